@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace tilvane::core {
+
+/// Output formats of saved stamps, as stored in the `FileFormat` key.
+enum class TFileFormat : int { sffJPEG = 0, sffTIFF = 1, sffPNG = 2, sffGIF = 3 };
+
+/// The user's settings from Tilvane.ini, with their defaults.
+struct Settings {
+    int ScanDPI = -1;
+    QString OutputFolder;        ///< always ends with a separator once loaded
+    QString DefaultScanner;
+    bool AutoSplit = true;
+    double AutoExpand = 0.50;    ///< stored in hundredths
+    double Corner = 0.75;        ///< stored in hundredths
+    double NoCorner = 0.35;      ///< stored in hundredths
+    int Angle = 8;
+    int JPGQuality = 80;
+    bool InfoPopup = true;
+    bool ShowNumber = true;
+    bool RecommendVideos = true;
+    int FileFormat = 0;          ///< TFileFormat as stored
+    bool ShowHintsOnStartup = true;
+    bool ShowHints = true;
+    bool ExpertMode = false;
+    int ProcessCount = 0;
+    int ShrinkExpandRatio = 10;
+    bool PresPanelShown = false;
+    bool ClipEdges = false;
+
+    // Set from the command line for this run only; never stored.
+    bool DebugMode = false;
+    bool SaveIndividually = false;
+};
+
+/// The base-name scheme of scanned pages, from Tilvane_BaseName.ini.
+struct BaseNameSettings {
+    QString NameBase = QStringLiteral("ST");
+    int NextValue = 1;
+    int ValueSize = 5;
+};
+
+} // namespace tilvane::core

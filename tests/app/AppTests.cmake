@@ -1,0 +1,1 @@
+# Tests that start the built programs as real processes.

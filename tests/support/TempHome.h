@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QByteArray>
+#include <QString>
+
+namespace tilvane::testing {
+
+/// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the
+/// object, so that no test reads or writes the real user's settings.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString configPath() const { return dir_.path() + QStringLiteral("/config"); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+};
+
+} // namespace tilvane::testing

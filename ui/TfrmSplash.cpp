@@ -1,0 +1,84 @@
+#include "TfrmSplash.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QThread>
+
+namespace tilvane::ui {
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), lbProgress_(new QLabel(this)),
+      gProgress_(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(492, 97);
+    setModal(false);
+    setStyleSheet(QStringLiteral("QDialog#frmSplash { background: #2B579A; }"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(17);
+    setFont(font);
+
+    auto* shape = new QFrame(this);
+    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setGeometry(8, 8, 477, 81);
+    shape->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+
+    lbProgress_->setObjectName(QStringLiteral("lbProgress"));
+    lbProgress_->setGeometry(19, 20, 453, 24);
+    lbProgress_->setStyleSheet(QStringLiteral("color: white;"));
+
+    gProgress_->setObjectName(QStringLiteral("gProgress"));
+    gProgress_->setGeometry(19, 49, 455, 28);
+    gProgress_->setRange(0, 100);
+    gProgress_->setTextVisible(false);
+    gProgress_->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: none; background: #2B579A; }"
+        "QProgressBar::chunk { background: white; }"));
+}
+
+void TfrmSplash::Init() {
+    lbProgress_->clear();
+    gProgress_->setMaximum(100);
+    gProgress_->setValue(0);
+    centreOverParent();
+    show();
+    raise();
+    repaint();
+}
+
+void TfrmSplash::SetProgress(int percent, const QString& text) {
+    if (!text.isEmpty())
+        lbProgress_->setText(text);
+    if (percent >= 0)
+        gProgress_->setValue(qMin(percent, gProgress_->maximum()));
+    // The caller keeps the event loop busy: paint now, not when it next runs.
+    repaint();
+}
+
+void TfrmSplash::Done() {
+    // Leave the last state visible for 300 ms so that short operations can still be read.
+    if (isVisible()) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            QThread::msleep(10);
+        }
+    }
+    hide();
+}
+
+void TfrmSplash::centreOverParent() {
+    const QWidget* owner = parentWidget();
+    if (owner && owner->isVisible()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace tilvane::ui {
+
+/// The progress window: a small borderless box shown over the main window while a long
+/// operation runs on the user-interface thread. It repaints itself synchronously, because
+/// the event loop does not run while the operation works.
+class TfrmSplash : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSplash(QWidget* parent = nullptr);
+
+    /// Clears the text, puts the bar at 0 of 100 and shows the window (not modal).
+    void Init();
+    /// A non-empty text replaces the label; a percent of 0 or more moves the bar.
+    /// Repaints at once.
+    void SetProgress(int percent, const QString& text);
+    /// Keeps the window up for another 300 ms, then hides it.
+    void Done();
+
+    QLabel* lbProgress() const { return lbProgress_; }
+    QProgressBar* gProgress() const { return gProgress_; }
+
+private:
+    void centreOverParent();
+
+    QLabel* lbProgress_;
+    QProgressBar* gProgress_;
+};
+
+} // namespace tilvane::ui
