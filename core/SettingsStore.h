@@ -13,7 +13,11 @@ void LoadSettings(Settings& settings, const QString& dataFolder);
 /// file could not be written (the old file is then left as it was).
 bool SaveSettings(const Settings& settings, const QString& dataFolder);
 
-/// The same for Tilvane_BaseName.ini.
+/// An empty `dataFolder` keeps no settings: loading gives the defaults, saving writes nothing
+/// and returns true. A folder that does not exist yet is created by saving.
+
+/// The same for Tilvane_BaseName.ini (section "Parameters": NameBase, NextValue, ValueSize).
+/// ValueSize is brought into 3..9 on loading.
 void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder);
 bool SaveBaseNameSettings(const BaseNameSettings& names, const QString& dataFolder);
 

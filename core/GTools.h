@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace tilvane::core {
+
+/// Escapes a text for an INI value: every UTF-16 code unit of 730 or above becomes "*",
+/// its value in decimal, "*"; every other code unit (including "*" itself) is kept as it is.
+/// The result is plain ASCII as long as the input below 730 is.
+QString EncodeIniText(const QString& text);
+
+/// Reverses EncodeIniText. At a "*", up to six following characters are taken and cut before
+/// the next "*" among them; that text must be a decimal number of 0 to 65535 followed by the
+/// closing "*", and the code unit of that value replaces the escape.
+///
+/// Malformed escape (no closing "*", an empty number, a character other than a digit, a value
+/// above 65535): this program never writes one, so the rest of the text from that "*" on is
+/// kept exactly as it stands and decoding stops. That keeps a hand-edited or foreign value
+/// readable (a folder name holding a literal "*" survives the round trip) and never reads
+/// past the end of the text.
+QString DecodeIniText(const QString& text);
+
+/// Creates `folder` level by level: for every prefix ending at a separator (and the whole
+/// path), the folder is made when missing. Stops early when the whole path already exists.
+/// True when the folder exists afterwards.
+bool ForceFolder(const QString& folder);
+
+/// The user's pictures folder with a trailing "/". When the system reports none, the home
+/// folder + "/Pictures/" is used (the folder is not created here).
+QString MyPicturesFolder();
+
+/// The settings folder: the user's configuration folder + "/Vantrel/Tilvane/", created when
+/// missing. Always ends with "/".
+QString DataFolder();
+
+} // namespace tilvane::core

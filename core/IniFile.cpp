@@ -1,0 +1,175 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tilvane::core {
+
+namespace {
+
+/// The name of a "[name]" line, or a null string when the line is no section header.
+QString SectionName(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return {};
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return {};
+    const QString name = t.mid(1, close - 1).trimmed();
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+bool IsSectionHeader(const QString& line) {
+    return !SectionName(line).isNull();
+}
+
+/// Splits "key=value" at the first "="; false for a line without one.
+bool SplitEntry(const QString& line, QString* key, QString* value) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    if (key)
+        *key = line.left(eq).trimmed();
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : path_(path) {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (file.size() > kMaxFileBytes)
+        return;
+    // Read one byte more than allowed: a file that grew since size() is refused as well.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    lines_ = text.split(QLatin1Char('\n'));
+    // A final line end leaves one empty piece that is not a line of the file.
+    if (!lines_.isEmpty() && lines_.last().isEmpty())
+        lines_.removeLast();
+    for (QString& line : lines_)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+}
+
+IniFile::Range IniFile::findSection(const QString& section) const {
+    Range r;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString name = SectionName(lines_.at(i));
+        if (!name.isNull() && SameName(name, section)) {
+            r.header = i;
+            break;
+        }
+    }
+    if (r.header < 0)
+        return r;
+    r.end = r.header + 1;
+    while (r.end < lines_.size() && !IsSectionHeader(lines_.at(r.end)))
+        ++r.end;
+    return r;
+}
+
+qsizetype IniFile::findKey(const Range& range, const QString& key) const {
+    if (range.header < 0)
+        return -1;
+    QString name;
+    for (qsizetype i = range.header + 1; i < range.end; ++i)
+        if (SplitEntry(lines_.at(i), &name, nullptr) && SameName(name, key))
+            return i;
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const qsizetype i = findKey(findSection(section), key);
+    if (i < 0)
+        return def;
+    QString value;
+    SplitEntry(lines_.at(i), nullptr, &value);
+    return value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
+    const qsizetype i = findKey(findSection(section), key);
+    if (i < 0)
+        return def;
+    QString value;
+    SplitEntry(lines_.at(i), nullptr, &value);
+    // Plain decimal only: no hexadecimal prefixes, no exponents, no trailing text.
+    for (qsizetype k = 0; k < value.size(); ++k) {
+        const QChar c = value.at(k);
+        const bool sign = k == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
+        if (!sign && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return def;
+    }
+    bool ok = false;
+    const int result = value.toInt(&ok, 10);
+    return ok ? result : def;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    // Any integer other than 0 is true; the default passes through the integer reading.
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString entry = key + QLatin1Char('=') + oneLine;
+
+    const Range range = findSection(section);
+    if (range.header < 0) {
+        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines_.append(entry);
+        return;
+    }
+    const qsizetype existing = findKey(range, key);
+    if (existing >= 0) {
+        lines_[existing] = entry;
+        return;
+    }
+    // After the last non-blank line of the section, so that blank lines separating it from
+    // the next section stay where they are.
+    qsizetype at = range.end;
+    while (at > range.header + 1 && lines_.at(at - 1).trimmed().isEmpty())
+        --at;
+    lines_.insert(at, entry);
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::save() const {
+    QSaveFile file(path_);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString& line : lines_) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace tilvane::core

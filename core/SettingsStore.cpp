@@ -1,0 +1,149 @@
+#include "core/SettingsStore.h"
+
+#include "core/GTools.h"
+#include "core/IniFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tilvane::core {
+
+namespace {
+
+const QString kParameters = QStringLiteral("Parameters");
+const QString kCalibration = QStringLiteral("Calibration");
+const QString kOptions = QStringLiteral("Options");
+
+// A scanner picked for the tutorial must not replace the user's own choice in the file.
+const QString kTutorialScanner = QStringLiteral("TUTORIAL VIRTUAL SCANNER");
+
+constexpr int kMinValueSize = 3;
+constexpr int kMaxValueSize = 9;
+
+QString SettingsPath(const QString& dataFolder, const QString& name) {
+    QString folder = dataFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + name;
+}
+
+QString MainFile(const QString& dataFolder) {
+    return SettingsPath(dataFolder, QStringLiteral("Tilvane.ini"));
+}
+
+QString BaseNameFile(const QString& dataFolder) {
+    return SettingsPath(dataFolder, QStringLiteral("Tilvane_BaseName.ini"));
+}
+
+double ReadHundredths(const IniFile& ini, const QString& key, double def) {
+    const int stored = ini.readInteger(kCalibration, key, static_cast<int>(std::nearbyint(def * 100.0)));
+    return stored / 100.0;
+}
+
+/// Round(value × 100), ties to even; values that do not fit an integer are clamped so that a
+/// corrupted value in memory still writes a readable file.
+int ToHundredths(double value) {
+    const long double scaled = std::nearbyint(static_cast<long double>(value) * 100.0L);
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (scaled <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(scaled);
+}
+
+QString WithTrailingSeparator(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+// An empty data folder means "keep no settings" (tests and tools that run without a home):
+// loading gives the defaults, saving writes nothing and reports success.
+
+void LoadSettings(Settings& settings, const QString& dataFolder) {
+    const Settings d;   // the defaults of every key
+    const IniFile ini(dataFolder.isEmpty() ? QString() : MainFile(dataFolder));
+
+    settings.ScanDPI = ini.readInteger(kParameters, QStringLiteral("ScanDPI"), d.ScanDPI);
+    settings.DefaultScanner = ini.readString(kParameters, QStringLiteral("DefaultScanner"), d.DefaultScanner);
+    // An empty stored folder would mean the file-system root once a separator is added; the
+    // pictures folder is the sounder reading.
+    const QString folder = DecodeIniText(ini.readString(kParameters, QStringLiteral("OutputFolder"), QString()));
+    settings.OutputFolder = folder.isEmpty() ? MyPicturesFolder() : WithTrailingSeparator(folder);
+    settings.ShowHintsOnStartup = ini.readBool(kParameters, QStringLiteral("ShowHintsOnStartup"), d.ShowHintsOnStartup);
+    settings.ShowHints = ini.readBool(kParameters, QStringLiteral("ShowHints"), d.ShowHints);
+    settings.AutoSplit = ini.readBool(kParameters, QStringLiteral("AutoSplit"), d.AutoSplit);
+    settings.InfoPopup = ini.readBool(kOptions, QStringLiteral("InfoPopup"), d.InfoPopup);
+    settings.ShowNumber = ini.readBool(kOptions, QStringLiteral("ShowNumber"), d.ShowNumber);
+    settings.RecommendVideos = ini.readBool(kOptions, QStringLiteral("RecommendVideos"), d.RecommendVideos);
+    settings.ExpertMode = ini.readBool(kParameters, QStringLiteral("ExpertMode"), d.ExpertMode);
+    settings.ProcessCount = ini.readInteger(kParameters, QStringLiteral("ProcessCount"), d.ProcessCount);
+    settings.ShrinkExpandRatio = ini.readInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), d.ShrinkExpandRatio);
+    settings.Corner = ReadHundredths(ini, QStringLiteral("Corner"), d.Corner);
+    settings.NoCorner = ReadHundredths(ini, QStringLiteral("NoCorner"), d.NoCorner);
+    settings.Angle = ini.readInteger(kCalibration, QStringLiteral("Angle"), d.Angle);
+    settings.AutoExpand = ReadHundredths(ini, QStringLiteral("AutoExpand"), d.AutoExpand);
+    settings.JPGQuality = ini.readInteger(kCalibration, QStringLiteral("JPGQuality"), d.JPGQuality);
+    settings.FileFormat = ini.readInteger(kParameters, QStringLiteral("FileFormat"), d.FileFormat);
+    settings.PresPanelShown = ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
+    settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);
+}
+
+bool SaveSettings(const Settings& s, const QString& dataFolder) {
+    if (dataFolder.isEmpty())
+        return true;
+    ForceFolder(dataFolder);
+    IniFile ini(MainFile(dataFolder));
+
+    ini.writeInteger(kParameters, QStringLiteral("ScanDPI"), s.ScanDPI);
+    ini.writeString(kParameters, QStringLiteral("OutputFolder"), EncodeIniText(s.OutputFolder));
+    if (s.DefaultScanner != kTutorialScanner)
+        ini.writeString(kParameters, QStringLiteral("DefaultScanner"), s.DefaultScanner);
+    ini.writeBool(kParameters, QStringLiteral("AutoSplit"), s.AutoSplit);
+    ini.writeInteger(kCalibration, QStringLiteral("AutoExpand"), ToHundredths(s.AutoExpand));
+    ini.writeInteger(kCalibration, QStringLiteral("Corner"), ToHundredths(s.Corner));
+    ini.writeInteger(kCalibration, QStringLiteral("NoCorner"), ToHundredths(s.NoCorner));
+    ini.writeInteger(kCalibration, QStringLiteral("Angle"), s.Angle);
+    ini.writeInteger(kCalibration, QStringLiteral("JPGQuality"), s.JPGQuality);
+    ini.writeBool(kOptions, QStringLiteral("InfoPopup"), s.InfoPopup);
+    ini.writeBool(kOptions, QStringLiteral("ShowNumber"), s.ShowNumber);
+    ini.writeBool(kOptions, QStringLiteral("RecommendVideos"), s.RecommendVideos);
+    ini.writeInteger(kParameters, QStringLiteral("FileFormat"), s.FileFormat);
+    ini.writeBool(kParameters, QStringLiteral("ShowHintsOnStartup"), s.ShowHintsOnStartup);
+    ini.writeBool(kParameters, QStringLiteral("ShowHints"), s.ShowHints);
+    ini.writeBool(kParameters, QStringLiteral("ExpertMode"), s.ExpertMode);
+    ini.writeInteger(kParameters, QStringLiteral("ProcessCount"), s.ProcessCount);
+    ini.writeInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), s.ShrinkExpandRatio);
+    ini.writeBool(kOptions, QStringLiteral("PresPanelShown"), s.PresPanelShown);
+    ini.writeBool(kOptions, QStringLiteral("ClipEdges"), s.ClipEdges);
+    return ini.save();
+}
+
+void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {
+    const BaseNameSettings d;
+    const IniFile ini(dataFolder.isEmpty() ? QString() : BaseNameFile(dataFolder));
+    names.NameBase = DecodeIniText(ini.readString(kParameters, QStringLiteral("NameBase"), EncodeIniText(d.NameBase)));
+    names.NextValue = ini.readInteger(kParameters, QStringLiteral("NextValue"), d.NextValue);
+    // The digit count sizes every scan name; a hand-edited value outside the dialog's range is
+    // brought back into it rather than allowed to build huge or negative paddings.
+    names.ValueSize = std::clamp(ini.readInteger(kParameters, QStringLiteral("ValueSize"), d.ValueSize),
+                                 kMinValueSize, kMaxValueSize);
+}
+
+bool SaveBaseNameSettings(const BaseNameSettings& names, const QString& dataFolder) {
+    if (dataFolder.isEmpty())
+        return true;
+    ForceFolder(dataFolder);
+    IniFile ini(BaseNameFile(dataFolder));
+    ini.writeString(kParameters, QStringLiteral("NameBase"), EncodeIniText(names.NameBase));
+    ini.writeInteger(kParameters, QStringLiteral("NextValue"), names.NextValue);
+    ini.writeInteger(kParameters, QStringLiteral("ValueSize"), names.ValueSize);
+    return ini.save();
+}
+
+} // namespace tilvane::core
