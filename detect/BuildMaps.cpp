@@ -1,0 +1,371 @@
+#include "detect/BuildMaps.h"
+
+#include "detect/Profiling.h"
+#include "detect/QuantisedReaders.h"
+#include "detect/RGBToHSV.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace tilvane::detect {
+
+namespace {
+
+constexpr std::int32_t kBriStep = 20;
+constexpr std::int32_t kFineBriStep = 2;
+constexpr std::int32_t kHueStep = 15;
+constexpr std::int32_t kSatStep = 15;
+constexpr std::int32_t kLowSatGate = 60;
+constexpr std::uint32_t kEntropyThreshold = 60;
+
+std::string failureText(long long x, long long y) {
+    return "Error during image preparation, shrink. x=" + std::to_string(x) +
+           ", y=" + std::to_string(y);
+}
+
+/// Loop counters of the running stage, for the failure message.
+struct Counters {
+    long long x = 0;
+    long long y = 0;
+};
+
+/// Every bin whose count reaches the threshold derived from the largest count, ascending.
+template <std::size_t N, typename ThresholdOf>
+std::vector<std::uint32_t> selectFrequent(const std::array<std::uint32_t, N>& hist,
+                                          ThresholdOf thresholdOf, Counters& at) {
+    std::uint32_t largest = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        at.x = static_cast<long long>(i);
+        at.y = largest;
+        largest = std::max(largest, hist[i]);
+    }
+    const long double threshold = thresholdOf(static_cast<long double>(largest));
+    std::vector<std::uint32_t> chosen;
+    for (std::size_t i = 0; i < N; ++i) {
+        at.x = static_cast<long long>(i);
+        if (hist[i] >= threshold)
+            chosen.push_back(static_cast<std::uint32_t>(i));
+    }
+    return chosen;
+}
+
+/// For each value 0..N-1: true when some entry of `list` lies within `tolerance` of it.
+template <std::size_t N>
+std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int tolerance) {
+    std::array<std::uint8_t, N> near{};
+    for (std::size_t v = 0; v < N; ++v)
+        for (std::uint32_t b : list)
+            if (std::abs(static_cast<int>(v) - static_cast<int>(b)) <= tolerance) {
+                near[v] = 1;
+                break;
+            }
+    return near;
+}
+
+/// A quantised copy of a map with a one-cell border repeating the edge cells, so that the
+/// neighbour reads of the entropy stage need no clamping. Column first, column stride h + 2.
+void padQuantised(const TMapArray& map, std::vector<std::uint8_t>& out) {
+    const int w = map.width(), h = map.height();
+    const std::size_t stride = static_cast<std::size_t>(h) + 2;
+    out.resize((static_cast<std::size_t>(w) + 2) * stride);
+    for (int px = 0; px < w + 2; ++px) {
+        const std::uint32_t* src = map.column(std::min(std::max(px - 1, 0), w - 1));
+        std::uint8_t* dst = out.data() + static_cast<std::size_t>(px) * stride;
+        for (int y = 0; y < h; ++y)
+            dst[y + 1] = static_cast<std::uint8_t>(src[y] & kQuantMask);
+        dst[0] = dst[1];
+        dst[h + 1] = dst[h];
+    }
+}
+
+/// Stage 2: nearest-neighbour sampling of the page into brightness, hue and saturation.
+void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
+    const long double inv = v.invratio;
+    std::vector<int> columnOf(static_cast<std::size_t>(v.rwidth));
+    for (int x = 0; x < v.rwidth; ++x)
+        columnOf[static_cast<std::size_t>(x)] =
+            std::min(static_cast<int>(x * inv), page.width() - 1);
+
+    const std::size_t stride = static_cast<std::size_t>(v.rheight);
+    std::uint32_t* bri = v.map_brightness.data();
+    std::uint32_t* hue = v.map_color.data();
+    std::uint32_t* sat = v.map_saturation.data();
+    for (int y = 0; y < v.rheight; ++y) {
+        const int pageRow = std::min(static_cast<int>(y * inv), page.height() - 1);
+        const TRGB32* row = page.row(pageRow);
+        // Pages are mostly runs of one colour: the conversion of the previous sample is
+        // reused while the colour stays.
+        TRGB32 last = row[columnOf[0]];
+        THueSat lastHs = HueSatCell(last.R, last.G, last.B);
+        std::size_t cell = static_cast<std::size_t>(y);
+        for (int x = 0; x < v.rwidth; ++x, cell += stride) {
+            const TRGB32 p = row[columnOf[static_cast<std::size_t>(x)]];
+            if (p.R != last.R || p.G != last.G || p.B != last.B) {
+                last = p;
+                lastHs = HueSatCell(p.R, p.G, p.B);
+            }
+            bri[cell] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
+            hue[cell] = lastHs.hue;
+            sat[cell] = lastHs.sat;
+        }
+    }
+}
+
+/// Stage 3: contrast sums over the eight neighbours on the quantised maps.
+void entropy(TVisual& v) {
+    std::vector<std::uint8_t> qb, qc, qs;
+    padQuantised(v.map_brightness, qb);
+    padQuantised(v.map_color, qc);
+    padQuantised(v.map_saturation, qs);
+    const std::size_t stride = static_cast<std::size_t>(v.rheight) + 2;
+    for (int x = 0; x < v.rwidth; ++x) {
+        const std::size_t base = static_cast<std::size_t>(x + 1) * stride + 1;
+        const std::uint8_t* b0 = qb.data() + base;
+        const std::uint8_t* c0 = qc.data() + base;
+        const std::uint8_t* s0 = qs.data() + base;
+        std::uint32_t* ent = v.map_entropy.column(x);
+        std::uint32_t* ext = v.map_entropy_ext.column(x);
+        const std::ptrdiff_t st = static_cast<std::ptrdiff_t>(stride);
+        const std::array<std::ptrdiff_t, 8> offsets{-st - 1, -1, st - 1, -st, st,
+                                                    -st + 1, 1, st + 1};
+        for (int y = 0; y < v.rheight; ++y) {
+            const std::int32_t b = b0[y], c = c0[y], s = s0[y];
+            std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
+            for (std::ptrdiff_t o : offsets) {
+                const std::int32_t db = b - b0[y + o];
+                eb += Contrast(db, kBriStep);
+                ex += Contrast(db, kFineBriStep);
+                ec += Contrast(c - c0[y + o], kHueStep);
+                es += Contrast(s - s0[y + o], kSatStep);
+            }
+            const std::int32_t calm = std::max(eb, es);
+            ent[y] = static_cast<std::uint32_t>(s < kLowSatGate ? calm : std::max(ec, calm));
+            ext[y] = static_cast<std::uint32_t>(ex);
+        }
+    }
+}
+
+/// Stage 4: keeps the entropy of inner cells with more than three busy neighbours.
+void denoise(TVisual& v) {
+    const int w = v.rwidth, h = v.rheight;
+    for (int x = 1; x + 1 < w; ++x) {
+        const std::uint32_t* left = v.map_entropy.column(x - 1);
+        const std::uint32_t* mid = v.map_entropy.column(x);
+        const std::uint32_t* right = v.map_entropy.column(x + 1);
+        std::uint32_t* out = v.map_entropy_denoise.column(x);
+        for (int y = 1; y + 1 < h; ++y) {
+            const int busy = (left[y - 1] >= kEntropyThreshold) + (left[y] >= kEntropyThreshold) +
+                             (left[y + 1] >= kEntropyThreshold) + (mid[y - 1] >= kEntropyThreshold) +
+                             (mid[y + 1] >= kEntropyThreshold) +
+                             (right[y - 1] >= kEntropyThreshold) +
+                             (right[y] >= kEntropyThreshold) + (right[y + 1] >= kEntropyThreshold);
+            out[y] = busy > 3 ? mid[y] : 0;
+        }
+    }
+    // Border cells stay 0 from the allocation; written again for a reused record.
+    for (int x = 0; x < w; ++x) {
+        v.map_entropy_denoise.at(x, 0) = 0;
+        v.map_entropy_denoise.at(x, h - 1) = 0;
+    }
+    for (int y = 0; y < h; ++y) {
+        v.map_entropy_denoise.at(0, y) = 0;
+        v.map_entropy_denoise.at(w - 1, y) = 0;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
+    // Stage 1: sizes and arrays.
+    v.width = page.width();
+    v.height = page.height();
+    if (page.isEmpty())
+        return failureText(0, 0);
+    v.ratio = static_cast<double>(static_cast<long double>(kMapSizeTarget) /
+                                  std::min(v.width, v.height));
+    const long double rw = std::nearbyint(v.width * static_cast<long double>(v.ratio));
+    const long double rh = std::nearbyint(v.height * static_cast<long double>(v.ratio));
+    if (rw < 1 || rh < 1 || rw * rh > static_cast<long double>(kMaxGridCells))
+        return failureText(0, 0);
+    v.rwidth = static_cast<std::int32_t>(rw);
+    v.rheight = static_cast<std::int32_t>(rh);
+    v.invratio = static_cast<double>(1 / static_cast<long double>(v.ratio));
+    for (TMapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy,
+                         &v.map_entropy_ext, &v.map_entropy_denoise, &v.mask_background,
+                         &v.mask_background2, &v.mask_background3, &v.mask_background4,
+                         &v.mask_background5, &v.mask_saturation, &v.mask_color, &v.mask_super})
+        m->resize(v.rwidth, v.rheight);
+    v.background_hue.fill(0);
+    v.background_hue2.fill(0);
+    v.background_sat.fill(0);
+    v.background_bri.fill(0);
+    v.background_bri2.fill(0);
+    v.background_bri3.fill(0);
+    ProfileStep("Array setup");
+
+    const std::size_t cells = static_cast<std::size_t>(v.rwidth) * v.rheight;
+    Counters at;
+    try {
+        shrinkAndConvert(page, v);
+        ProfileStep("Shrink & HSV map");
+
+        entropy(v);
+        ProfileStep("Entropy map");
+
+        denoise(v);
+        ProfileStep("Denoise entropy map");
+
+        {
+            const std::uint32_t* den = v.map_entropy_denoise.data();
+            const std::uint32_t* hue = v.map_color.data();
+            const std::uint32_t* bri = v.map_brightness.data();
+            const std::uint32_t* sat = v.map_saturation.data();
+            for (std::size_t i = 0; i < cells; ++i) {
+                if (den[i] <= kEntropyThreshold) {
+                    ++v.background_hue[hue[i]];
+                    ++v.background_bri2[bri[i]];
+                    ++v.background_sat[sat[i]];
+                }
+                ++v.background_hue2[hue[i]];
+            }
+        }
+        ProfileStep("Low entropy colors and brightnesses collection");
+
+        v.chosen_hue = selectFrequent(
+            v.background_hue, [](long double m) { return std::nearbyint(m * 0.8L); }, at);
+        ProfileStep("Select most frequent color values");
+
+        {
+            const auto near = nearAny<256>(v.chosen_hue, 10);
+            const std::uint32_t* hue = v.map_color.data();
+            std::uint32_t* out = v.mask_background2.data();
+            for (std::size_t i = 0; i < cells; ++i)
+                out[i] = near[hue[i]] ^ 1u;
+        }
+        ProfileStep("Create mask based on top color values");
+
+        v.chosen_sat = selectFrequent(
+            v.background_sat, [](long double m) { return std::nearbyint(m * 0.9L); }, at);
+        ProfileStep("Select most frequent sat values");
+
+        {
+            const auto near = nearAny<256>(v.chosen_sat, 5);
+            const std::uint32_t* sat = v.map_saturation.data();
+            std::uint32_t* out = v.mask_saturation.data();
+            for (std::size_t i = 0; i < cells; ++i)
+                out[i] = near[sat[i]] ^ 1u;
+        }
+        ProfileStep("Create mask based on top sat values");
+
+        {
+            const std::uint32_t* ent = v.map_entropy.data();
+            const std::uint32_t* bri = v.map_brightness.data();
+            for (std::size_t i = 0; i < cells; ++i)
+                if (ent[i] < kEntropyThreshold)
+                    ++v.background_bri3[bri[i]];
+        }
+        ProfileStep("Collect common background brightnesses in LOW SAT areas");
+
+        v.chosen_bri3 = selectFrequent(
+            v.background_bri3, [](long double m) { return std::trunc(m * 0.9L); }, at);
+        ProfileStep("Select most frequent bg bri in LOW SAT areas");
+
+        {
+            const std::uint32_t* mask2 = v.mask_background2.data();
+            const std::uint32_t* bri = v.map_brightness.data();
+            for (std::size_t i = 0; i < cells; ++i)
+                if (mask2[i] == 0)
+                    ++v.background_bri[bri[i]];
+        }
+        ProfileStep("Collect common background brightnesses");
+
+        v.chosen_bri = selectFrequent(
+            v.background_bri, [](long double m) { return std::trunc(m * 0.9L); }, at);
+        ProfileStep("Select most frequent bg bri");
+
+        v.chosen_bri2 = selectFrequent(
+            v.background_bri2, [](long double m) { return std::trunc(m * 0.8L); }, at);
+        ProfileStep("Select most frequent brightnesses");
+
+        {
+            const auto near1 = nearAny<256>(v.chosen_bri, 12);
+            const auto near2 = nearAny<256>(v.chosen_bri2, 12);
+            const auto near3 = nearAny<256>(v.chosen_bri3, 12);
+            const std::uint32_t* bri = v.map_brightness.data();
+            const std::uint32_t* ext = v.map_entropy_ext.data();
+            std::uint32_t* m3 = v.mask_background3.data();
+            std::uint32_t* m5 = v.mask_background5.data();
+            std::uint32_t* m1 = v.mask_background.data();
+            for (std::size_t i = 0; i < cells; ++i) {
+                const std::uint32_t b = bri[i];
+                m3[i] = near1[b] ^ 1u;
+                m5[i] = near2[b] ^ 1u;
+                // A calm brightness still counts as object where fine detail is strong.
+                m1[i] = near3[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
+            }
+        }
+        ProfileStep("Create mask, mask3 and mask5 based on top brightness lists");
+
+        {
+            std::uint32_t largest = 0;
+            for (std::size_t i = 0; i < v.background_hue2.size(); ++i) {
+                at.x = static_cast<long long>(i);
+                at.y = largest;
+                largest = std::max(largest, v.background_hue2[i]);
+            }
+            const long double threshold = std::nearbyint(largest * 0.6L);
+            for (std::size_t i = 0; i < v.background_hue2.size(); ++i) {
+                at.x = static_cast<long long>(i);
+                const std::uint32_t count = v.background_hue2[i];
+                if (count >= threshold) {
+                    v.chosen_hue2.push_back(static_cast<std::uint32_t>(i));
+                    const long double share =
+                        largest > 0 ? static_cast<long double>(count) / largest * 100 : 0;
+                    v.chosen_hue2_freq.push_back(static_cast<std::uint32_t>(std::nearbyint(share)));
+                }
+            }
+        }
+        ProfileStep("Select most frequent color values regardless entropy");
+
+        {
+            // Per hue: 0 = background, 1 = object, 2 = judged by the brightness mask.
+            std::array<std::uint8_t, 256> verdict{};
+            for (int h = 0; h < 256; ++h) {
+                verdict[static_cast<std::size_t>(h)] = 1;
+                for (std::size_t k = 0; k < v.chosen_hue2.size(); ++k)
+                    if (std::abs(h - static_cast<int>(v.chosen_hue2[k])) <= 12) {
+                        verdict[static_cast<std::size_t>(h)] = v.chosen_hue2_freq[k] >= 75 ? 2 : 0;
+                        break;
+                    }
+            }
+            const std::uint32_t* hue = v.map_color.data();
+            const std::uint32_t* m5 = v.mask_background5.data();
+            std::uint32_t* out = v.mask_color.data();
+            for (std::size_t i = 0; i < cells; ++i) {
+                const std::uint8_t d = verdict[hue[i]];
+                out[i] = d == 2 ? m5[i] : d;
+            }
+        }
+        ProfileStep("Create mask based on top color values regardless entropy");
+
+        {
+            const std::uint32_t* m2 = v.mask_background2.data();
+            const std::uint32_t* m5 = v.mask_background5.data();
+            const std::uint32_t* den = v.map_entropy_denoise.data();
+            std::uint32_t* out = v.mask_super.data();
+            for (std::size_t i = 0; i < cells; ++i)
+                out[i] = m2[i] == 1 ? 1u : (den[i] >= kEntropyThreshold ? m5[i] : 0u);
+        }
+        ProfileStep("Create combined mask");
+    } catch (const std::exception&) {
+        return failureText(at.x, at.y);
+    }
+    return std::nullopt;
+}
+
+} // namespace tilvane::detect

@@ -1,0 +1,201 @@
+#include "detect/ClusterObjects.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace tilvane::detect {
+
+namespace {
+
+constexpr int kCellSize = 3;
+constexpr std::uint32_t kDensityThreshold = 27;
+constexpr std::uint32_t kSeedThreshold = 108;
+constexpr int kDepthLimit = 9990;
+constexpr long double kLargestArea = 0.5L;
+constexpr long double kSmallestArea = 0.002L;
+constexpr double kLargestSideRatio = 5.0;
+constexpr long double kSmallestSide = 0.05L;
+
+constexpr std::array<std::pair<int, int>, 8> kNeighbours{
+    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+
+struct Cell {
+    std::int32_t c;
+    std::int32_t r;
+};
+
+/// The patch fill. It behaves exactly like a depth-first recursion with one level per
+/// cell, including the depth limit, but keeps its frames on the heap so that a page-sized
+/// patch cannot exhaust the call stack.
+class PatchFiller {
+public:
+    PatchFiller(const TMapArray& density, TMapArray& visited, std::vector<Cell>& cells)
+        : density_(density), visited_(visited), cells_(cells) {}
+
+    /// Fills from `start` at depth 0. Returns the answer of the last call one level below
+    /// the start (true when that branch stopped at the depth limit), false when none.
+    bool fill(Cell start) {
+        frames_.clear();
+        enter(start);
+        bool returned = false;
+        while (!frames_.empty()) {
+            Frame& f = frames_.back();
+            if (f.next == kNeighbours.size()) {
+                returned = f.result;
+                frames_.pop_back();
+                if (!frames_.empty())
+                    frames_.back().result = returned;
+                continue;
+            }
+            const auto [dc, dr] = kNeighbours[f.next++];
+            const Cell q{std::clamp(f.cell.c + dc, 0, density_.width() - 1),
+                         std::clamp(f.cell.r + dr, 0, density_.height() - 1)};
+            if (density_.at(q.c, q.r) >= kDensityThreshold && visited_.at(q.c, q.r) == 0) {
+                // The frame being entered has depth frames_.size().
+                if (static_cast<int>(frames_.size()) >= kDepthLimit)
+                    f.result = true;
+                else
+                    enter(q);
+            }
+        }
+        return returned;
+    }
+
+private:
+    struct Frame {
+        Cell cell;
+        std::size_t next;
+        bool result;
+    };
+
+    void enter(Cell p) {
+        cells_.push_back(p);
+        visited_.at(p.c, p.r) = 1;
+        frames_.push_back(Frame{p, 0, false});
+    }
+
+    const TMapArray& density_;
+    TMapArray& visited_;
+    std::vector<Cell>& cells_;
+    std::vector<Frame> frames_;
+};
+
+/// The first density cell, columns outer, whose 2 x 2 block sums to the seed threshold.
+bool findSeed(const TMapArray& d, Cell& seed) {
+    for (int x = 0; x + 1 < d.width(); ++x) {
+        const std::uint32_t* a = d.column(x);
+        const std::uint32_t* b = d.column(x + 1);
+        for (int y = 0; y + 1 < d.height(); ++y)
+            if (a[y] + b[y] + a[y + 1] + b[y + 1] >= kSeedThreshold) {
+                seed = Cell{x, y};
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace
+
+TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& taken) {
+    TClusters clusters;
+    const int rw = v.rwidth, rh = v.rheight;
+    v.dwidth = rw / kCellSize + 1;
+    v.dheight = rh / kCellSize + 1;
+    const int dw = v.dwidth, dh = v.dheight;
+    v.map_density.resize(dw, dh);
+    v.map_density_o.resize(dw, dh);
+    if (mask.width() != rw || mask.height() != rh || taken.width() != rw ||
+        taken.height() != rh)
+        return clusters;
+
+    TMapArray& dens_o = v.map_density_o;
+    TMapArray& dens = v.map_density;
+
+    // Each density cell sums the nine overlapping 2 x 2 windows that start inside it.
+    for (int x = 0; x + 1 < rw; ++x) {
+        const std::uint32_t* m0 = mask.column(x);
+        const std::uint32_t* m1 = mask.column(x + 1);
+        std::uint32_t* out = dens_o.column(x / kCellSize);
+        for (int y = 0; y + 1 < rh; ++y)
+            out[y / kCellSize] += m0[y] + m1[y] + m0[y + 1] + m1[y + 1];
+    }
+
+    // Areas under existing splits yield nothing; the last column and row are not tested.
+    for (int x = 0; x + 1 < dw; ++x)
+        for (int y = 0; y + 1 < dh; ++y)
+            if (taken.at(kCellSize * x, kCellSize * y) == 1)
+                dens_o.at(x, y) = 0;
+
+    dens = dens_o;
+
+    // Cut gaps three or more density cells high open; reads the unchanged copy only.
+    for (int x = 1; x + 1 < dw; ++x)
+        for (int y = 3; y + 4 <= dh; ++y)
+            if (dens_o.at(x, y - 1) < kDensityThreshold && dens_o.at(x, y) < kDensityThreshold &&
+                dens_o.at(x, y + 1) < kDensityThreshold) {
+                dens.at(x, y - 3) = 0;
+                dens.at(x, y - 2) = 0;
+                dens.at(x, y + 2) = 0;
+                dens.at(x, y + 3) = 0;
+                dens.at(x - 1, y - 2) = 0;
+                dens.at(x + 1, y - 2) = 0;
+                dens.at(x - 1, y + 2) = 0;
+                dens.at(x + 1, y + 2) = 0;
+            }
+
+    dens_o = dens;
+
+    TMapArray visited(dw, dh);
+    std::vector<Cell> cells;
+    PatchFiller filler(dens, visited, cells);
+    const long double gridArea = static_cast<long double>(dw) * dh;
+    Cell seed{};
+    while (findSeed(dens, seed)) {
+        cells.clear();
+        visited.fill(0);
+        // A fill that stopped at the depth limit continues from the last collected cell.
+        bool stopped = filler.fill(seed);
+        while (stopped)
+            stopped = filler.fill(cells.back());
+
+        int minC = 10000, minR = 10000, maxC = -10000, maxR = -10000;
+        for (const Cell& p : cells) {
+            dens.at(p.c, p.r) = 0;
+            dens.at(std::max(p.c - 1, 0), p.r) = 0;
+            dens.at(std::min(p.c + 1, dw - 1), p.r) = 0;
+            minC = std::min(minC, p.c);
+            maxC = std::max(maxC, p.c);
+            minR = std::min(minR, p.r);
+            maxR = std::max(maxR, p.r);
+        }
+
+        const int w = maxC - minC;
+        const int h = maxR - minR;
+        const long double area = static_cast<long double>(w) * h / gridArea;
+        if (!(area <= kLargestArea))
+            continue;
+        if (!(area >= kSmallestArea))
+            continue; // also guarantees w > 0 and h > 0 for the divisions below
+        if (!(static_cast<long double>(w) / h <= kLargestSideRatio))
+            continue;
+        if (!(static_cast<long double>(h) / w <= kLargestSideRatio))
+            continue;
+        if (!(static_cast<long double>(w) / dw >= kSmallestSide))
+            continue;
+        if (!(static_cast<long double>(h) / dh >= kSmallestSide))
+            continue;
+
+        TCluster cluster;
+        cluster.x = static_cast<long double>(minC + maxC) / 2;
+        cluster.y = static_cast<long double>(minR + maxR) / 2;
+        cluster.wid = w;
+        cluster.hei = h;
+        cluster.angle = 0;
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+} // namespace tilvane::detect

@@ -1,0 +1,29 @@
+#include "detect/DetectSplits.h"
+
+#include "detect/BuildMaps.h"
+#include "detect/SplitFitting.h"
+
+namespace tilvane::detect {
+
+std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState& state,
+                                           const std::function<void(int percent)>& progress,
+                                           std::optional<std::string>* failure) {
+    state.Visual = TVisual{};
+    std::optional<std::string> problem = BuildMaps(page, state.Visual);
+    if (failure)
+        *failure = std::move(problem);
+
+    state.TakenMap.resize(state.Visual.rwidth, state.Visual.rheight);
+    state.EdgeMap.resize(state.Visual.rwidth, state.Visual.rheight);
+
+    if (progress)
+        progress(48);
+    std::vector<TSplitShape> shapes = AddClusterSplits(state, state.Visual.mask_color);
+    if (progress)
+        progress(75);
+    std::vector<TSplitShape> more = AddClusterSplits(state, state.Visual.mask_background5);
+    shapes.insert(shapes.end(), more.begin(), more.end());
+    return shapes;
+}
+
+} // namespace tilvane::detect

@@ -1,0 +1,27 @@
+#include "detect/Profiling.h"
+
+#include <chrono>
+
+namespace tilvane::detect {
+
+std::vector<TProfResults> ProfResults;
+std::uint32_t LastTick = 0;
+
+std::uint32_t TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void ProfileStep(const std::string& name) {
+    if (name.empty()) {
+        LastTick = TickCount();
+        ProfResults.clear();
+        return;
+    }
+    // Unsigned subtraction, so a wrap of the tick still gives the elapsed time.
+    ProfResults.push_back(TProfResults{TickCount() - LastTick, name});
+    LastTick = TickCount();
+}
+
+} // namespace tilvane::detect

@@ -1,0 +1,20 @@
+#include "detect/Visual.h"
+
+namespace tilvane::detect {
+
+std::size_t TVisual::byteCount() const {
+    std::size_t bytes = sizeof(TVisual) + filename.capacity() * sizeof(char16_t);
+    for (const TMapArray* m :
+         {&map_brightness, &map_color, &map_saturation, &map_entropy, &map_entropy_ext,
+          &map_entropy_denoise, &mask_background, &mask_background2, &mask_background3,
+          &mask_background4, &mask_background5, &mask_saturation, &mask_color, &mask_super,
+          &map_density_o, &map_density})
+        bytes += m->byteCount();
+    for (const std::vector<std::uint32_t>* v :
+         {&chosen_hue, &chosen_hue2, &chosen_hue2_freq, &chosen_sat, &chosen_bri, &chosen_bri2,
+          &chosen_bri3})
+        bytes += v->capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
+} // namespace tilvane::detect
