@@ -1,0 +1,148 @@
+#include "GifDecoder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tilvane::core {
+
+namespace {
+
+struct GifMemoryReader {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+};
+
+extern "C" int gifRead(GifFileType* gif, GifByteType* into, int count) {
+    auto* r = static_cast<GifMemoryReader*>(gif->UserData);
+    if (count <= 0)
+        return 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), r->size - r->pos);
+    std::memcpy(into, r->data + r->pos, n);
+    r->pos += n;
+    return static_cast<int>(n);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* g) const {
+        int err = 0;
+        DGifCloseFile(g, &err);
+    }
+};
+
+QString gifReason(int code) {
+    const char* text = GifErrorString(code);
+    return text ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(code);
+}
+
+constexpr detect::TRGB32 kWhite{255, 255, 255};
+
+} // namespace
+
+bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    *out = detect::Bitmap24();
+    GifMemoryReader reader;
+    reader.data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    reader.size = static_cast<std::size_t>(bytes.size());
+    int error = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gifRead, &error));
+    if (!gif) {
+        *reason = gifReason(error);
+        return false;
+    }
+    auto fail = [&]() {
+        *reason = gifReason(gif->Error);
+        return false;
+    };
+
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
+            return fail();
+        if (record == TERMINATE_RECORD_TYPE) {
+            *reason = QStringLiteral("GIF file holds no image");
+            return false;
+        }
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+                return fail();
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock gcb;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                    transparent = gcb.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                    return fail();
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+            return fail();
+        break;
+    }
+
+    const GifImageDesc& frame = gif->Image;
+    const std::int64_t left = frame.Left;
+    const std::int64_t top = frame.Top;
+    const std::int64_t fw = frame.Width;
+    const std::int64_t fh = frame.Height;
+    const std::int64_t canvasW = std::max<std::int64_t>(gif->SWidth, left + fw);
+    const std::int64_t canvasH = std::max<std::int64_t>(gif->SHeight, top + fh);
+    if (fw <= 0 || fh <= 0 || canvasW <= 0 || canvasH <= 0 ||
+        !detect::Bitmap24::sizeAllowed(canvasW, canvasH)) {
+        *reason = QStringLiteral("GIF image size %1 x %2 not supported").arg(canvasW).arg(canvasH);
+        return false;
+    }
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!map || !map->Colors || map->ColorCount <= 0) {
+        *reason = QStringLiteral("GIF image has no colour table");
+        return false;
+    }
+    // Indices the table does not cover come out black rather than read past it.
+    std::array<detect::TRGB32, 256> palette{};
+    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
+        palette[static_cast<std::size_t>(i)] = {map->Colors[i].Blue, map->Colors[i].Green,
+                                                map->Colors[i].Red};
+    if (transparent >= 0 && transparent < 256)
+        palette[static_cast<std::size_t>(transparent)] = kWhite;
+
+    detect::Bitmap24 bitmap(static_cast<int>(canvasW), static_cast<int>(canvasH), kWhite);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(fw));
+    auto putRow = [&](std::int64_t frameRow) {
+        detect::TRGB32* row = bitmap.row(static_cast<int>(top + frameRow));
+        for (std::int64_t x = 0; x < fw; ++x)
+            row[left + x] = palette[line[static_cast<std::size_t>(x)]];
+    };
+    if (frame.Interlace) {
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (std::int64_t y = kStart[pass]; y < fh; y += kStep[pass]) {
+                if (DGifGetLine(gif.get(), line.data(), static_cast<int>(fw)) == GIF_ERROR)
+                    return fail();
+                putRow(y);
+            }
+        }
+    } else {
+        for (std::int64_t y = 0; y < fh; ++y) {
+            if (DGifGetLine(gif.get(), line.data(), static_cast<int>(fw)) == GIF_ERROR)
+                return fail();
+            putRow(y);
+        }
+    }
+    *out = std::move(bitmap);
+    return true;
+}
+
+} // namespace tilvane::core

@@ -1,0 +1,161 @@
+#include "PngDecoder.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tilvane::core {
+
+namespace {
+
+struct PngReadJob {
+    png_structp png;
+    png_infop info;
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
+    char message[256];
+};
+
+extern "C" void pngError(png_structp png, png_const_charp text) {
+    auto* job = static_cast<PngReadJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", text ? text : "PNG error");
+    png_longjmp(png, 1);
+}
+
+extern "C" void pngWarning(png_structp, png_const_charp) {}
+
+extern "C" void pngRead(png_structp png, png_bytep into, png_size_t count) {
+    auto* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
+    if (count > job->size - job->pos)
+        png_error(png, "PNG data ended early");
+    std::memcpy(into, job->data + job->pos, count);
+    job->pos += count;
+}
+
+inline std::uint8_t overWhite(unsigned c, unsigned a) {
+    return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
+}
+
+void flattenBgraRow(const png_byte* bgra, detect::TRGB32* out, png_uint_32 width) {
+    for (png_uint_32 x = 0; x < width; ++x, bgra += 4) {
+        const unsigned a = bgra[3];
+        out[x].B = overWhite(bgra[0], a);
+        out[x].G = overWhite(bgra[1], a);
+        out[x].R = overWhite(bgra[2], a);
+    }
+}
+
+// These two functions hold no objects with destructors, so libpng's error jump may
+// leave them at any point.
+bool readPngHeader(PngReadJob* job) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_set_read_fn(job->png, job, pngRead);
+    png_set_user_limits(job->png, detect::Bitmap24::kMaxSide, detect::Bitmap24::kMaxSide);
+    png_read_info(job->png, job->info);
+    return true;
+}
+
+/// Reads the pixels as 8-bit B, G, R (and A when `alphaRows` is given: one row, or the
+/// whole image when interlaced) and flattens alpha into `out`.
+bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows,
+                   bool interlaced) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_structp png = job->png;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, job->info);
+    if (png_get_channels(png, job->info) != (alphaRows ? 4 : 3) ||
+        png_get_bit_depth(png, job->info) != 8)
+        png_error(png, "unexpected PNG pixel layout");
+    const png_uint_32 width = static_cast<png_uint_32>(out->width());
+    const std::size_t alphaStride = std::size_t{width} * 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < out->height(); ++y) {
+            if (!alphaRows) {
+                png_read_row(png, reinterpret_cast<png_bytep>(out->row(y)), nullptr);
+            } else if (interlaced) {
+                png_read_row(png, alphaRows + alphaStride * static_cast<std::size_t>(y),
+                             nullptr);
+            } else {
+                png_read_row(png, alphaRows, nullptr);
+                flattenBgraRow(alphaRows, out->row(y), width);
+            }
+        }
+    }
+    if (alphaRows && interlaced) {
+        for (int y = 0; y < out->height(); ++y)
+            flattenBgraRow(alphaRows + alphaStride * static_cast<std::size_t>(y), out->row(y),
+                           width);
+    }
+    return true;
+}
+
+struct PngReadJobOwner {
+    PngReadJob job{};
+    explicit PngReadJobOwner(const QByteArray& bytes) {
+        job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        job.size = static_cast<std::size_t>(bytes.size());
+        job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
+        if (job.png)
+            job.info = png_create_info_struct(job.png);
+    }
+    ~PngReadJobOwner() {
+        if (job.png)
+            png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
+    }
+    PngReadJobOwner(const PngReadJobOwner&) = delete;
+    PngReadJobOwner& operator=(const PngReadJobOwner&) = delete;
+};
+
+} // namespace
+
+bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    *out = detect::Bitmap24();
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0,
+                                        8) != 0) {
+        *reason = QStringLiteral("not a PNG file");
+        return false;
+    }
+    PngReadJobOwner owner(bytes);
+    PngReadJob* job = &owner.job;
+    if (!job->png || !job->info) {
+        *reason = QStringLiteral("cannot create the PNG reader");
+        return false;
+    }
+    if (!readPngHeader(job)) {
+        *reason = QString::fromLocal8Bit(job->message);
+        return false;
+    }
+    const png_uint_32 width = png_get_image_width(job->png, job->info);
+    const png_uint_32 height = png_get_image_height(job->png, job->info);
+    if (width == 0 || height == 0 || !detect::Bitmap24::sizeAllowed(width, height)) {
+        *reason = QStringLiteral("PNG image size %1 x %2 not supported").arg(width).arg(height);
+        return false;
+    }
+    const png_byte colorType = png_get_color_type(job->png, job->info);
+    const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                          png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
+    const bool interlaced =
+        png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
+    std::unique_ptr<png_byte[]> alphaRows;
+    if (hasAlpha)
+        alphaRows = std::make_unique<png_byte[]>(std::size_t{width} * 4 *
+                                                 (interlaced ? std::size_t{height} : 1));
+    detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
+    if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced)) {
+        *reason = QString::fromLocal8Bit(job->message);
+        return false;
+    }
+    *out = std::move(bitmap);
+    return true;
+}
+
+} // namespace tilvane::core

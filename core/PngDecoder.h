@@ -1,0 +1,17 @@
+#pragma once
+
+#include "detect/Bitmap24.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tilvane::core {
+
+/// Decodes a PNG of any colour type and bit depth (palette, grey, grey + alpha, RGB, RGBA,
+/// 1 to 16 bits, interlaced or not) into a 24-bit bitmap. Alpha and a transparent colour
+/// are flattened over white; 16-bit samples are scaled to 8 bits with rounding; gamma and
+/// resolution chunks are ignored. Refuses images beyond Bitmap24's limits before
+/// allocating. On failure returns false, leaves `out` empty and says why in `reason`.
+bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
+
+} // namespace tilvane::core

@@ -1,0 +1,151 @@
+#include "TiffDecoder.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tilvane::core {
+
+namespace {
+
+// libtiff's own allocations (strip and tile buffers) are capped so a hostile header
+// cannot ask for more than a legitimate page of our size could need.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t{1} << 30;
+
+struct TiffMemoryReader {
+    const unsigned char* data = nullptr;
+    toff_t size = 0;
+    toff_t pos = 0;
+    char message[256] = {};
+};
+
+extern "C" tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
+    auto* r = static_cast<TiffMemoryReader*>(h);
+    if (count <= 0 || r->pos >= r->size)
+        return 0;
+    const toff_t n = std::min<toff_t>(static_cast<toff_t>(count), r->size - r->pos);
+    std::memcpy(into, r->data + r->pos, n);
+    r->pos += n;
+    return static_cast<tmsize_t>(n);
+}
+
+extern "C" tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+extern "C" toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
+    auto* r = static_cast<TiffMemoryReader*>(h);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = r->pos;
+    else if (whence == SEEK_END)
+        base = r->size;
+    // libtiff passes negative relative offsets as wrapped unsigned values.
+    r->pos = base + offset;
+    return r->pos;
+}
+
+extern "C" int tiffClose(thandle_t) { return 0; }
+
+extern "C" toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryReader*>(h)->size; }
+
+extern "C" int tiffMap(thandle_t h, void** base, toff_t* size) {
+    auto* r = static_cast<TiffMemoryReader*>(h);
+    *base = const_cast<unsigned char*>(r->data);
+    *size = r->size;
+    return 1;
+}
+
+extern "C" void tiffUnmap(thandle_t, void*, toff_t) {}
+
+extern "C" int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* r = static_cast<TiffMemoryReader*>(user);
+    if (r->message[0] == 0) {
+        char text[200];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        std::snprintf(r->message, sizeof r->message, "%s: %s", module ? module : "TIFF", text);
+    }
+    return 1;
+}
+
+extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffOptionsDeleter {
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+struct TiffDeleter {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+inline std::uint8_t overWhitePremultiplied(unsigned c, unsigned a) {
+    // libtiff hands out alpha premultiplied: over white that is c + (255 - a).
+    const unsigned v = c + 255 - a;
+    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+
+} // namespace
+
+bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    *out = detect::Bitmap24();
+    TiffMemoryReader reader;
+    reader.data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    reader.size = static_cast<toff_t>(bytes.size());
+
+    std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        *reason = QStringLiteral("cannot create the TIFF reader");
+        return false;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &reader);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &reader);
+
+    auto failure = [&](const QString& fallback) {
+        *reason = reader.message[0] != 0 ? QString::fromLocal8Bit(reader.message) : fallback;
+        return false;
+    };
+
+    std::unique_ptr<TIFF, TiffDeleter> tif(
+        TIFFClientOpenExt("page", "r", &reader, tiffRead, tiffNoWrite, tiffSeek, tiffClose,
+                          tiffSize, tiffMap, tiffUnmap, options.get()));
+    if (!tif)
+        return failure(QStringLiteral("not a TIFF file"));
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0 ||
+        !detect::Bitmap24::sizeAllowed(width, height)) {
+        *reason = QStringLiteral("TIFF image size %1 x %2 not supported").arg(width).arg(height);
+        return false;
+    }
+    char emsg[1024] = {};
+    if (!TIFFRGBAImageOK(tif.get(), emsg)) {
+        *reason = QString::fromLocal8Bit(emsg);
+        return false;
+    }
+    const std::size_t pixels = std::size_t{width} * height;
+    std::unique_ptr<std::uint32_t[]> raster(new std::uint32_t[pixels]);
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.get(), ORIENTATION_TOPLEFT,
+                                   1))
+        return failure(QStringLiteral("cannot read the TIFF image data"));
+
+    detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
+    const std::uint32_t* src = raster.get();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        detect::TRGB32* row = bitmap.row(static_cast<int>(y));
+        for (std::uint32_t x = 0; x < width; ++x, ++src) {
+            const std::uint32_t p = *src;
+            const unsigned a = TIFFGetA(p);
+            row[x].R = overWhitePremultiplied(TIFFGetR(p), a);
+            row[x].G = overWhitePremultiplied(TIFFGetG(p), a);
+            row[x].B = overWhitePremultiplied(TIFFGetB(p), a);
+        }
+    }
+    *out = std::move(bitmap);
+    return true;
+}
+
+} // namespace tilvane::core

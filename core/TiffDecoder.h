@@ -1,0 +1,16 @@
+#pragma once
+
+#include "detect/Bitmap24.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tilvane::core {
+
+/// Decodes the first directory of a TIFF (any photometric interpretation and compression
+/// libtiff can turn into RGBA) into a 24-bit bitmap, honouring the orientation tag. Alpha
+/// is flattened over white. Refuses images beyond Bitmap24's limits before allocating.
+/// On failure returns false, leaves `out` empty and says why in `reason`.
+bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
+
+} // namespace tilvane::core
