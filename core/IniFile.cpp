@@ -42,6 +42,8 @@ bool SameName(const QString& a, const QString& b) {
 } // namespace
 
 IniFile::IniFile(const QString& path) : path_(path) {
+    if (path_.isEmpty())
+        return;
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -158,7 +160,9 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
 bool IniFile::save() const {
     QSaveFile file(path_);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, file-size limit) shows in write()'s
+    // result: a buffered QSaveFile can lose it while flushing and still commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray bytes;
     for (const QString& line : lines_) {

@@ -1,0 +1,53 @@
+#include "core/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilvane::core;
+
+namespace {
+
+TCommandLine Parse(const QStringList& args) {
+    return ParseCommandLine(QStringList{QStringLiteral("/usr/bin/tilvane")} + args);
+}
+
+TEST(CommandLine, FirstArgumentWordsAreExactAndCaseSensitive) {
+    struct Case {
+        QStringList args;
+        TStartWord word;
+        QString path;
+        bool forwards;
+    };
+    const Case cases[] = {
+        {{}, TStartWord::swNone, {}, false},
+        {{QString()}, TStartWord::swNone, {}, false},
+        {{QStringLiteral("uninstall")}, TStartWord::swUninstall, {}, false},
+        {{QStringLiteral("debug")}, TStartWord::swDebug, {}, false},
+        {{QStringLiteral("saveas")}, TStartWord::swSaveAs, {}, false},
+        {{QStringLiteral("Debug")}, TStartWord::swPath, QStringLiteral("Debug"), true},
+        {{QStringLiteral("DEBUG")}, TStartWord::swPath, QStringLiteral("DEBUG"), true},
+        {{QStringLiteral("SaveAs")}, TStartWord::swPath, QStringLiteral("SaveAs"), true},
+        {{QStringLiteral(" debug")}, TStartWord::swPath, QStringLiteral(" debug"), true},
+        {{QStringLiteral("/scans/page 1.jpg")}, TStartWord::swPath, QStringLiteral("/scans/page 1.jpg"), true},
+        // Only the first argument counts.
+        {{QStringLiteral("a.jpg"), QStringLiteral("debug")}, TStartWord::swPath, QStringLiteral("a.jpg"), true},
+        {{QStringLiteral("saveas"), QStringLiteral("b.jpg")}, TStartWord::swSaveAs, {}, false},
+    };
+    for (const Case& c : cases) {
+        const TCommandLine cl = Parse(c.args);
+        const std::string label = c.args.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(cl.word, c.word) << label;
+        EXPECT_EQ(cl.path, c.path) << label;
+        EXPECT_EQ(ForwardsToRunningInstance(cl), c.forwards) << label;
+    }
+}
+
+TEST(CommandLine, WordsSetTheRunFlags) {
+    EXPECT_TRUE(Parse({QStringLiteral("debug")}).debugMode());
+    EXPECT_FALSE(Parse({QStringLiteral("debug")}).saveIndividually());
+    EXPECT_TRUE(Parse({QStringLiteral("saveas")}).saveIndividually());
+    EXPECT_TRUE(Parse({QStringLiteral("uninstall")}).uninstall());
+    EXPECT_FALSE(Parse({QStringLiteral("Debug")}).debugMode());
+    EXPECT_EQ(ParseCommandLine({}).word, TStartWord::swNone);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "core/GTools.h"
+
+#include "tests/support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tilvane::core;
+
+namespace {
+
+QString U(char16_t unit) { return QString(QChar(unit)); }
+
+struct EscapeCase {
+    QString plain;
+    QString stored;
+};
+
+TEST(GTools, EncodeEscapesUnitsFrom730AndDecodeRestoresThem) {
+    const EscapeCase cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("C:/Album/"), QStringLiteral("C:/Album/")},
+        {QStringLiteral("/home/u/") + U(1041) + QStringLiteral("/"), QStringLiteral("/home/u/*1041*/")},
+        {U(729) + U(233) + U(127), U(729) + U(233) + U(127)},   // below 730: stored as they are
+        {U(730), QStringLiteral("*730*")},
+        {U(0xFFFF), QStringLiteral("*65535*")},
+        {U(1041) + U(1042), QStringLiteral("*1041**1042*")},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("*55357**56832*")},   // a surrogate pair
+    };
+    for (const EscapeCase& c : cases) {
+        EXPECT_EQ(EncodeIniText(c.plain), c.stored) << c.plain.toStdString();
+        EXPECT_EQ(DecodeIniText(c.stored), c.plain) << c.stored.toStdString();
+    }
+}
+
+TEST(GTools, DecodeReadsEscapesThisProgramNeverWrites) {
+    EXPECT_EQ(DecodeIniText(QStringLiteral("x*65*y")), QStringLiteral("xAy"));
+    // Six digits with the closing star right after them still form one escape.
+    EXPECT_EQ(DecodeIniText(QStringLiteral("x*000065*y")), QStringLiteral("xAy"));
+}
+
+TEST(GTools, MalformedEscapeKeepsTheRestAsItStands) {
+    const EscapeCase cases[] = {
+        {QStringLiteral("*"), QStringLiteral("*")},
+        {QStringLiteral("a*"), QStringLiteral("a*")},
+        {QStringLiteral("a*12"), QStringLiteral("a*12")},                  // no closing star
+        {QStringLiteral("**"), QStringLiteral("**")},                      // empty number
+        {QStringLiteral("*12a*"), QStringLiteral("*12a*")},                // not a digit
+        {QStringLiteral("*-1*"), QStringLiteral("*-1*")},
+        {QStringLiteral("*65536*"), QStringLiteral("*65536*")},            // above 65535
+        {QStringLiteral("*999999*"), QStringLiteral("*999999*")},
+        {QStringLiteral("*1234567*"), QStringLiteral("*1234567*")},        // seven digits
+        {QStringLiteral("/a*b*1041*"), QStringLiteral("/a*b*1041*")},      // nothing after is decoded
+    };
+    for (const EscapeCase& c : cases)
+        EXPECT_EQ(DecodeIniText(c.stored), c.plain) << c.stored.toStdString();
+    // Escapes before the malformed one are decoded.
+    EXPECT_EQ(DecodeIniText(QStringLiteral("*1041*/x*")), U(1041) + QStringLiteral("/x*"));
+}
+
+TEST(GTools, ForceFolderCreatesEveryLevel) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString deep = tmp.path() + QStringLiteral("/a/b/c/");
+    EXPECT_TRUE(ForceFolder(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(ForceFolder(deep));   // already there
+    const QString noSlash = tmp.path() + QStringLiteral("/a/x/y");
+    EXPECT_TRUE(ForceFolder(noSlash));
+    EXPECT_TRUE(QFileInfo(noSlash).isDir());
+
+    QFile blocker(tmp.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(ForceFolder(tmp.path() + QStringLiteral("/file/sub/")));
+    EXPECT_FALSE(ForceFolder(QString()));
+}
+
+TEST(GTools, DataFolderLivesInTheConfigFolderAndIsCreated) {
+    tilvane::testing::TempHome home;
+    const QString folder = DataFolder();
+    EXPECT_EQ(folder, home.configPath() + QStringLiteral("/Vantrel/Tilvane/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(GTools, PicturesFolderFollowsTheUserDirsAndEndsWithASeparator) {
+    tilvane::testing::TempHome home;
+    EXPECT_EQ(MyPicturesFolder(), home.path() + QStringLiteral("/Pictures/"));
+
+    QFile dirs(home.configPath() + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    dirs.close();
+    EXPECT_EQ(MyPicturesFolder(), home.path() + QStringLiteral("/Bilder/"));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "core/SettingsStore.h"
+
+#include "core/GTools.h"
+#include "tests/support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace tilvane::core;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = DataFolder(); }
+
+    QString iniPath() const { return folder_ + QStringLiteral("Tilvane.ini"); }
+    QString baseNamePath() const { return folder_ + QStringLiteral("Tilvane_BaseName.ini"); }
+
+    static void writeRaw(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray readRaw(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    tilvane::testing::TempHome home_;
+    QString folder_;
+};
+
+void ExpectDefaults(const Settings& s) {
+    const Settings d;
+    EXPECT_EQ(s.ScanDPI, d.ScanDPI);
+    EXPECT_EQ(s.OutputFolder, MyPicturesFolder());
+    EXPECT_EQ(s.DefaultScanner, d.DefaultScanner);
+    EXPECT_EQ(s.AutoSplit, d.AutoSplit);
+    EXPECT_EQ(s.AutoExpand, 0.50);
+    EXPECT_EQ(s.Corner, 0.75);
+    EXPECT_EQ(s.NoCorner, 0.35);
+    EXPECT_EQ(s.Angle, 8);
+    EXPECT_EQ(s.JPGQuality, 80);
+    EXPECT_TRUE(s.InfoPopup);
+    EXPECT_TRUE(s.ShowNumber);
+    EXPECT_TRUE(s.RecommendVideos);
+    EXPECT_EQ(s.FileFormat, 0);
+    EXPECT_TRUE(s.ShowHintsOnStartup);
+    EXPECT_TRUE(s.ShowHints);
+    EXPECT_FALSE(s.ExpertMode);
+    EXPECT_EQ(s.ProcessCount, 0);
+    EXPECT_EQ(s.ShrinkExpandRatio, 10);
+    EXPECT_FALSE(s.PresPanelShown);
+    EXPECT_FALSE(s.ClipEdges);
+}
+
+TEST_F(SettingsStoreTest, MissingFileGivesTheDefaults) {
+    Settings s;
+    s.ScanDPI = 600;
+    s.ShowNumber = false;
+    LoadSettings(s, folder_);
+    ExpectDefaults(s);
+}
+
+TEST_F(SettingsStoreTest, NewFileHoldsTheSectionsAndKeysInSaveOrder) {
+    Settings s;
+    s.OutputFolder = QStringLiteral("/out/");
+    s.DefaultScanner = QStringLiteral("Flatbed 1");
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    EXPECT_EQ(readRaw(iniPath()), QByteArray("[Parameters]\n"
+                                             "ScanDPI=-1\n"
+                                             "OutputFolder=/out/\n"
+                                             "DefaultScanner=Flatbed 1\n"
+                                             "AutoSplit=1\n"
+                                             "FileFormat=0\n"
+                                             "ShowHintsOnStartup=1\n"
+                                             "ShowHints=1\n"
+                                             "ExpertMode=0\n"
+                                             "ProcessCount=0\n"
+                                             "ShrinkExpandRatio=10\n"
+                                             "[Calibration]\n"
+                                             "AutoExpand=50\n"
+                                             "Corner=75\n"
+                                             "NoCorner=35\n"
+                                             "Angle=8\n"
+                                             "JPGQuality=80\n"
+                                             "[Options]\n"
+                                             "InfoPopup=1\n"
+                                             "ShowNumber=1\n"
+                                             "RecommendVideos=1\n"
+                                             "PresPanelShown=0\n"
+                                             "ClipEdges=0\n"));
+}
+
+TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
+    Settings s;
+    s.ScanDPI = 1200;
+    s.OutputFolder = QStringLiteral("/stamps/");
+    s.DefaultScanner = QStringLiteral("sane:test:0");
+    s.AutoSplit = false;
+    s.AutoExpand = 0.12;
+    s.Corner = 0.40;
+    s.NoCorner = 0.01;
+    s.Angle = -3;
+    s.JPGQuality = 95;
+    s.InfoPopup = false;
+    s.ShowNumber = false;
+    s.RecommendVideos = false;
+    s.FileFormat = 3;
+    s.ShowHintsOnStartup = false;
+    s.ShowHints = false;
+    s.ExpertMode = true;
+    s.ProcessCount = 41;
+    s.ShrinkExpandRatio = 25;
+    s.PresPanelShown = true;
+    s.ClipEdges = true;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    Settings r;
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.ScanDPI, 1200);
+    EXPECT_EQ(r.OutputFolder, s.OutputFolder);
+    EXPECT_EQ(r.DefaultScanner, s.DefaultScanner);
+    EXPECT_FALSE(r.AutoSplit);
+    EXPECT_EQ(r.AutoExpand, 0.12);
+    EXPECT_EQ(r.Corner, 0.40);
+    EXPECT_EQ(r.NoCorner, 0.01);
+    EXPECT_EQ(r.Angle, -3);
+    EXPECT_EQ(r.JPGQuality, 95);
+    EXPECT_FALSE(r.InfoPopup);
+    EXPECT_FALSE(r.ShowNumber);
+    EXPECT_FALSE(r.RecommendVideos);
+    EXPECT_EQ(r.FileFormat, 3);
+    EXPECT_FALSE(r.ShowHintsOnStartup);
+    EXPECT_FALSE(r.ShowHints);
+    EXPECT_TRUE(r.ExpertMode);
+    EXPECT_EQ(r.ProcessCount, 41);
+    EXPECT_EQ(r.ShrinkExpandRatio, 25);
+    EXPECT_TRUE(r.PresPanelShown);
+    EXPECT_TRUE(r.ClipEdges);
+}
+
+TEST_F(SettingsStoreTest, HundredthsAreReadAsFractionsAndWrittenBackRounded) {
+    writeRaw(iniPath(), "[Calibration]\nCorner=40\nNoCorner=35\n");
+    Settings s;
+    LoadSettings(s, folder_);
+    EXPECT_EQ(s.Corner, 0.40);
+    EXPECT_EQ(s.NoCorner, 0.35);
+    s.AutoExpand = 0.125;   // 12.5: ties go to the even neighbour
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    const QByteArray file = readRaw(iniPath());
+    EXPECT_TRUE(file.contains("\nCorner=40\n"));
+    EXPECT_TRUE(file.contains("\nNoCorner=35\n"));
+    EXPECT_TRUE(file.contains("\nAutoExpand=12\n"));
+    s.AutoExpand = 0.375;   // 37.5 -> 38
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    EXPECT_TRUE(readRaw(iniPath()).contains("\nAutoExpand=38\n"));
+}
+
+TEST_F(SettingsStoreTest, OutputFolderIsEscapedAndEndsWithASeparator) {
+    Settings s;
+    s.OutputFolder = QStringLiteral("/home/u/") + QChar(1041) + QString(QChar(233)) + QStringLiteral("/");
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    EXPECT_TRUE(readRaw(iniPath()).contains(QByteArray("\nOutputFolder=/home/u/*1041*") + "\xC3\xA9" + "/\n"));
+    Settings r;
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.OutputFolder, s.OutputFolder);
+
+    writeRaw(iniPath(), "[Parameters]\nOutputFolder=/no/separator\n");
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.OutputFolder, QStringLiteral("/no/separator/"));
+    writeRaw(iniPath(), "[Parameters]\nOutputFolder=\n");
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.OutputFolder, MyPicturesFolder());
+}
+
+TEST_F(SettingsStoreTest, TutorialScannerLeavesTheStoredScannerAlone) {
+    Settings s;
+    s.DefaultScanner = QStringLiteral("My Scanner");
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    s.DefaultScanner = QStringLiteral("TUTORIAL VIRTUAL SCANNER");
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    Settings r;
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.DefaultScanner, QStringLiteral("My Scanner"));
+
+    // Without an earlier value the key is simply absent.
+    QFile::remove(iniPath());
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    EXPECT_FALSE(readRaw(iniPath()).contains("DefaultScanner"));
+}
+
+TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOnlyItsKeys) {
+    writeRaw(iniPath(), "; kept comment\n"
+                        "[Options]\n"
+                        "ShowNumber=0\n"
+                        "Custom=keep me\n"
+                        "\n"
+                        "[Parameters]\n"
+                        "ProcessCount=7\n"
+                        "Other=1\n");
+    Settings s;
+    LoadSettings(s, folder_);
+    EXPECT_FALSE(s.ShowNumber);
+    EXPECT_EQ(s.ProcessCount, 7);
+    s.ProcessCount = 8;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    const QList<QByteArray> lines = readRaw(iniPath()).split('\n');
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[0], "; kept comment");
+    EXPECT_EQ(lines[1], "[Options]");
+    EXPECT_EQ(lines[2], "ShowNumber=0");
+    EXPECT_EQ(lines[3], "Custom=keep me");
+    EXPECT_EQ(lines[4], "InfoPopup=1");        // missing keys go to the end of their section
+    EXPECT_EQ(lines[5], "RecommendVideos=1");
+    EXPECT_EQ(lines[6], "PresPanelShown=0");
+    EXPECT_EQ(lines[7], "ClipEdges=0");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "[Parameters]");
+    EXPECT_EQ(lines[10], "ProcessCount=8");
+    EXPECT_EQ(lines[11], "Other=1");
+    EXPECT_EQ(lines[12], "ScanDPI=-1");
+    // The missing section comes last.
+    EXPECT_TRUE(readRaw(iniPath()).endsWith("[Calibration]\nAutoExpand=50\nCorner=75\nNoCorner=35\nAngle=8\nJPGQuality=80\n"));
+}
+
+TEST_F(SettingsStoreTest, CorruptValuesReadAsTheirDefaults) {
+    writeRaw(iniPath(), "\x01\x02 binary garbage\n"
+                        "[Parameters\n"
+                        "[Parameters]\n"
+                        "ScanDPI=99999999999999999999\n"
+                        "OutputFolder=/x/*1041\n"
+                        "ProcessCount=many\n"
+                        "ShrinkExpandRatio=-99999999999\n"
+                        "AutoSplit=false\n"
+                        "FileFormat=0x2\n"
+                        "=\n"
+                        "[Calibration]\n"
+                        "Corner=4e1\n"
+                        "NoCorner=\n"
+                        "JPGQuality=85.5\n"
+                        "[Options]\n"
+                        "ShowNumber=\xFF\xFE\n");
+    Settings s;
+    LoadSettings(s, folder_);
+    const Settings d;
+    EXPECT_EQ(s.ScanDPI, d.ScanDPI);
+    EXPECT_EQ(s.OutputFolder, QStringLiteral("/x/*1041/"));   // kept as it stands
+    EXPECT_EQ(s.ProcessCount, d.ProcessCount);
+    EXPECT_EQ(s.ShrinkExpandRatio, d.ShrinkExpandRatio);
+    EXPECT_EQ(s.AutoSplit, d.AutoSplit);
+    EXPECT_EQ(s.FileFormat, d.FileFormat);
+    EXPECT_EQ(s.Corner, 0.75);
+    EXPECT_EQ(s.NoCorner, 0.35);
+    EXPECT_EQ(s.JPGQuality, d.JPGQuality);
+    EXPECT_EQ(s.ShowNumber, d.ShowNumber);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileIntact) {
+    Settings s;
+    s.ProcessCount = 5;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    const QByteArray before = readRaw(iniPath());
+
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(folder_ + QStringLiteral("probe"));
+    const bool enforced = !probe.open(QIODevice::WriteOnly);
+    if (!enforced) {
+        probe.remove();
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "folder permissions are not enforced for this user (running as root)";
+    }
+    s.ProcessCount = 6;
+    const bool saved = SaveSettings(s, folder_);
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readRaw(iniPath()), before);
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{QStringLiteral("Tilvane.ini")});
+}
+
+// A write that fails half-way (here: the file-size limit, which binds root as well) must not
+// leave a shortened settings file behind.
+TEST_F(SettingsStoreTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
+    Settings s;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    const QByteArray before = readRaw(iniPath());
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    s.ProcessCount = 6;
+    const bool saved = SaveSettings(s, folder_);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readRaw(iniPath()), before);
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{QStringLiteral("Tilvane.ini")});
+}
+
+TEST_F(SettingsStoreTest, EmptyDataFolderKeepsNoSettings) {
+    Settings s;
+    s.ProcessCount = 3;
+    EXPECT_TRUE(SaveSettings(s, QString()));
+    LoadSettings(s, QString());
+    ExpectDefaults(s);
+    EXPECT_TRUE(QDir(folder_).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SettingsStoreTest, BaseNameSettings) {
+    BaseNameSettings n;
+    n.NextValue = 99;
+    LoadBaseNameSettings(n, folder_);
+    EXPECT_EQ(n.NameBase, QStringLiteral("ST"));
+    EXPECT_EQ(n.NextValue, 1);
+    EXPECT_EQ(n.ValueSize, 5);
+
+    n.NameBase = QStringLiteral(" Album ") + QChar(1041);
+    n.NextValue = 12;
+    n.ValueSize = 3;
+    ASSERT_TRUE(SaveBaseNameSettings(n, folder_));
+    EXPECT_EQ(readRaw(baseNamePath()), QByteArray("[Parameters]\nNameBase= Album *1041*\nNextValue=12\nValueSize=3\n"));
+    BaseNameSettings r;
+    LoadBaseNameSettings(r, folder_);
+    // Blanks around an INI value are not kept; the name is trimmed wherever it is used anyway.
+    EXPECT_EQ(r.NameBase, QStringLiteral("Album ") + QChar(1041));
+    EXPECT_EQ(r.NextValue, 12);
+    EXPECT_EQ(r.ValueSize, 3);
+
+    writeRaw(baseNamePath(), "[Parameters]\nValueSize=100000000\nNextValue=x\n");
+    LoadBaseNameSettings(r, folder_);
+    EXPECT_EQ(r.ValueSize, 9);
+    EXPECT_EQ(r.NextValue, 1);
+    writeRaw(baseNamePath(), "[Parameters]\nValueSize=-4\n");
+    LoadBaseNameSettings(r, folder_);
+    EXPECT_EQ(r.ValueSize, 3);
+}
+
+} // namespace
