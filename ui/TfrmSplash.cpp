@@ -1,12 +1,10 @@
 #include "TfrmSplash.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QThread>
 
 namespace tilvane::ui {
 
@@ -37,9 +35,15 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     gProgress_->setStyleSheet(QStringLiteral(
         "QProgressBar { border: none; background: #2B579A; }"
         "QProgressBar::chunk { background: white; }"));
+
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setTimerType(Qt::PreciseTimer); // never hide before the 300 ms are up
+    hideTimer_.setInterval(300);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
 void TfrmSplash::Init() {
+    hideTimer_.stop();
     lbProgress_->clear();
     gProgress_->setMaximum(100);
     gProgress_->setValue(0);
@@ -59,17 +63,12 @@ void TfrmSplash::SetProgress(int percent, const QString& text) {
 }
 
 void TfrmSplash::Done() {
-    // Leave the last state visible for 300 ms so that short operations can still be read.
-    if (isVisible()) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 300) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-            QThread::msleep(10);
-        }
-    }
-    hide();
+    // The last state stays readable for 300 ms; the hide is timed so the user-interface
+    // thread is free meanwhile.
+    hideTimer_.start();
 }
+
+bool TfrmSplash::isClosing() const { return hideTimer_.isActive(); }
 
 void TfrmSplash::centreOverParent() {
     const QWidget* owner = parentWidget();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -20,8 +21,11 @@ public:
     /// A non-empty text replaces the label; a percent of 0 or more moves the bar.
     /// Repaints at once.
     void SetProgress(int percent, const QString& text);
-    /// Keeps the window up for another 300 ms, then hides it.
+    /// Leaves the window up for another 300 ms, then hides it without blocking the caller.
+    /// A new Init in the meantime keeps it up.
     void Done();
+    /// True between Done and the moment the window hides.
+    bool isClosing() const;
 
     QLabel* lbProgress() const { return lbProgress_; }
     QProgressBar* gProgress() const { return gProgress_; }
@@ -31,6 +35,7 @@ private:
 
     QLabel* lbProgress_;
     QProgressBar* gProgress_;
+    QTimer hideTimer_;
 };
 
 } // namespace tilvane::ui
