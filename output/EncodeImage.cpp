@@ -1,0 +1,36 @@
+#include "EncodeImage.h"
+
+#include "output/GifEncoder.h"
+#include "output/JpegEncoder.h"
+#include "output/PngEncoder.h"
+#include "output/TiffEncoder.h"
+
+#include <exception>
+#include <new>
+
+namespace tilvane::output {
+
+bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int jpgQuality,
+                 int dpi, QByteArray* out, QString* reason) {
+    try {
+        switch (format) {
+        case core::TFileFormat::sffTIFF:
+            return EncodeTiff(bitmap, out, reason);
+        case core::TFileFormat::sffPNG:
+            return EncodePng(bitmap, out, reason);
+        case core::TFileFormat::sffGIF:
+            return EncodeGif(bitmap, out, reason);
+        case core::TFileFormat::sffJPEG:
+            break;
+        }
+        return EncodeJpeg(bitmap, jpgQuality, dpi, out, reason);
+    } catch (const std::bad_alloc&) {
+        *reason = QStringLiteral("not enough memory to encode the image");
+    } catch (const std::exception& e) {
+        *reason = QString::fromLocal8Bit(e.what());
+    }
+    out->clear();
+    return false;
+}
+
+} // namespace tilvane::output

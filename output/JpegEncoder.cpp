@@ -1,0 +1,135 @@
+#include "JpegEncoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace tilvane::output {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+struct JpegWriteJob {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    jpeg_destination_mgr dest;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    std::vector<JOCTET>* bytes; // owned by the caller, outside the jump's reach
+};
+
+JpegWriteJob* jobOf(j_common_ptr cinfo) {
+    // `cinfo` is the first member of the job.
+    return reinterpret_cast<JpegWriteJob*>(cinfo);
+}
+
+extern "C" void jpegErrorExit(j_common_ptr cinfo) {
+    JpegWriteJob* job = jobOf(cinfo);
+    (*cinfo->err->format_message)(cinfo, job->message);
+    std::longjmp(job->jump, 1);
+}
+
+extern "C" void jpegQuiet(j_common_ptr, int) {}
+
+// Grows the output by one chunk; a failed allocation becomes libjpeg's own error so that
+// no exception crosses the C library.
+bool growOutput(JpegWriteJob* job) {
+    bool grown = true;
+    try {
+        job->bytes->resize(job->bytes->size() + kChunk);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown)
+        return false;
+    job->dest.next_output_byte = job->bytes->data() + job->bytes->size() - kChunk;
+    job->dest.free_in_buffer = kChunk;
+    return true;
+}
+
+extern "C" void destInit(j_compress_ptr cinfo) {
+    JpegWriteJob* job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
+    job->bytes->clear();
+    if (!growOutput(job))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+}
+
+extern "C" boolean destEmpty(j_compress_ptr cinfo) {
+    // libjpeg calls this only with the whole buffer full.
+    if (!growOutput(jobOf(reinterpret_cast<j_common_ptr>(cinfo))))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 2);
+    return TRUE;
+}
+
+extern "C" void destTerm(j_compress_ptr cinfo) {
+    JpegWriteJob* job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
+    job->bytes->resize(job->bytes->size() - job->dest.free_in_buffer);
+}
+
+// Holds no objects with destructors, so libjpeg's error jump may leave it at any point.
+bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality,
+                  std::uint16_t density) {
+    if (setjmp(job->jump))
+        return false;
+    jpeg_compress_struct* cinfo = &job->cinfo;
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &job->dest;
+    cinfo->image_width = static_cast<JDIMENSION>(bitmap->width());
+    cinfo->image_height = static_cast<JDIMENSION>(bitmap->height());
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    cinfo->write_JFIF_header = TRUE;
+    cinfo->density_unit = 1;
+    cinfo->X_density = density;
+    cinfo->Y_density = density;
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        // libjpeg reads the rows only; its interface is not const-correct.
+        JSAMPROW row = const_cast<JSAMPROW>(
+            reinterpret_cast<const JSAMPLE*>(bitmap->row(static_cast<int>(cinfo->next_scanline))));
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+} // namespace
+
+bool EncodeJpeg(const detect::Bitmap24& bitmap, int quality, int dpi, QByteArray* out,
+                QString* reason) {
+    out->clear();
+    if (bitmap.isEmpty()) {
+        *reason = QStringLiteral("cannot write an empty image");
+        return false;
+    }
+    std::vector<JOCTET> bytes;
+    JpegWriteJob job{};
+    job.bytes = &bytes;
+    job.cinfo.err = jpeg_std_error(&job.err);
+    job.err.error_exit = jpegErrorExit;
+    job.err.emit_message = jpegQuiet;
+    job.dest.init_destination = destInit;
+    job.dest.empty_output_buffer = destEmpty;
+    job.dest.term_destination = destTerm;
+    const bool ok = compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100),
+                                 static_cast<std::uint16_t>(dpi));
+    jpeg_destroy_compress(&job.cinfo);
+    if (!ok) {
+        *reason = QString::fromLocal8Bit(job.message);
+        return false;
+    }
+    *out = QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+    return true;
+}
+
+} // namespace tilvane::output

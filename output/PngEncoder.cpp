@@ -1,0 +1,88 @@
+#include "PngEncoder.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace tilvane::output {
+
+namespace {
+
+struct PngWriteJob {
+    png_structp png;
+    png_infop info;
+    std::vector<png_byte>* bytes; // owned by the caller, outside the jump's reach
+    char message[256];
+};
+
+extern "C" void pngError(png_structp png, png_const_charp text) {
+    auto* job = static_cast<PngWriteJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", text ? text : "PNG error");
+    png_longjmp(png, 1);
+}
+
+extern "C" void pngWarning(png_structp, png_const_charp) {}
+
+extern "C" void pngWrite(png_structp png, png_bytep data, png_size_t count) {
+    auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
+    bool ok = true;
+    try {
+        job->bytes->insert(job->bytes->end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok)
+        png_error(png, "out of memory while writing PNG");
+}
+
+extern "C" void pngFlush(png_structp) {}
+
+// Holds no objects with destructors, so libpng's error jump may leave it at any point.
+bool writePng(PngWriteJob* job, const detect::Bitmap24* bitmap) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_structp png = job->png;
+    png_set_write_fn(png, job, pngWrite, pngFlush);
+    png_set_IHDR(png, job->info, static_cast<png_uint_32>(bitmap->width()),
+                 static_cast<png_uint_32>(bitmap->height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, job->info);
+    png_set_bgr(png);
+    for (int y = 0; y < bitmap->height(); ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(bitmap->row(y)));
+    png_write_end(png, job->info);
+    return true;
+}
+
+} // namespace
+
+bool EncodePng(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason) {
+    out->clear();
+    if (bitmap.isEmpty()) {
+        *reason = QStringLiteral("cannot write an empty image");
+        return false;
+    }
+    std::vector<png_byte> bytes;
+    PngWriteJob job{};
+    job.bytes = &bytes;
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
+    if (job.png)
+        job.info = png_create_info_struct(job.png);
+    bool ok = job.png && job.info && writePng(&job, &bitmap);
+    if (!job.png || !job.info)
+        std::snprintf(job.message, sizeof job.message, "cannot create the PNG writer");
+    if (job.png)
+        png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
+    if (!ok) {
+        *reason = QString::fromLocal8Bit(job.message);
+        return false;
+    }
+    *out = QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+    return true;
+}
+
+} // namespace tilvane::output
