@@ -1,7 +1,5 @@
 #include "detect/SplitFitting.h"
 
-#include "detect/ClusterObjects.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -101,18 +99,23 @@ void MarkCovered(const TVisual& visual, TMapArray& taken, const TSplitShape& sha
             taken.at(grid.column(i, j), grid.row(i, j)) = 1;
 }
 
+TSplitShape ShapeFromCluster(const TCluster& c, double invratio) {
+    const long double inv = invratio;
+    TSplitShape s;
+    s.centerpt.X = kCellSize * c.x * inv;
+    s.centerpt.Y = kCellSize * c.y * inv;
+    s.width = static_cast<long double>(kCellSize * c.wid) * inv;
+    s.height = static_cast<long double>(kCellSize * c.hei) * inv;
+    s.rotangle = 0;
+    UpdateCorners(s);
+    return s;
+}
+
 std::vector<TSplitShape> AddClusterSplits(TDetectionState& state, const TMapArray& mask) {
     const TClusters clusters = ClusterObjects(state.Visual, mask, state.TakenMap);
-    const long double inv = state.Visual.invratio;
     std::vector<TSplitShape> kept;
     for (const TCluster& c : clusters) {
-        TSplitShape s;
-        s.centerpt.X = kCellSize * c.x * inv;
-        s.centerpt.Y = kCellSize * c.y * inv;
-        s.width = static_cast<long double>(kCellSize * c.wid) * inv;
-        s.height = static_cast<long double>(kCellSize * c.hei) * inv;
-        s.rotangle = 0;
-        UpdateCorners(s);
+        const TSplitShape s = ShapeFromCluster(c, state.Visual.invratio);
         if (CoveragePercent(state.Visual, state.TakenMap, s, kCoverageEarlyStop) < kCoverageLimit) {
             MarkCovered(state.Visual, state.TakenMap, s);
             kept.push_back(s);

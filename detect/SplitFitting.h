@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detect/ClusterObjects.h"
 #include "detect/DetectionState.h"
 #include "detect/MapArray.h"
 #include "detect/SplitGeometry.h"
@@ -16,6 +17,10 @@ inline constexpr int kClusterSplitMethod = 99;
 inline constexpr std::int32_t kCoverageLimit = 5;
 /// Covered samples at which the coverage measure stops counting and answers 100.
 inline constexpr std::int32_t kCoverageEarlyStop = 2000;
+
+/// The upright shape of a cluster in page pixels: centre (3 * x * invratio, 3 * y * invratio),
+/// size 3 * wid * invratio by 3 * hei * invratio, corners from `UpdateCorners`.
+TSplitShape ShapeFromCluster(const TCluster& cluster, double invratio);
 
 /// Clusters `mask` against `state.TakenMap` and turns each cluster into an upright shape in
 /// page pixels (centre 3 * x * invratio, 3 * y * invratio; size 3 * wid * invratio by
