@@ -1,0 +1,478 @@
+#include "Splitter.h"
+
+#include "output/AreaAverageScale.h"
+#include "output/SplitNames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace tilvane::output {
+
+using core::TASBitmap;
+using core::TRotations;
+using detect::Bitmap24;
+
+namespace {
+
+using i64 = std::int64_t;
+
+/// The part of the split's box that sampling can reach, in box coordinates (inclusive).
+/// Box columns more than two pixels off the page are white like their neighbours next to
+/// the window, so clamping an index into the window reads the same colour as clamping it
+/// into the whole box; this keeps the copied area bounded by the page size.
+struct Window {
+    i64 lo = 0;
+    i64 hi = 0;
+};
+
+Window ReachableWindow(i64 origin, i64 boxSize, i64 pageSize) {
+    const i64 a = std::max<i64>(0, -origin);
+    const i64 b = std::min<i64>(boxSize - 1, pageSize - 1 - origin);
+    if (a <= b)
+        return {std::max<i64>(0, a - 2), std::min<i64>(boxSize - 1, b + 2)};
+    return {0, std::min<i64>(boxSize - 1, 1)};
+}
+
+/// Read access to the sampled pixels: pixel (c, r) of the box, c in [lox, hix], r in
+/// [loy, hiy], lives at base + (r - loy) * stride + (c - lox) * 3.
+struct Source {
+    const std::uint8_t* base = nullptr;
+    std::ptrdiff_t stride = 0;
+    i64 lox = 0, hix = 0, loy = 0, hiy = 0;
+};
+
+/// Buffers kept between calls: the copied source window and the per-column position terms.
+struct Scratch {
+    std::vector<std::uint8_t> source;
+    std::vector<long double> tx;
+    std::vector<long double> ty;
+};
+
+Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+/// Grows `v` to `n` elements; drops a large buffer that is far bigger than needed so that
+/// one full-size extraction does not pin its memory for the rest of the session.
+template <typename T> void Fit(std::vector<T>& v, std::size_t n) {
+    constexpr std::size_t kKeepBytes = 64u << 20;
+    if (v.capacity() * sizeof(T) > kKeepBytes && v.capacity() > 4 * n)
+        std::vector<T>().swap(v);
+    v.resize(n);
+}
+
+constexpr std::uint8_t kWhite = 255;
+
+/// Sets up `src` for the window: straight onto the page when the window lies on it, else a
+/// copy into the scratch buffer with white wherever the page is missing.
+void PrepareSource(const Bitmap24& page, i64 left, i64 top, Window wx, Window wy,
+                   Scratch& scratch, Source& src) {
+    src.lox = wx.lo;
+    src.hix = wx.hi;
+    src.loy = wy.lo;
+    src.hiy = wy.hi;
+    const i64 pw = page.width();
+    const i64 ph = page.height();
+    const i64 px0 = left + wx.lo, px1 = left + wx.hi;
+    const i64 py0 = top + wy.lo, py1 = top + wy.hi;
+    if (!page.isEmpty() && px0 >= 0 && px1 < pw && py0 >= 0 && py1 < ph) {
+        src.stride = static_cast<std::ptrdiff_t>(page.rowBytes());
+        src.base = reinterpret_cast<const std::uint8_t*>(page.row(static_cast<int>(py0))) +
+                   px0 * 3;
+        return;
+    }
+    const i64 ew = wx.hi - wx.lo + 1;
+    const i64 eh = wy.hi - wy.lo + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(ew) * 3;
+    Fit(scratch.source, rowBytes * static_cast<std::size_t>(eh));
+    std::uint8_t* out = scratch.source.data();
+    // Columns of the window that lie on the page.
+    const i64 c0 = std::max<i64>(px0, 0), c1 = std::min<i64>(px1, pw - 1);
+    for (i64 y = py0; y <= py1; ++y, out += rowBytes) {
+        if (y < 0 || y >= ph || c0 > c1) {
+            std::memset(out, kWhite, rowBytes);
+            continue;
+        }
+        const std::size_t before = static_cast<std::size_t>(c0 - px0) * 3;
+        const std::size_t inside = static_cast<std::size_t>(c1 - c0 + 1) * 3;
+        std::memset(out, kWhite, before);
+        std::memcpy(out + before,
+                    reinterpret_cast<const std::uint8_t*>(page.row(static_cast<int>(y))) + c0 * 3,
+                    inside);
+        std::memset(out + before + inside, kWhite, rowBytes - before - inside);
+    }
+    src.base = scratch.source.data();
+    src.stride = static_cast<std::ptrdiff_t>(rowBytes);
+}
+
+/// The position terms of one extraction. The source position of output pixel (q, s) is
+/// FX = (TX[q] + s * rx) + X0 and FY = (TY[q] + s * ry) + Y0 in extended precision, with
+/// TX[q] = q * ax and TY[q] = q * ay; the coefficients carry the signs of the exchanged-axis
+/// formulas (negating a product is exact, so the sums are those of the plain formulas).
+struct Walk {
+    const long double* tx = nullptr;
+    const long double* ty = nullptr;
+    double rx = 0, ry = 0;
+    long double x0 = 0, y0 = 0;
+};
+
+inline i64 Clamp(i64 v, i64 lo, i64 hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+/// Round to an integer, ties to even (the default rounding mode). The library calls cost
+/// more than the rest of a nearest-pixel sample, so x86-64 uses the conversion instructions,
+/// which round in the current mode just like llrint.
+#if defined(__x86_64__)
+inline i64 RoundL(long double v) {
+    i64 r;
+    __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+}
+inline i64 RoundD(double v) {
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+}
+#else
+inline i64 RoundL(long double v) {
+    return static_cast<i64>(std::llrint(v));
+}
+inline i64 RoundD(double v) {
+    return static_cast<i64>(std::llrint(v));
+}
+#endif
+
+inline std::uint8_t ChannelFromLD(long double v) {
+    const long double r = std::nearbyint(v);
+    return static_cast<std::uint8_t>(r > 255 ? 255 : (r < 0 ? 0 : r));
+}
+
+/// The weighted blend of four channel values exactly as written: extended precision, the
+/// products and sums in their written order, Round, at most 255.
+inline std::uint8_t BlendExtended(long double ux, long double uy, int p00, int p01, int p10,
+                                  int p11) {
+    const long double v = ux * uy * p00 + (1 - ux) * uy * p01 + ux * (1 - uy) * p10 +
+                          (1 - ux) * (1 - uy) * p11;
+    return ChannelFromLD(v);
+}
+
+/// 1 - Frac(F + 0.5) with F + 0.5 formed in extended precision.
+inline long double WeightExtended(double f) {
+    const long double v = static_cast<long double>(f) + 0.5L;
+    return 1 - (v - std::trunc(v));
+}
+
+/// The same weight computed in doubles. For 1 <= f < 2^20 every step is exact (f - floor(f)
+/// has at most 52 fractional bits and so do r +- 0.5 and 1 - frac), so the result equals
+/// WeightExtended bit for bit. Callers use it only in that range.
+inline double WeightDouble(double f) {
+    const double r = f - std::floor(f);
+    const double frac = r >= 0.5 ? r - 0.5 : r + 0.5;
+    return 1.0 - frac;
+}
+
+constexpr double kFastLow = 1.0;
+constexpr double kFastHigh = 1048576.0;   // 2^20
+constexpr double kGrid = 2097152.0;       // 2^21
+constexpr double kTieMargin = 1e-7;
+
+/// One channel of aaResample from double weights, identical to BlendExtended: when both
+/// weights sit on the 2^-21 grid every operation is exact in double and extended alike; else
+/// the double result lies within ~1e-12 of the exact value, so unless it is within 1e-7 of a
+/// rounding tie both precisions round it the same way. Near a tie the extended formula runs.
+inline std::uint8_t BlendFast(double ux, double uy, bool exact, int p00, int p01, int p10,
+                              int p11) {
+    const double v = ux * uy * p00 + (1 - ux) * uy * p01 + ux * (1 - uy) * p10 +
+                     (1 - ux) * (1 - uy) * p11;
+    if (!exact) {
+        const double t = v - std::floor(v);
+        if (std::fabs(t - 0.5) < kTieMargin)
+            return BlendExtended(ux, uy, p00, p01, p10, p11);
+    }
+    const double r = std::nearbyint(v);
+    return static_cast<std::uint8_t>(r > 255 ? 255 : r);
+}
+
+inline bool OnGrid(double u) {
+    const double scaled = u * kGrid;
+    return scaled == std::floor(scaled);
+}
+
+template <TASAntiAlias Mode>
+void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, bool flipV) {
+    const int w = out.width();
+    const int h = out.height();
+    // A window one pixel wide or high falls back to its single column or row.
+    const i64 hiC = src.hix > src.lox ? src.hix - 1 : src.hix;
+    const i64 hiR = src.hiy > src.loy ? src.hiy - 1 : src.hiy;
+    const std::ptrdiff_t dc = src.hix > src.lox ? 3 : 0;
+    const std::ptrdiff_t dr = src.hiy > src.loy ? src.stride : 0;
+    const std::uint8_t* base = src.base;
+
+    for (int s = 0; s < h; ++s) {
+        const long double rx = static_cast<long double>(s) * walk.rx;
+        const long double ry = static_cast<long double>(s) * walk.ry;
+        std::uint8_t* row = reinterpret_cast<std::uint8_t*>(out.row(flipH ? h - 1 - s : s));
+        std::uint8_t* d = flipV ? row + static_cast<std::ptrdiff_t>(w - 1) * 3 : row;
+        const std::ptrdiff_t step = flipV ? -3 : 3;
+        for (int q = 0; q < w; ++q, d += step) {
+            const long double fx = (walk.tx[q] + rx) + walk.x0;
+            const long double fy = (walk.ty[q] + ry) + walk.y0;
+            if constexpr (Mode == TASAntiAlias::aaNone) {
+                const i64 c = Clamp(RoundL(fx), src.lox, src.hix);
+                const i64 r = Clamp(RoundL(fy), src.loy, src.hiy);
+                const std::uint8_t* p = base + (r - src.loy) * src.stride + (c - src.lox) * 3;
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+            } else {
+                // The interpolating modes work on the position stored as a double.
+                const double FX = static_cast<double>(fx);
+                const double FY = static_cast<double>(fy);
+                const i64 c = Clamp(RoundD(FX), src.lox, hiC);
+                const i64 r = Clamp(RoundD(FY), src.loy, hiR);
+                const std::uint8_t* p00 = base + (r - src.loy) * src.stride + (c - src.lox) * 3;
+                const std::uint8_t* p01 = p00 + dc;
+                const std::uint8_t* p10 = p00 + dr;
+                const std::uint8_t* p11 = p10 + dc;
+                if constexpr (Mode == TASAntiAlias::aaBilinear) {
+                    for (int k = 0; k < 3; ++k) {
+                        // Round(0.25 * sum) with ties to even, in integers.
+                        const int sum = p00[k] + p01[k] + p10[k] + p11[k];
+                        const int quarter = sum >> 2;
+                        const int rem = sum & 3;
+                        const int v = quarter + (rem > 2 || (rem == 2 && (quarter & 1)) ? 1 : 0);
+                        d[k] = static_cast<std::uint8_t>(std::min(v, 255));
+                    }
+                } else if (FX >= kFastLow && FX < kFastHigh && FY >= kFastLow && FY < kFastHigh) {
+                    const double ux = WeightDouble(FX);
+                    const double uy = WeightDouble(FY);
+                    const bool exact = OnGrid(ux) && OnGrid(uy);
+                    for (int k = 0; k < 3; ++k)
+                        d[k] = BlendFast(ux, uy, exact, p00[k], p01[k], p10[k], p11[k]);
+                } else {
+                    const long double ux = WeightExtended(FX);
+                    const long double uy = WeightExtended(FY);
+                    for (int k = 0; k < 3; ++k)
+                        d[k] = BlendExtended(ux, uy, p00[k], p01[k], p10[k], p11[k]);
+                }
+            }
+        }
+    }
+}
+
+std::int32_t RoundToInt(long double v) {
+    const long double r = std::nearbyint(v);
+    if (!(r > static_cast<long double>(INT_MIN)))
+        return INT_MIN;
+    if (r > static_cast<long double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<std::int32_t>(r);
+}
+
+} // namespace
+
+PreviewDims PreviewSize(int width, int height) {
+    PreviewDims dims;
+    if (width <= 0 || height <= 0)
+        return dims;
+    const long double wide = std::nearbyint(static_cast<long double>(width) * 250 / height);
+    if (wide > 700) {
+        dims.width = 700;
+        dims.height = static_cast<int>(std::nearbyint(700 / wide * 250));
+    } else {
+        dims.width = static_cast<int>(wide);
+        dims.height = 250;
+    }
+    return dims;
+}
+
+bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners,
+                  int ANr, int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert,
+                  TRotations ARotate, TASAntiAlias AAntiAlias, bool AThumbOnly) {
+    const auto started = std::chrono::steady_clock::now();
+    core::PageDocument& doc = ws.doc;
+    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+        return false;
+
+    // The quarter turn becomes flags and an exchange of the output axes.
+    bool flipH = AFlipHorz;
+    bool flipV = AFlipVert;
+    bool exchange = false;
+    switch (ARotate) {
+    case TRotations::rot180:
+        flipH = !flipH;
+        flipV = !flipV;
+        break;
+    case TRotations::rotRight:
+        exchange = true;
+        flipV = !flipV;
+        break;
+    case TRotations::rotLeft:
+        exchange = true;
+        flipH = !flipH;
+        break;
+    case TRotations::rotNone:
+        break;
+    }
+
+    // The box [left, left + bw) x [top, top + bh); a degenerate box still holds the pixel
+    // at its origin so that sampling always has something to read.
+    const i64 left = std::min(corners.X0, corners.X2);
+    const i64 top = std::min(corners.Y0, corners.Y1);
+    const i64 bw = std::max<i64>(1, std::max<i64>(corners.X1, corners.X3) - left);
+    const i64 bh = std::max<i64>(1, std::max<i64>(corners.Y2, corners.Y3) - top);
+    const i64 x0 = corners.X0 - left, x1 = corners.X1 - left, x2 = corners.X2 - left;
+    const i64 y0 = corners.Y0 - top, y2 = corners.Y2 - top, y3 = corners.Y3 - top;
+
+    if (AWidth <= 0 || AHeight <= 0)
+        return false;
+    int w = AWidth;
+    int h = AHeight;
+    if (AThumbOnly) {
+        const PreviewDims p = PreviewSize(w, h);
+        w = p.width;
+        h = p.height;
+    }
+    if (w <= 0 || h <= 0 || !Bitmap24::sizeAllowed(w, h))
+        return false;
+
+    // Steps per output pixel, formed in extended precision and kept as doubles.
+    const double A = static_cast<double>(static_cast<long double>(x1 - x0) / w);
+    const double B = static_cast<double>(static_cast<long double>(x2 - x0) / h);
+    const double C = static_cast<double>(static_cast<long double>(y3 - y2) / w);
+    const double D = static_cast<double>(static_cast<long double>(y2 - y0) / h);
+    if (exchange)
+        std::swap(w, h);
+
+    Scratch& scratch = ThreadScratch();
+    Source src;
+    const Window wx = ReachableWindow(left, bw, doc.PageBitmap.width());
+    const Window wy = ReachableWindow(top, bh, doc.PageBitmap.height());
+    static const std::uint8_t whitePixel[3] = {kWhite, kWhite, kWhite};
+    try {
+        PrepareSource(doc.PageBitmap, left, top, wx, wy, scratch, src);
+    } catch (const std::bad_alloc&) {
+        host.message(QStringLiteral("scanline 1 fault at ") + QString::number(left + wx.lo) +
+                     QLatin1Char('/') + QString::number(top + wy.lo));
+        src = Source{whitePixel, 0, 0, 0, 0, 0};
+    }
+
+    std::unique_ptr<TASBitmap> stamp;
+    try {
+        stamp = std::make_unique<TASBitmap>(w, h);
+        Fit(scratch.tx, static_cast<std::size_t>(w));
+        Fit(scratch.ty, static_cast<std::size_t>(w));
+    } catch (const std::bad_alloc&) {
+        host.message(QStringLiteral("scanline 2 fault at #") + QString::number(ANr) +
+                     QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
+                     QString::number(y0));
+        return false;
+    }
+    stamp->OutWidth = AWidth;
+    stamp->OutHeight = AHeight;
+
+    // Column terms once per extraction, row terms once per row.
+    Walk walk;
+    const double ax = exchange ? -C : A;
+    const double ay = exchange ? A : C;
+    walk.rx = exchange ? D : B;
+    walk.ry = exchange ? -B : D;
+    walk.x0 = static_cast<long double>(x0);
+    walk.y0 = static_cast<long double>(y0);
+    for (int q = 0; q < w; ++q) {
+        scratch.tx[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ax;
+        scratch.ty[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ay;
+    }
+    walk.tx = scratch.tx.data();
+    walk.ty = scratch.ty.data();
+
+    switch (AAntiAlias) {
+    case TASAntiAlias::aaBilinear:
+        FillRows<TASAntiAlias::aaBilinear>(*stamp, src, walk, flipH, flipV);
+        break;
+    case TASAntiAlias::aaResample:
+        FillRows<TASAntiAlias::aaResample>(*stamp, src, walk, flipH, flipV);
+        break;
+    default:
+        FillRows<TASAntiAlias::aaNone>(*stamp, src, walk, flipH, flipV);
+        break;
+    }
+
+    const PreviewDims pd = PreviewSize(w, h);
+    auto preview = std::make_unique<Bitmap24>(AreaAverageScale(*stamp, pd.width, pd.height));
+
+    const auto need = static_cast<std::size_t>(ANr) + 1;
+    if (doc.StampBitmaps.size() < need)
+        doc.StampBitmaps.resize(need);
+    if (doc.PreviewImages.size() < need)
+        doc.PreviewImages.resize(need);
+    doc.StampBitmaps[static_cast<std::size_t>(ANr)] = std::move(stamp);
+    doc.PreviewImages[static_cast<std::size_t>(ANr)] = std::move(preview);
+
+    doc.Splits[static_cast<std::size_t>(ANr)].changed = true;
+    CheckFileName(ws, ANr);
+
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    host.debugLog(QStringLiteral("split time: ") + QString::number(elapsed.count()) +
+                  QStringLiteral("ms"));
+    return true;
+}
+
+bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias antiAlias,
+           bool thumbOnly) {
+    if (nr < 0 || nr >= static_cast<int>(ws.doc.Splits.size()))
+        return false;
+    const core::TFrame& f = ws.doc.Splits[static_cast<std::size_t>(nr)];
+    StampCorners c;
+    c.X0 = RoundToInt(f.rotpts[0].X);
+    c.Y0 = RoundToInt(f.rotpts[0].Y);
+    c.X1 = RoundToInt(f.rotpts[1].X);
+    c.Y1 = RoundToInt(f.rotpts[1].Y);
+    c.X2 = RoundToInt(f.rotpts[2].X);
+    c.Y2 = RoundToInt(f.rotpts[2].Y);
+    c.X3 = RoundToInt(f.rotpts[3].X);
+    c.Y3 = RoundToInt(f.rotpts[3].Y);
+    return ExtractStamp(ws, host, c, nr, RoundToInt(f.width), RoundToInt(f.height), f.fliphorz,
+                        f.flipvert, f.rotate, antiAlias, thumbOnly);
+}
+
+bool DrawSplits(core::Workspace& ws, core::EngineHost& host, bool redrawOnly, int splitOnly) {
+    const int count = static_cast<int>(ws.doc.Splits.size());
+    if (count == 0)
+        return false;
+    if (!redrawOnly) {
+        if (splitOnly == -1) {
+            ws.doc.FreeStampBitmaps();
+            for (int i = 0; i < count; ++i) {
+                const long double part = 25.0L / count * (i + 1);
+                host.progressSet(static_cast<int>(std::nearbyint(part)) + 75,
+                                 QStringLiteral("Cropping stamp #") + QString::number(i + 1));
+                Split(ws, host, i, TASAntiAlias::aaNone, true);
+            }
+        } else {
+            host.progressSet(0, QStringLiteral("Processing..."));
+            if (splitOnly >= 0 && splitOnly < count)
+                Split(ws, host, splitOnly, TASAntiAlias::aaNone, true);
+        }
+    }
+    return true;
+}
+
+void FreeStampBitmaps(core::Workspace& ws) {
+    ws.doc.FreeStampBitmaps();
+}
+
+} // namespace tilvane::output
