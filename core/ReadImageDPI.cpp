@@ -27,6 +27,11 @@ bool readExact(QIODevice& dev, void* into, qint64 count) {
     return dev.read(static_cast<char*>(into), count) == count;
 }
 
+// QIODevice::seek past the end warns on some devices; a position there holds nothing anyway.
+bool seekTo(QIODevice& dev, qint64 pos) {
+    return pos >= 0 && pos <= dev.size() && dev.seek(pos);
+}
+
 bool isApp1(const Head9& h, bool complete) {
     return complete && h[0] == 0xFF && h[1] == 0xE1;
 }
@@ -103,7 +108,7 @@ std::optional<int> resolutionFromJfif(QIODevice& dev) {
     if (at < 0)
         return kDefaultDpi;
     unsigned char fields[5];
-    if (!dev.seek(at + 7) || !readExact(dev, fields, 5))
+    if (!seekTo(dev, at + 7) || !readExact(dev, fields, 5))
         return std::nullopt;
     const int h = (fields[1] << 8) | fields[2];
     const int v = (fields[3] << 8) | fields[4];
@@ -113,7 +118,7 @@ std::optional<int> resolutionFromJfif(QIODevice& dev) {
 } // namespace
 
 std::optional<int> ReadImageDPI(QIODevice& dev) {
-    if (!dev.seek(0))
+    if (!seekTo(dev, 0))
         return std::nullopt;
     unsigned char soi[2];
     const bool jpegStart = readExact(dev, soi, 2) && soi[0] == 0xFF && soi[1] == 0xD8;
@@ -124,18 +129,18 @@ std::optional<int> ReadImageDPI(QIODevice& dev) {
         if (complete && head[0] == 0xFF && head[1] == 0xE0) {
             // A JFIF APP0 segment of the usual 16 bytes ends at byte 20.
             headAt = 20;
-            complete = dev.seek(headAt) && readExact(dev, head.data(), 9);
+            complete = seekTo(dev, headAt) && readExact(dev, head.data(), 9);
         }
         if (!isApp1(head, complete)) {
             // Walk on in steps of two from where the last read stopped.
-            qint64 pos = dev.pos();
+            qint64 pos = headAt + 9;
             unsigned char pair[2];
             for (int step = 0; step < kMarkerScanSteps; ++step) {
-                if (!dev.seek(pos) || !readExact(dev, pair, 2))
+                if (!seekTo(dev, pos) || !readExact(dev, pair, 2))
                     break;
                 if (pair[0] == 0xFF && pair[1] == 0xE1) {
                     headAt = pos;
-                    complete = dev.seek(headAt) && readExact(dev, head.data(), 9);
+                    complete = seekTo(dev, headAt) && readExact(dev, head.data(), 9);
                     break;
                 }
                 pos += 2;
@@ -143,7 +148,7 @@ std::optional<int> ReadImageDPI(QIODevice& dev) {
         }
         if (isApp1(head, complete)) {
             // Marker, length and "Exif\0" fill the 9 bytes; one more zero byte follows.
-            if (!dev.seek(headAt + 10))
+            if (!seekTo(dev, headAt + 10))
                 return std::nullopt;
             return resolutionFromTiff(TiffWindow(dev.read(kExifWindow)));
         }
