@@ -1,1 +1,19 @@
 # Tests that start the built programs as real processes.
+
+# The single-instance hand-over between two real processes: a small probe program plays the
+# first and the second start. It needs the widget library, so it is left out of engine-only
+# builds.
+if(NOT TILVANE_ENGINE_ONLY)
+  add_executable(single_instance_probe ${CMAKE_CURRENT_SOURCE_DIR}/app/single_instance_probe.cpp)
+  target_link_libraries(single_instance_probe PRIVATE tilvane_ui)
+  tilvane_target_defaults(single_instance_probe)
+
+  add_executable(app_SingleInstance_test ${CMAKE_CURRENT_SOURCE_DIR}/app/SingleInstance_test.cpp)
+  target_link_libraries(app_SingleInstance_test PRIVATE tilvane_ui GTest::gtest)
+  target_compile_definitions(app_SingleInstance_test PRIVATE
+    TILVANE_SINGLE_INSTANCE_PROBE="$<TARGET_FILE:single_instance_probe>")
+  add_dependencies(app_SingleInstance_test single_instance_probe)
+  tilvane_target_defaults(app_SingleInstance_test)
+  gtest_discover_tests(app_SingleInstance_test DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

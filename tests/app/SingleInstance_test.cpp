@@ -1,0 +1,182 @@
+// The hand-over between two real processes of the single-instance probe.
+
+#include "ui/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using tilvane::ui::SingleInstance;
+
+namespace {
+
+// Generous bounds for a loaded CI machine; they only end a test that would otherwise hang.
+constexpr int kWaitMs = 20000;
+
+QByteArray Header(quint32 length) {
+    QByteArray header(4, '\0');
+    qToBigEndian(length, header.data());
+    return header;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime_.isValid());
+        // The probes inherit these: their socket lives in this test's own folder, away from
+        // any real instance of the user.
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        qputenv("TMPDIR", runtime_.path().toLocal8Bit());
+        serverName_ = SingleInstance::defaultServerName();
+        ASSERT_TRUE(serverName_.startsWith(runtime_.path()));
+    }
+
+    void TearDown() override {
+        for (auto& p : running_) {
+            p->closeWriteChannel();
+            if (!p->waitForFinished(kWaitMs))
+                p->kill();
+            p->waitForFinished(kWaitMs);
+        }
+    }
+
+    /// Starts a probe that stays running and waits for its "listening" line.
+    QProcess* startFirst(const QStringList& args = {}) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
+        EXPECT_TRUE(p->waitForStarted(kWaitMs));
+        running_.push_back(std::move(p));
+        QProcess* first = running_.back().get();
+        EXPECT_EQ(nextLine(*first), QStringLiteral("running ") + args.value(0));
+        EXPECT_EQ(nextLine(*first), QStringLiteral("listening"));
+        return first;
+    }
+
+    /// Runs a probe to its end; returns its output.
+    static QString runSecond(const QStringList& args, int* exitCode = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
+        p.closeWriteChannel();   // a probe that runs as a first instance ends at once
+        EXPECT_TRUE(p.waitForFinished(kWaitMs));
+        if (exitCode)
+            *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static QString nextLine(QProcess& p) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(kWaitMs))
+                return QStringLiteral("<no line>");
+        return QString::fromUtf8(p.readLine()).chopped(1);
+    }
+
+    /// Connects to the first instance as a raw client.
+    std::unique_ptr<QLocalSocket> connectRaw() const {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(serverName_);
+        EXPECT_TRUE(s->waitForConnected(kWaitMs));
+        return s;
+    }
+
+    /// Sends bytes and waits until the listener closes the connection; returns its answer.
+    std::pair<bool, QByteArray> sendRaw(const QByteArray& bytes) const {
+        auto s = connectRaw();
+        s->write(bytes);
+        s->waitForBytesWritten(kWaitMs);
+        QByteArray answer;
+        while (s->state() == QLocalSocket::ConnectedState && s->waitForReadyRead(kWaitMs))
+            answer += s->readAll();
+        answer += s->readAll();
+        return {s->state() != QLocalSocket::ConnectedState, answer};
+    }
+
+    QTemporaryDir runtime_;
+    QString serverName_;
+    std::vector<std::unique_ptr<QProcess>> running_;
+};
+
+TEST_F(SingleInstanceTest, PathIsHandedOverAndTheSecondStartEnds) {
+    QProcess* first = startFirst();
+    const QString path = QStringLiteral("/scans/") + QChar(1041) + QStringLiteral(" page 1.jpg");
+    int exitCode = -1;
+    EXPECT_EQ(runSecond({path}, &exitCode), QStringLiteral("handed over\n"));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(nextLine(*first), QStringLiteral("open ") + path);
+    // A path that differs from a start word only in letter case is a path.
+    EXPECT_EQ(runSecond({QStringLiteral("Debug")}), QStringLiteral("handed over\n"));
+    EXPECT_EQ(nextLine(*first), QStringLiteral("open Debug"));
+}
+
+TEST_F(SingleInstanceTest, StartWordsEndTheSecondStartWithoutTellingTheFirst) {
+    QProcess* first = startFirst({QStringLiteral("debug")});
+    for (const QStringList& args : {QStringList{QStringLiteral("debug")}, QStringList{QStringLiteral("saveas")},
+                                    QStringList{QStringLiteral("uninstall")}, QStringList{}}) {
+        int exitCode = -1;
+        EXPECT_EQ(runSecond(args, &exitCode), QStringLiteral("handed over\n")) << args.value(0).toStdString();
+        EXPECT_EQ(exitCode, 0);
+    }
+    // Every second start above was answered before it ended, so had any of them been passed
+    // on, it would come before this path.
+    EXPECT_EQ(runSecond({QStringLiteral("/a.jpg")}), QStringLiteral("handed over\n"));
+    EXPECT_EQ(nextLine(*first), QStringLiteral("open /a.jpg"));
+}
+
+TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) {
+    QProcess* first = startFirst();
+    // Holds a connection without sending anything while the other clients are served.
+    auto silent = connectRaw();
+
+    const QByteArray oversized(SingleInstance::kMaxMessageBytes + 1, 'x');
+    const QByteArray cases[] = {
+        Header(static_cast<quint32>(oversized.size())) + oversized,
+        Header(0xFFFFFFFFu),                               // a length nobody should allocate
+        Header(2) + QByteArray("\xFF\xFE", 2),             // not UTF-8
+    };
+    for (const QByteArray& bytes : cases) {
+        const auto [closed, answer] = sendRaw(bytes);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(answer.isEmpty());
+    }
+    // A well-formed empty message is answered but opens nothing.
+    const auto [closed, answer] = sendRaw(Header(0));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answer, QByteArray(1, '\x06'));
+    // The largest allowed message still arrives.
+    const QString longest = QStringLiteral("/") + QString(SingleInstance::kMaxMessageBytes - 1, QLatin1Char('p'));
+    EXPECT_EQ(runSecond({longest}), QStringLiteral("handed over\n"));
+    EXPECT_EQ(nextLine(*first), QStringLiteral("open ") + longest);
+
+    EXPECT_TRUE(silent->state() != QLocalSocket::ConnectedState || silent->waitForDisconnected(kWaitMs));
+}
+
+TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotBlockTheNextStart) {
+    QProcess* first = startFirst();
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(kWaitMs));
+    ASSERT_TRUE(QFileInfo::exists(serverName_));   // nothing removed the socket file
+
+    QProcess* second = startFirst({QStringLiteral("/p.jpg")});
+    EXPECT_EQ(runSecond({QStringLiteral("/q.jpg")}), QStringLiteral("handed over\n"));
+    EXPECT_EQ(nextLine(*second), QStringLiteral("open /q.jpg"));
+}
+
+TEST_F(SingleInstanceTest, NoListenerMeansNothingIsForwarded) {
+    SingleInstance instance;
+    EXPECT_FALSE(instance.forwardToRunning(QStringLiteral("/x.jpg")));
+    EXPECT_FALSE(instance.forwardToRunning(QString()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,50 @@
+// A stand-in for the application's start-up around the single-instance hand-over, used by
+// the hand-over tests: a second start forwards its first argument (unless it is one of the
+// start words) and ends; a first start listens and prints every path it is handed.
+// Output lines: "handed over" | "running <argument>" + "listening" / "not listening" |
+// "open <path>". It ends when its standard input closes.
+
+#include "core/CommandLine.h"
+#include "ui/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Print(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    using namespace tilvane;
+    const core::TCommandLine commandLine = core::ParseCommandLine(app.arguments());
+
+    ui::SingleInstance instance;
+    if (instance.forwardToRunning(core::ForwardsToRunningInstance(commandLine) ? commandLine.path : QString())) {
+        Print(QStringLiteral("handed over"));
+        return 0;
+    }
+    Print(QStringLiteral("running ") + app.arguments().value(1));
+    QObject::connect(&instance, &ui::SingleInstance::openFileRequested,
+                     [](const QString& path) { Print(QStringLiteral("open ") + path); });
+    Print(instance.listen() ? QStringLiteral("listening") : QStringLiteral("not listening"));
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            app.quit();
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,180 @@
+#include "ui/SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace tilvane::ui {
+
+namespace {
+
+constexpr int kHeaderBytes = 4;
+constexpr char kAnswer = 0x06;
+
+/// True when the process at the other end of `socket` runs as this user.
+bool PeerIsSameUser(const QLocalSocket& socket) {
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return false;
+    ucred cred{};
+    socklen_t size = sizeof(cred);
+    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
+        return false;
+    return cred.uid == getuid();
+}
+
+QByteArray Frame(const QByteArray& payload) {
+    QByteArray frame(kHeaderBytes, '\0');
+    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
+    return frame + payload;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : SingleInstance(defaultServerName(), parent) {}
+
+SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
+    : QObject(parent), serverName_(serverName) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName() {
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/tilvane-") + QString::number(getuid());
+}
+
+bool SingleInstance::send(const QByteArray& payload, bool* answered) {
+    *answered = false;
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(kClientTimeoutMs))
+        return false;
+    // A socket of that name owned by someone else is not our instance: tell it nothing.
+    if (!PeerIsSameUser(socket)) {
+        socket.abort();
+        return false;
+    }
+    socket.write(Frame(payload));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(kClientTimeoutMs))
+            break;
+    // Waiting for the answer keeps this process alive until the path has been taken; an
+    // instance busy with a long operation still gets it from the socket afterwards.
+    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(kClientTimeoutMs))
+        *answered = socket.read(1) == QByteArray(1, kAnswer);
+    socket.abort();
+    return true;
+}
+
+bool SingleInstance::forwardToRunning(const QString& pathOrEmpty) {
+    QByteArray payload = pathOrEmpty.toUtf8();
+    if (payload.size() > kMaxMessageBytes)
+        payload.clear();
+    bool answered = false;
+    return send(payload, &answered);
+}
+
+bool SingleInstance::isListening() const {
+    return server_ != nullptr && server_->isListening();
+}
+
+bool SingleInstance::listen() {
+    if (isListening())
+        return true;
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptPending);
+    }
+    if (server_->listen(serverName_))
+        return true;
+    if (server_->serverError() != QAbstractSocket::AddressInUseError)
+        return false;
+    bool answered = false;
+    if (send(QByteArray(), &answered))
+        return false;   // another instance listens already
+    // Left behind by an instance that did not end normally.
+    QLocalServer::removeServer(serverName_);
+    return server_->listen(serverName_);
+}
+
+void SingleInstance::acceptPending() {
+    while (server_->hasPendingConnections()) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        if (connections_ >= kMaxConnections || !PeerIsSameUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
+    }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+
+    // A client that connects and then says nothing must not hold the connection forever.
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    timer->start(kServerTimeoutMs);
+
+    auto buffer = std::make_shared<QByteArray>();
+    auto expected = std::make_shared<qint64>(-1);   // payload length once the header is in
+    auto done = std::make_shared<bool>(false);
+    auto readSome = [this, socket, buffer, expected, done] {
+        if (*done)
+            return;   // one message per connection; anything after it is ignored
+        const qint64 total = *expected < 0 ? kHeaderBytes : kHeaderBytes + *expected;
+        // Never read more than the message can hold: a bound on memory, whatever is sent.
+        buffer->append(socket->read(total - buffer->size()));
+        if (*expected < 0 && buffer->size() == kHeaderBytes) {
+            const quint32 length = qFromBigEndian<quint32>(buffer->constData());
+            if (length > kMaxMessageBytes) {
+                *done = true;
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            *expected = length;
+            buffer->append(socket->read(*expected));
+        }
+        if (*expected < 0 || buffer->size() < kHeaderBytes + *expected)
+            return;
+
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString path = decoder.decode(QByteArrayView(*buffer).sliced(kHeaderBytes));
+        if (decoder.hasError()) {
+            *done = true;
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        *done = true;
+        socket->write(QByteArray(1, kAnswer));
+        socket->disconnectFromServer();
+        if (!path.isEmpty())
+            QMetaObject::invokeMethod(this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, readSome);
+    if (socket->bytesAvailable() > 0)
+        readSome();
+}
+
+} // namespace tilvane::ui

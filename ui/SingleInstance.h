@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tilvane::ui {
+
+/// Hands a second start's page path over to the instance that already runs.
+///
+/// The channel is a local socket that only the same user can reach: the socket file is
+/// created with user-only access, and both ends check the peer's user id through the
+/// socket's credentials, so a path is never sent to, nor accepted from, another user.
+///
+/// Message: a 4-byte big-endian length, then that many bytes of UTF-8 (the path; empty for
+/// "just checking"). The listener answers every well-formed message with one byte and closes
+/// the connection. Messages above kMaxMessageBytes, invalid UTF-8, other users' connections
+/// and clients that do not deliver their message within kServerTimeoutMs are dropped.
+///
+/// A starting instance calls forwardToRunning() first: true means an instance answered and
+/// the caller ends. Otherwise it runs as a normal instance and calls listen() when its main
+/// window is first shown; an instance still starting up is therefore never found, and a
+/// second start during that time runs as an instance of its own.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxMessageBytes = 32 * 1024;
+    static constexpr int kServerTimeoutMs = 3000;
+    static constexpr int kClientTimeoutMs = 3000;
+    static constexpr int kMaxConnections = 16;
+
+    /// Uses defaultServerName().
+    explicit SingleInstance(QObject* parent = nullptr);
+    SingleInstance(const QString& serverName, QObject* parent);
+    ~SingleInstance() override;
+
+    /// "tilvane-" + the user id, in XDG_RUNTIME_DIR when that folder exists, else in the
+    /// temporary folder (TMPDIR).
+    static QString defaultServerName();
+    const QString& serverName() const { return serverName_; }
+
+    /// Connects to a running instance of the same user and sends `pathOrEmpty` (pass an
+    /// empty text when there is nothing to hand over: the running instance is then not told
+    /// anything). True when an instance was reached. A path longer than kMaxMessageBytes in
+    /// UTF-8 is not sent, since the listener would drop it; the instance is still reported.
+    bool forwardToRunning(const QString& pathOrEmpty);
+
+    /// Starts listening. A socket file left by an instance that ended abnormally is removed
+    /// when no instance answers on it. False when another instance already listens or the
+    /// socket cannot be created; the caller then simply runs without receiving hand-overs.
+    bool listen();
+    bool isListening() const;
+
+signals:
+    /// A path handed over by a second start. Emitted from the event loop after the
+    /// connection has been answered, never from inside the socket's own signal handlers.
+    void openFileRequested(const QString& path);
+
+private:
+    void acceptPending();
+    void serve(QLocalSocket* socket);
+    /// Sends one message; true when the other end was reached and is the same user.
+    bool send(const QByteArray& payload, bool* answered);
+
+    QString serverName_;
+    QLocalServer* server_ = nullptr;
+    int connections_ = 0;
+};
+
+} // namespace tilvane::ui
