@@ -1,0 +1,89 @@
+// Stamp extraction speed: the preview-only crop that follows every edit, and the full-size
+// interpolating crop that precedes writing a stamp. Inputs are fixed synthetic pages.
+#include "output/Splitter.h"
+#include "tests/support/pagegen/AlbumPageGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+namespace {
+
+using namespace tilvane;
+
+class QuietHost : public core::EngineHost {
+public:
+    bool confirm(const QString&) override { return false; }
+    void inform(const QString&) override {}
+    void warn(const QString&) override {}
+    void error(const QString&) override {}
+    void progressInit() override {}
+    void progressSet(int, const QString&) override {}
+    void progressDone() override {}
+    bool progressVisible() const override { return false; }
+    void log(const QString&) override {}
+};
+
+/// An A4 page at 600 DPI with one split of `w` x `h` page pixels turned by `angle` degrees.
+core::Workspace& A4Workspace(long double w, long double h, long double angle) {
+    static core::Workspace ws = [] {
+        core::Workspace made;
+        pagegen::AlbumPageOptions options;
+        options.width = 4960;
+        options.height = 7016;
+        options.dpi = 600;
+        options.stampCount = 12;
+        made.doc.PageBitmap = pagegen::GenerateAlbumPage(options).bitmap;
+        made.doc.PageWidth = made.doc.PageBitmap.width();
+        made.doc.PageHeight = made.doc.PageBitmap.height();
+        made.doc.Splits.resize(1);
+        return made;
+    }();
+    core::TFrame& f = ws.doc.Splits[0];
+    f.centerpt = {2480, 3508};
+    f.width = w;
+    f.height = h;
+    f.rotangle = angle;
+    detect::UpdateCorners(f);
+    return ws;
+}
+
+// A wide stamp whose preview fills the 700 x 250 box: 2800 x 1000 page pixels.
+void BM_PreviewOnly700x250(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2800, 1000, static_cast<long double>(state.range(0)));
+    QuietHost host;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::TASAntiAlias::aaNone, true));
+    state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
+}
+BENCHMARK(BM_PreviewOnly700x250)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A large stamp at full size with interpolation, as saving does: 2400 x 1800 page pixels.
+void BM_FullSizeResample(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2400, 1800, static_cast<long double>(state.range(0)));
+    QuietHost host;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false));
+    state.SetItemsProcessed(state.iterations() * 2400 * 1800);
+    state.SetBytesProcessed(state.iterations() * 2400 * 1800 * 3 * 2);
+    state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
+}
+BENCHMARK(BM_FullSizeResample)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The same stamp copied row by row: the memory-bandwidth floor the crop is measured against.
+void BM_CopyFloor(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2400, 1800, 0);
+    core::TASBitmap out(2400, 1800);
+    for (auto _ : state) {
+        for (int y = 0; y < 1800; ++y)
+            std::memcpy(out.row(y), ws.doc.PageBitmap.row(2608 + y) + 1280, 2400 * 3);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2400 * 1800 * 3 * 2);
+}
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
