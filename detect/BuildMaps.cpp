@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace tilvane::detect {
@@ -67,22 +68,6 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
     return near;
 }
 
-/// A quantised copy of a map with a one-cell border repeating the edge cells, so that the
-/// neighbour reads of the entropy stage need no clamping. Column first, column stride h + 2.
-void padQuantised(const TMapArray& map, std::vector<std::uint8_t>& out) {
-    const int w = map.width(), h = map.height();
-    const std::size_t stride = static_cast<std::size_t>(h) + 2;
-    out.resize((static_cast<std::size_t>(w) + 2) * stride);
-    for (int px = 0; px < w + 2; ++px) {
-        const std::uint32_t* src = map.column(std::min(std::max(px - 1, 0), w - 1));
-        std::uint8_t* dst = out.data() + static_cast<std::size_t>(px) * stride;
-        for (int y = 0; y < h; ++y)
-            dst[y + 1] = static_cast<std::uint8_t>(src[y] & kQuantMask);
-        dst[0] = dst[1];
-        dst[h + 1] = dst[h];
-    }
-}
-
 /// Stage 2: nearest-neighbour sampling of the page into brightness, hue and saturation.
 void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
     const long double inv = v.invratio;
@@ -116,37 +101,71 @@ void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
     }
 }
 
-/// Stage 3: contrast sums over the eight neighbours on the quantised maps.
+/// Entropy of one cell from its 3 x 3 neighbourhood of quantised values (index 4 = centre).
+struct EntropyCell {
+    std::uint32_t entropy;
+    std::uint32_t ext;
+};
+
+inline EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
+                             const std::int32_t (&s)[9]) {
+    std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (k == 4)
+            continue;
+        const std::int32_t db = b[4] - b[k];
+        eb += Contrast(db, kBriStep);
+        ex += Contrast(db, kFineBriStep);
+        ec += Contrast(c[4] - c[k], kHueStep);
+        es += Contrast(s[4] - s[k], kSatStep);
+    }
+    const std::int32_t calm = std::max(eb, es);
+    return EntropyCell{static_cast<std::uint32_t>(s[4] < kLowSatGate ? calm : std::max(ec, calm)),
+                       static_cast<std::uint32_t>(ex)};
+}
+
+/// Stage 3: contrast sums over the eight neighbours on the quantised maps. Inner cells read
+/// their neighbours directly; only the border cells go through the clamping readers.
 void entropy(TVisual& v) {
-    std::vector<std::uint8_t> qb, qc, qs;
-    padQuantised(v.map_brightness, qb);
-    padQuantised(v.map_color, qc);
-    padQuantised(v.map_saturation, qs);
-    const std::size_t stride = static_cast<std::size_t>(v.rheight) + 2;
-    for (int x = 0; x < v.rwidth; ++x) {
-        const std::size_t base = static_cast<std::size_t>(x + 1) * stride + 1;
-        const std::uint8_t* b0 = qb.data() + base;
-        const std::uint8_t* c0 = qc.data() + base;
-        const std::uint8_t* s0 = qs.data() + base;
+    const int w = v.rwidth, h = v.rheight;
+    for (int x = 1; x + 1 < w; ++x) {
+        const std::uint32_t* B[3] = {v.map_brightness.column(x - 1), v.map_brightness.column(x),
+                                     v.map_brightness.column(x + 1)};
+        const std::uint32_t* C[3] = {v.map_color.column(x - 1), v.map_color.column(x),
+                                     v.map_color.column(x + 1)};
+        const std::uint32_t* S[3] = {v.map_saturation.column(x - 1), v.map_saturation.column(x),
+                                     v.map_saturation.column(x + 1)};
         std::uint32_t* ent = v.map_entropy.column(x);
         std::uint32_t* ext = v.map_entropy_ext.column(x);
-        const std::ptrdiff_t st = static_cast<std::ptrdiff_t>(stride);
-        const std::array<std::ptrdiff_t, 8> offsets{-st - 1, -1, st - 1, -st, st,
-                                                    -st + 1, 1, st + 1};
-        for (int y = 0; y < v.rheight; ++y) {
-            const std::int32_t b = b0[y], c = c0[y], s = s0[y];
-            std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
-            for (std::ptrdiff_t o : offsets) {
-                const std::int32_t db = b - b0[y + o];
-                eb += Contrast(db, kBriStep);
-                ex += Contrast(db, kFineBriStep);
-                ec += Contrast(c - c0[y + o], kHueStep);
-                es += Contrast(s - s0[y + o], kSatStep);
-            }
-            const std::int32_t calm = std::max(eb, es);
-            ent[y] = static_cast<std::uint32_t>(s < kLowSatGate ? calm : std::max(ec, calm));
-            ext[y] = static_cast<std::uint32_t>(ex);
+        for (int y = 1; y + 1 < h; ++y) {
+            std::int32_t b[9], c[9], s[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    b[i * 3 + j] = static_cast<std::int32_t>(B[i][y - 1 + j] & kQuantMask);
+                    c[i * 3 + j] = static_cast<std::int32_t>(C[i][y - 1 + j] & kQuantMask);
+                    s[i * 3 + j] = static_cast<std::int32_t>(S[i][y - 1 + j] & kQuantMask);
+                }
+            const EntropyCell e = entropyOf(b, c, s);
+            ent[y] = e.entropy;
+            ext[y] = e.ext;
         }
+    }
+    auto borderCell = [&v](int x, int y) {
+        std::int32_t b[9], c[9], s[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                b[i * 3 + j] = QBri(v, x - 1 + i, y - 1 + j);
+                c[i * 3 + j] = QHue(v, x - 1 + i, y - 1 + j);
+                s[i * 3 + j] = QSat(v, x - 1 + i, y - 1 + j);
+            }
+        const EntropyCell e = entropyOf(b, c, s);
+        v.map_entropy.at(x, y) = e.entropy;
+        v.map_entropy_ext.at(x, y) = e.ext;
+    };
+    for (int x = 0; x < w; ++x) {
+        const bool edgeColumn = x == 0 || x == w - 1;
+        for (int y = 0; y < h; y += (edgeColumn || y == h - 1) ? 1 : std::max(h - 1 - y, 1))
+            borderCell(x, y);
     }
 }
 
@@ -195,11 +214,17 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     v.rwidth = static_cast<std::int32_t>(rw);
     v.rheight = static_cast<std::int32_t>(rh);
     v.invratio = static_cast<double>(1 / static_cast<long double>(v.ratio));
+    // Every stage writes each cell of its maps, so storage kept from an earlier run of the
+    // same grid size needs no clearing; only the never-filled mask must be zero.
     for (TMapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy,
                          &v.map_entropy_ext, &v.map_entropy_denoise, &v.mask_background,
-                         &v.mask_background2, &v.mask_background3, &v.mask_background4,
-                         &v.mask_background5, &v.mask_saturation, &v.mask_color, &v.mask_super})
-        m->resize(v.rwidth, v.rheight);
+                         &v.mask_background2, &v.mask_background3, &v.mask_background5,
+                         &v.mask_saturation, &v.mask_color, &v.mask_super})
+        m->resizeForOverwrite(v.rwidth, v.rheight);
+    v.mask_background4.resize(v.rwidth, v.rheight);
+    for (auto* list : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
+                       &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
+        list->clear();
     v.background_hue.fill(0);
     v.background_hue2.fill(0);
     v.background_sat.fill(0);
@@ -210,15 +235,19 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
 
     const std::size_t cells = static_cast<std::size_t>(v.rwidth) * v.rheight;
     Counters at;
+    int stage = 2;
     try {
         shrinkAndConvert(page, v);
         ProfileStep("Shrink & HSV map");
+        stage = 3;
 
         entropy(v);
         ProfileStep("Entropy map");
+        stage = 4;
 
         denoise(v);
         ProfileStep("Denoise entropy map");
+        stage = 5;
 
         {
             const std::uint32_t* den = v.map_entropy_denoise.data();
@@ -248,6 +277,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
                 out[i] = near[hue[i]] ^ 1u;
         }
         ProfileStep("Create mask based on top color values");
+        stage = 8;
 
         v.chosen_sat = selectFrequent(
             v.background_sat, [](long double m) { return std::nearbyint(m * 0.9L); }, at);
@@ -261,6 +291,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
                 out[i] = near[sat[i]] ^ 1u;
         }
         ProfileStep("Create mask based on top sat values");
+        stage = 10;
 
         {
             const std::uint32_t* ent = v.map_entropy.data();
@@ -310,6 +341,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
             }
         }
         ProfileStep("Create mask, mask3 and mask5 based on top brightness lists");
+        stage = 16;
 
         {
             std::uint32_t largest = 0;
@@ -352,6 +384,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
             }
         }
         ProfileStep("Create mask based on top color values regardless entropy");
+        stage = 18;
 
         {
             const std::uint32_t* m2 = v.mask_background2.data();
@@ -363,6 +396,16 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
         }
         ProfileStep("Create combined mask");
     } catch (const std::exception&) {
+        // Maps of the stages that did not finish hold no values of this page.
+        const std::pair<int, TMapArray*> owners[] = {
+            {2, &v.map_brightness},     {2, &v.map_color},        {2, &v.map_saturation},
+            {3, &v.map_entropy},        {3, &v.map_entropy_ext},  {4, &v.map_entropy_denoise},
+            {7, &v.mask_background2},   {9, &v.mask_saturation},  {15, &v.mask_background},
+            {15, &v.mask_background3},  {15, &v.mask_background5}, {17, &v.mask_color},
+            {18, &v.mask_super}};
+        for (const auto& [owner, map] : owners)
+            if (owner >= stage)
+                map->fill(0);
         return failureText(at.x, at.y);
     }
     return std::nullopt;

@@ -8,12 +8,15 @@ namespace tilvane::detect {
 std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState& state,
                                            const std::function<void(int percent)>& progress,
                                            std::optional<std::string>* failure) {
-    state.Visual = TVisual{};
+    // A fresh state, but the map storage of the previous run is reused: BuildMaps rewrites
+    // every cell, and a new allocation would cost a page fault per 4 KiB on every run.
+    state.Visual.resetKeepingStorage();
     std::optional<std::string> problem = BuildMaps(page, state.Visual);
     if (failure)
         *failure = std::move(problem);
 
-    state.TakenMap.resize(state.Visual.rwidth, state.Visual.rheight);
+    state.TakenMap.resizeForOverwrite(state.Visual.rwidth, state.Visual.rheight);
+    state.TakenMap.fill(0);
     state.EdgeMap.resize(state.Visual.rwidth, state.Visual.rheight);
 
     if (progress)

@@ -22,6 +22,15 @@ public:
         cells_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
     }
 
+    /// Sets the size to width x height for a caller that writes every cell itself: storage
+    /// of the same size is kept as it is (cells keep their old values), otherwise the map is
+    /// reallocated and zeroed.
+    void resizeForOverwrite(int width, int height) {
+        if (width == width_ && height == height_)
+            return;
+        resize(width, height);
+    }
+
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return cells_.empty(); }

@@ -17,4 +17,18 @@ std::size_t TVisual::byteCount() const {
     return bytes;
 }
 
+void TVisual::resetKeepingStorage() {
+    filename.clear();
+    width = height = rwidth = rheight = dwidth = dheight = 0;
+    ratio = invratio = 0;
+    selectedmap = 0;
+    for (auto* h : {&background_hue, &background_hue2})
+        h->fill(0);
+    for (auto* h : {&background_sat, &background_bri, &background_bri2, &background_bri3})
+        h->fill(0);
+    for (auto* v : {&chosen_hue, &chosen_hue2, &chosen_hue2_freq, &chosen_sat, &chosen_bri,
+                    &chosen_bri2, &chosen_bri3})
+        v->clear();
+}
+
 } // namespace tilvane::detect

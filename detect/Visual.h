@@ -58,6 +58,11 @@ struct TVisual {
 
     /// Bytes held by the maps, masks and lists of this record.
     std::size_t byteCount() const;
+
+    /// Returns every field to its initial value except the storage of the maps, which keeps
+    /// its size and contents so that `BuildMaps` on a page of the same grid size can rewrite
+    /// it without allocating. `BuildMaps` treats such a record like a value-initialised one.
+    void resetKeepingStorage();
 };
 
 } // namespace tilvane::detect
