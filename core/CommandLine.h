@@ -8,16 +8,16 @@ namespace tilvane::core {
 /// What the first command-line argument asks for. The words are compared exactly and
 /// case-sensitively: "Debug" is a path, not the debug switch.
 enum class TStartWord {
-    swNone,        ///< no argument (or an empty one): normal start
-    swUninstall,   ///< "uninstall": only the uninstall survey
-    swDebug,       ///< "debug": normal start with debug mode on
-    swSaveAs,      ///< "saveas": normal start with "Save single photo as..." available
-    swPath         ///< anything else: a page image to open after start
+    swNone,      ///< no argument (or an empty one): normal start
+    swUninstall, ///< "uninstall": only the uninstall survey
+    swDebug,     ///< "debug": normal start with debug mode on
+    swSaveAs,    ///< "saveas": normal start with "Save single photo as..." available
+    swPath       ///< anything else: a page image to open after start
 };
 
 struct TCommandLine {
     TStartWord word = TStartWord::swNone;
-    QString path;   ///< the argument when `word` is swPath, else empty
+    QString path; ///< the argument when `word` is swPath, else empty
 
     bool debugMode() const { return word == TStartWord::swDebug; }
     bool saveIndividually() const { return word == TStartWord::swSaveAs; }

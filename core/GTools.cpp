@@ -37,7 +37,7 @@ qsizetype ReadEscape(const QString& text, qsizetype star, char16_t& unit) {
         const char16_t c = text.at(k).unicode();
         if (c < u'0' || c > u'9')
             return 0;
-        value = value * 10 + (c - u'0');   // at most six digits: no overflow
+        value = value * 10 + (c - u'0'); // at most six digits: no overflow
     }
     if (value > 0xFFFF)
         return 0;

@@ -16,7 +16,7 @@ namespace tilvane::core {
 /// file, one that cannot be read or one larger than kMaxFileBytes reads as empty, so every key
 /// gives its default; writing then starts a new file. save() replaces the file atomically.
 class IniFile {
-public:
+  public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     explicit IniFile(const QString& path);
@@ -43,10 +43,10 @@ public:
     /// The file's lines as they would be saved (for tests and diagnostics).
     const QStringList& lines() const { return lines_; }
 
-private:
+  private:
     struct Range {
-        qsizetype header = -1;   ///< index of the "[section]" line, -1 when missing
-        qsizetype end = -1;      ///< index after the section's last line
+        qsizetype header = -1; ///< index of the "[section]" line, -1 when missing
+        qsizetype end = -1;    ///< index after the section's last line
     };
     Range findSection(const QString& section) const;
     qsizetype findKey(const Range& range, const QString& key) const;

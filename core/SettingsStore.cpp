@@ -37,7 +37,8 @@ QString BaseNameFile(const QString& dataFolder) {
 }
 
 double ReadHundredths(const IniFile& ini, const QString& key, double def) {
-    const int stored = ini.readInteger(kCalibration, key, static_cast<int>(std::nearbyint(def * 100.0)));
+    const int stored =
+        ini.readInteger(kCalibration, key, static_cast<int>(std::nearbyint(def * 100.0)));
     return stored / 100.0;
 }
 
@@ -66,31 +67,38 @@ QString WithTrailingSeparator(QString folder) {
 // loading gives the defaults, saving writes nothing and reports success.
 
 void LoadSettings(Settings& settings, const QString& dataFolder) {
-    const Settings d;   // the defaults of every key
+    const Settings d; // the defaults of every key
     const IniFile ini(dataFolder.isEmpty() ? QString() : MainFile(dataFolder));
 
     settings.ScanDPI = ini.readInteger(kParameters, QStringLiteral("ScanDPI"), d.ScanDPI);
-    settings.DefaultScanner = ini.readString(kParameters, QStringLiteral("DefaultScanner"), d.DefaultScanner);
+    settings.DefaultScanner =
+        ini.readString(kParameters, QStringLiteral("DefaultScanner"), d.DefaultScanner);
     // An empty stored folder would mean the file-system root once a separator is added; the
     // pictures folder is the sounder reading.
-    const QString folder = DecodeIniText(ini.readString(kParameters, QStringLiteral("OutputFolder"), QString()));
+    const QString folder =
+        DecodeIniText(ini.readString(kParameters, QStringLiteral("OutputFolder"), QString()));
     settings.OutputFolder = folder.isEmpty() ? MyPicturesFolder() : WithTrailingSeparator(folder);
-    settings.ShowHintsOnStartup = ini.readBool(kParameters, QStringLiteral("ShowHintsOnStartup"), d.ShowHintsOnStartup);
+    settings.ShowHintsOnStartup =
+        ini.readBool(kParameters, QStringLiteral("ShowHintsOnStartup"), d.ShowHintsOnStartup);
     settings.ShowHints = ini.readBool(kParameters, QStringLiteral("ShowHints"), d.ShowHints);
     settings.AutoSplit = ini.readBool(kParameters, QStringLiteral("AutoSplit"), d.AutoSplit);
     settings.InfoPopup = ini.readBool(kOptions, QStringLiteral("InfoPopup"), d.InfoPopup);
     settings.ShowNumber = ini.readBool(kOptions, QStringLiteral("ShowNumber"), d.ShowNumber);
-    settings.RecommendVideos = ini.readBool(kOptions, QStringLiteral("RecommendVideos"), d.RecommendVideos);
+    settings.RecommendVideos =
+        ini.readBool(kOptions, QStringLiteral("RecommendVideos"), d.RecommendVideos);
     settings.ExpertMode = ini.readBool(kParameters, QStringLiteral("ExpertMode"), d.ExpertMode);
-    settings.ProcessCount = ini.readInteger(kParameters, QStringLiteral("ProcessCount"), d.ProcessCount);
-    settings.ShrinkExpandRatio = ini.readInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), d.ShrinkExpandRatio);
+    settings.ProcessCount =
+        ini.readInteger(kParameters, QStringLiteral("ProcessCount"), d.ProcessCount);
+    settings.ShrinkExpandRatio =
+        ini.readInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), d.ShrinkExpandRatio);
     settings.Corner = ReadHundredths(ini, QStringLiteral("Corner"), d.Corner);
     settings.NoCorner = ReadHundredths(ini, QStringLiteral("NoCorner"), d.NoCorner);
     settings.Angle = ini.readInteger(kCalibration, QStringLiteral("Angle"), d.Angle);
     settings.AutoExpand = ReadHundredths(ini, QStringLiteral("AutoExpand"), d.AutoExpand);
     settings.JPGQuality = ini.readInteger(kCalibration, QStringLiteral("JPGQuality"), d.JPGQuality);
     settings.FileFormat = ini.readInteger(kParameters, QStringLiteral("FileFormat"), d.FileFormat);
-    settings.PresPanelShown = ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
+    settings.PresPanelShown =
+        ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);
 }
 
@@ -127,12 +135,14 @@ bool SaveSettings(const Settings& s, const QString& dataFolder) {
 void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {
     const BaseNameSettings d;
     const IniFile ini(dataFolder.isEmpty() ? QString() : BaseNameFile(dataFolder));
-    names.NameBase = DecodeIniText(ini.readString(kParameters, QStringLiteral("NameBase"), EncodeIniText(d.NameBase)));
+    names.NameBase = DecodeIniText(
+        ini.readString(kParameters, QStringLiteral("NameBase"), EncodeIniText(d.NameBase)));
     names.NextValue = ini.readInteger(kParameters, QStringLiteral("NextValue"), d.NextValue);
     // The digit count sizes every scan name; a hand-edited value outside the dialog's range is
     // brought back into it rather than allowed to build huge or negative paddings.
-    names.ValueSize = std::clamp(ini.readInteger(kParameters, QStringLiteral("ValueSize"), d.ValueSize),
-                                 kMinValueSize, kMaxValueSize);
+    names.ValueSize =
+        std::clamp(ini.readInteger(kParameters, QStringLiteral("ValueSize"), d.ValueSize),
+                   kMinValueSize, kMaxValueSize);
 }
 
 bool SaveBaseNameSettings(const BaseNameSettings& names, const QString& dataFolder) {

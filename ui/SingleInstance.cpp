@@ -27,7 +27,8 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
         return false;
     ucred cred{};
     socklen_t size = sizeof(cred);
-    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
+    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
+        size != sizeof(cred))
         return false;
     return cred.uid == getuid();
 }
@@ -103,7 +104,7 @@ bool SingleInstance::listen() {
         return false;
     bool answered = false;
     if (send(QByteArray(), &answered))
-        return false;   // another instance listens already
+        return false; // another instance listens already
     // Left behind by an instance that did not end normally.
     QLocalServer::removeServer(serverName_);
     return server_->listen(serverName_);
@@ -136,11 +137,11 @@ void SingleInstance::serve(QLocalSocket* socket) {
     timer->start(kServerTimeoutMs);
 
     auto buffer = std::make_shared<QByteArray>();
-    auto expected = std::make_shared<qint64>(-1);   // payload length once the header is in
+    auto expected = std::make_shared<qint64>(-1); // payload length once the header is in
     auto done = std::make_shared<bool>(false);
     auto readSome = [this, socket, buffer, expected, done] {
         if (*done)
-            return;   // one message per connection; anything after it is ignored
+            return; // one message per connection; anything after it is ignored
         const qint64 total = *expected < 0 ? kHeaderBytes : kHeaderBytes + *expected;
         // Never read more than the message can hold: a bound on memory, whatever is sent.
         buffer->append(socket->read(total - buffer->size()));
@@ -170,7 +171,8 @@ void SingleInstance::serve(QLocalSocket* socket) {
         socket->write(QByteArray(1, kAnswer));
         socket->disconnectFromServer();
         if (!path.isEmpty())
-            QMetaObject::invokeMethod(this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);
     };
     connect(socket, &QLocalSocket::readyRead, socket, readSome);
     if (socket->bytesAvailable() > 0)

@@ -25,7 +25,7 @@ namespace tilvane::ui {
 /// second start during that time runs as an instance of its own.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr qint64 kMaxMessageBytes = 32 * 1024;
     static constexpr int kServerTimeoutMs = 3000;
     static constexpr int kClientTimeoutMs = 3000;
@@ -53,12 +53,12 @@ public:
     bool listen();
     bool isListening() const;
 
-signals:
+  signals:
     /// A path handed over by a second start. Emitted from the event loop after the
     /// connection has been answered, never from inside the socket's own signal handlers.
     void openFileRequested(const QString& path);
 
-private:
+  private:
     void acceptPending();
     void serve(QLocalSocket* socket);
     /// Sends one message; true when the other end was reached and is the same user.

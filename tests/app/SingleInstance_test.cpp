@@ -27,7 +27,7 @@ QByteArray Header(quint32 length) {
 }
 
 class SingleInstanceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(runtime_.isValid());
         // The probes inherit these: their socket lives in this test's own folder, away from
@@ -63,7 +63,7 @@ protected:
     static QString runSecond(const QStringList& args, int* exitCode = nullptr) {
         QProcess p;
         p.start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
-        p.closeWriteChannel();   // a probe that runs as a first instance ends at once
+        p.closeWriteChannel(); // a probe that runs as a first instance ends at once
         EXPECT_TRUE(p.waitForFinished(kWaitMs));
         if (exitCode)
             *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -116,10 +116,12 @@ TEST_F(SingleInstanceTest, PathIsHandedOverAndTheSecondStartEnds) {
 
 TEST_F(SingleInstanceTest, StartWordsEndTheSecondStartWithoutTellingTheFirst) {
     QProcess* first = startFirst({QStringLiteral("debug")});
-    for (const QStringList& args : {QStringList{QStringLiteral("debug")}, QStringList{QStringLiteral("saveas")},
-                                    QStringList{QStringLiteral("uninstall")}, QStringList{}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("debug")}, QStringList{QStringLiteral("saveas")},
+          QStringList{QStringLiteral("uninstall")}, QStringList{}}) {
         int exitCode = -1;
-        EXPECT_EQ(runSecond(args, &exitCode), QStringLiteral("handed over\n")) << args.value(0).toStdString();
+        EXPECT_EQ(runSecond(args, &exitCode), QStringLiteral("handed over\n"))
+            << args.value(0).toStdString();
         EXPECT_EQ(exitCode, 0);
     }
     // Every second start above was answered before it ended, so had any of them been passed
@@ -136,8 +138,8 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) 
     const QByteArray oversized(SingleInstance::kMaxMessageBytes + 1, 'x');
     const QByteArray cases[] = {
         Header(static_cast<quint32>(oversized.size())) + oversized,
-        Header(0xFFFFFFFFu),                               // a length nobody should allocate
-        Header(2) + QByteArray("\xFF\xFE", 2),             // not UTF-8
+        Header(0xFFFFFFFFu),                   // a length nobody should allocate
+        Header(2) + QByteArray("\xFF\xFE", 2), // not UTF-8
     };
     for (const QByteArray& bytes : cases) {
         const auto [closed, answer] = sendRaw(bytes);
@@ -149,18 +151,20 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) 
     EXPECT_TRUE(closed);
     EXPECT_EQ(answer, QByteArray(1, '\x06'));
     // The largest allowed message still arrives.
-    const QString longest = QStringLiteral("/") + QString(SingleInstance::kMaxMessageBytes - 1, QLatin1Char('p'));
+    const QString longest =
+        QStringLiteral("/") + QString(SingleInstance::kMaxMessageBytes - 1, QLatin1Char('p'));
     EXPECT_EQ(runSecond({longest}), QStringLiteral("handed over\n"));
     EXPECT_EQ(nextLine(*first), QStringLiteral("open ") + longest);
 
-    EXPECT_TRUE(silent->state() != QLocalSocket::ConnectedState || silent->waitForDisconnected(kWaitMs));
+    EXPECT_TRUE(silent->state() != QLocalSocket::ConnectedState ||
+                silent->waitForDisconnected(kWaitMs));
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotBlockTheNextStart) {
     QProcess* first = startFirst();
     first->kill();
     ASSERT_TRUE(first->waitForFinished(kWaitMs));
-    ASSERT_TRUE(QFileInfo::exists(serverName_));   // nothing removed the socket file
+    ASSERT_TRUE(QFileInfo::exists(serverName_)); // nothing removed the socket file
 
     QProcess* second = startFirst({QStringLiteral("/p.jpg")});
     EXPECT_EQ(runSecond({QStringLiteral("/q.jpg")}), QStringLiteral("handed over\n"));

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     const core::TCommandLine commandLine = core::ParseCommandLine(app.arguments());
 
     ui::SingleInstance instance;
-    if (instance.forwardToRunning(core::ForwardsToRunningInstance(commandLine) ? commandLine.path : QString())) {
+    if (instance.forwardToRunning(core::ForwardsToRunningInstance(commandLine) ? commandLine.path
+                                                                               : QString())) {
         Print(QStringLiteral("handed over"));
         return 0;
     }

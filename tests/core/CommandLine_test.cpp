@@ -27,9 +27,15 @@ TEST(CommandLine, FirstArgumentWordsAreExactAndCaseSensitive) {
         {{QStringLiteral("DEBUG")}, TStartWord::swPath, QStringLiteral("DEBUG"), true},
         {{QStringLiteral("SaveAs")}, TStartWord::swPath, QStringLiteral("SaveAs"), true},
         {{QStringLiteral(" debug")}, TStartWord::swPath, QStringLiteral(" debug"), true},
-        {{QStringLiteral("/scans/page 1.jpg")}, TStartWord::swPath, QStringLiteral("/scans/page 1.jpg"), true},
+        {{QStringLiteral("/scans/page 1.jpg")},
+         TStartWord::swPath,
+         QStringLiteral("/scans/page 1.jpg"),
+         true},
         // Only the first argument counts.
-        {{QStringLiteral("a.jpg"), QStringLiteral("debug")}, TStartWord::swPath, QStringLiteral("a.jpg"), true},
+        {{QStringLiteral("a.jpg"), QStringLiteral("debug")},
+         TStartWord::swPath,
+         QStringLiteral("a.jpg"),
+         true},
         {{QStringLiteral("saveas"), QStringLiteral("b.jpg")}, TStartWord::swSaveAs, {}, false},
     };
     for (const Case& c : cases) {

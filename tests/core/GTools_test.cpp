@@ -13,7 +13,9 @@ using namespace tilvane::core;
 
 namespace {
 
-QString U(char16_t unit) { return QString(QChar(unit)); }
+QString U(char16_t unit) {
+    return QString(QChar(unit));
+}
 
 struct EscapeCase {
     QString plain;
@@ -24,12 +26,14 @@ TEST(GTools, EncodeEscapesUnitsFrom730AndDecodeRestoresThem) {
     const EscapeCase cases[] = {
         {QString(), QString()},
         {QStringLiteral("C:/Album/"), QStringLiteral("C:/Album/")},
-        {QStringLiteral("/home/u/") + U(1041) + QStringLiteral("/"), QStringLiteral("/home/u/*1041*/")},
-        {U(729) + U(233) + U(127), U(729) + U(233) + U(127)},   // below 730: stored as they are
+        {QStringLiteral("/home/u/") + U(1041) + QStringLiteral("/"),
+         QStringLiteral("/home/u/*1041*/")},
+        {U(729) + U(233) + U(127), U(729) + U(233) + U(127)}, // below 730: stored as they are
         {U(730), QStringLiteral("*730*")},
         {U(0xFFFF), QStringLiteral("*65535*")},
         {U(1041) + U(1042), QStringLiteral("*1041**1042*")},
-        {QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("*55357**56832*")},   // a surrogate pair
+        {QString::fromUtf8("\xF0\x9F\x98\x80"),
+         QStringLiteral("*55357**56832*")}, // a surrogate pair
     };
     for (const EscapeCase& c : cases) {
         EXPECT_EQ(EncodeIniText(c.plain), c.stored) << c.plain.toStdString();
@@ -47,14 +51,14 @@ TEST(GTools, MalformedEscapeKeepsTheRestAsItStands) {
     const EscapeCase cases[] = {
         {QStringLiteral("*"), QStringLiteral("*")},
         {QStringLiteral("a*"), QStringLiteral("a*")},
-        {QStringLiteral("a*12"), QStringLiteral("a*12")},                  // no closing star
-        {QStringLiteral("**"), QStringLiteral("**")},                      // empty number
-        {QStringLiteral("*12a*"), QStringLiteral("*12a*")},                // not a digit
+        {QStringLiteral("a*12"), QStringLiteral("a*12")},   // no closing star
+        {QStringLiteral("**"), QStringLiteral("**")},       // empty number
+        {QStringLiteral("*12a*"), QStringLiteral("*12a*")}, // not a digit
         {QStringLiteral("*-1*"), QStringLiteral("*-1*")},
-        {QStringLiteral("*65536*"), QStringLiteral("*65536*")},            // above 65535
+        {QStringLiteral("*65536*"), QStringLiteral("*65536*")}, // above 65535
         {QStringLiteral("*999999*"), QStringLiteral("*999999*")},
-        {QStringLiteral("*1234567*"), QStringLiteral("*1234567*")},        // seven digits
-        {QStringLiteral("/a*b*1041*"), QStringLiteral("/a*b*1041*")},      // nothing after is decoded
+        {QStringLiteral("*1234567*"), QStringLiteral("*1234567*")},   // seven digits
+        {QStringLiteral("/a*b*1041*"), QStringLiteral("/a*b*1041*")}, // nothing after is decoded
     };
     for (const EscapeCase& c : cases)
         EXPECT_EQ(DecodeIniText(c.stored), c.plain) << c.stored.toStdString();
@@ -68,7 +72,7 @@ TEST(GTools, ForceFolderCreatesEveryLevel) {
     const QString deep = tmp.path() + QStringLiteral("/a/b/c/");
     EXPECT_TRUE(ForceFolder(deep));
     EXPECT_TRUE(QFileInfo(deep).isDir());
-    EXPECT_TRUE(ForceFolder(deep));   // already there
+    EXPECT_TRUE(ForceFolder(deep)); // already there
     const QString noSlash = tmp.path() + QStringLiteral("/a/x/y");
     EXPECT_TRUE(ForceFolder(noSlash));
     EXPECT_TRUE(QFileInfo(noSlash).isDir());

@@ -10,7 +10,7 @@ using namespace tilvane::core;
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     QString path() const { return dir_.path() + QStringLiteral("/test.ini"); }
@@ -38,7 +38,7 @@ TEST_F(IniFileTest, WritingAKeyReplacesItsLineOrAppendsToItsSectionOrAddsTheSect
              "[Two]\n"
              "c=3\n");
     IniFile ini(path());
-    ini.writeInteger(QStringLiteral("one"), QStringLiteral("B"), 20);   // names ignore case
+    ini.writeInteger(QStringLiteral("one"), QStringLiteral("B"), 20); // names ignore case
     ini.writeString(QStringLiteral("One"), QStringLiteral("new"), QStringLiteral("x"));
     ini.writeBool(QStringLiteral("Three"), QStringLiteral("d"), true);
     ini.writeBool(QStringLiteral("Two"), QStringLiteral("e"), false);
@@ -82,11 +82,23 @@ TEST_F(IniFileTest, IntegersAreDecimal32BitAndAnythingElseGivesTheDefault) {
         int expected;
     };
     const Case cases[] = {
-        {"12", 12},          {" 7 ", 7},          {"-1", -1},          {"+5", 5},
-        {"2147483647", 2147483647},               {"-2147483648", -2147483647 - 1},
-        {"2147483648", 99},  {"-2147483649", 99}, {"99999999999999999999", 99},
-        {"abc", 99},         {"12abc", 99},       {"0x10", 99},        {"$10", 99},
-        {"1e3", 99},         {"1.5", 99},         {"", 99},            {"-", 99},
+        {"12", 12},
+        {" 7 ", 7},
+        {"-1", -1},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 99},
+        {"-2147483649", 99},
+        {"99999999999999999999", 99},
+        {"abc", 99},
+        {"12abc", 99},
+        {"0x10", 99},
+        {"$10", 99},
+        {"1e3", 99},
+        {"1.5", 99},
+        {"", 99},
+        {"-", 99},
         {"1 2", 99},
     };
     QByteArray file = "[S]\n";
@@ -97,7 +109,8 @@ TEST_F(IniFileTest, IntegersAreDecimal32BitAndAnythingElseGivesTheDefault) {
     const IniFile ini(path());
     k = 0;
     for (const Case& c : cases)
-        EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("k%1").arg(k++), 99), c.expected)
+        EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("k%1").arg(k++), 99),
+                  c.expected)
             << c.stored;
 }
 

@@ -16,7 +16,7 @@ using namespace tilvane::core;
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder_ = DataFolder(); }
 
     QString iniPath() const { return folder_ + QStringLiteral("Tilvane.ini"); }
@@ -151,22 +151,24 @@ TEST_F(SettingsStoreTest, HundredthsAreReadAsFractionsAndWrittenBackRounded) {
     LoadSettings(s, folder_);
     EXPECT_EQ(s.Corner, 0.40);
     EXPECT_EQ(s.NoCorner, 0.35);
-    s.AutoExpand = 0.125;   // 12.5: ties go to the even neighbour
+    s.AutoExpand = 0.125; // 12.5: ties go to the even neighbour
     ASSERT_TRUE(SaveSettings(s, folder_));
     const QByteArray file = readRaw(iniPath());
     EXPECT_TRUE(file.contains("\nCorner=40\n"));
     EXPECT_TRUE(file.contains("\nNoCorner=35\n"));
     EXPECT_TRUE(file.contains("\nAutoExpand=12\n"));
-    s.AutoExpand = 0.375;   // 37.5 -> 38
+    s.AutoExpand = 0.375; // 37.5 -> 38
     ASSERT_TRUE(SaveSettings(s, folder_));
     EXPECT_TRUE(readRaw(iniPath()).contains("\nAutoExpand=38\n"));
 }
 
 TEST_F(SettingsStoreTest, OutputFolderIsEscapedAndEndsWithASeparator) {
     Settings s;
-    s.OutputFolder = QStringLiteral("/home/u/") + QChar(1041) + QString(QChar(233)) + QStringLiteral("/");
+    s.OutputFolder =
+        QStringLiteral("/home/u/") + QChar(1041) + QString(QChar(233)) + QStringLiteral("/");
     ASSERT_TRUE(SaveSettings(s, folder_));
-    EXPECT_TRUE(readRaw(iniPath()).contains(QByteArray("\nOutputFolder=/home/u/*1041*") + "\xC3\xA9" + "/\n"));
+    EXPECT_TRUE(readRaw(iniPath()).contains(QByteArray("\nOutputFolder=/home/u/*1041*") +
+                                            "\xC3\xA9" + "/\n"));
     Settings r;
     LoadSettings(r, folder_);
     EXPECT_EQ(r.OutputFolder, s.OutputFolder);
@@ -216,7 +218,7 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     EXPECT_EQ(lines[1], "[Options]");
     EXPECT_EQ(lines[2], "ShowNumber=0");
     EXPECT_EQ(lines[3], "Custom=keep me");
-    EXPECT_EQ(lines[4], "InfoPopup=1");        // missing keys go to the end of their section
+    EXPECT_EQ(lines[4], "InfoPopup=1"); // missing keys go to the end of their section
     EXPECT_EQ(lines[5], "RecommendVideos=1");
     EXPECT_EQ(lines[6], "PresPanelShown=0");
     EXPECT_EQ(lines[7], "ClipEdges=0");
@@ -226,7 +228,8 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     EXPECT_EQ(lines[11], "Other=1");
     EXPECT_EQ(lines[12], "ScanDPI=-1");
     // The missing section comes last.
-    EXPECT_TRUE(readRaw(iniPath()).endsWith("[Calibration]\nAutoExpand=50\nCorner=75\nNoCorner=35\nAngle=8\nJPGQuality=80\n"));
+    EXPECT_TRUE(readRaw(iniPath()).endsWith(
+        "[Calibration]\nAutoExpand=50\nCorner=75\nNoCorner=35\nAngle=8\nJPGQuality=80\n"));
 }
 
 TEST_F(SettingsStoreTest, CorruptValuesReadAsTheirDefaults) {
@@ -250,7 +253,7 @@ TEST_F(SettingsStoreTest, CorruptValuesReadAsTheirDefaults) {
     LoadSettings(s, folder_);
     const Settings d;
     EXPECT_EQ(s.ScanDPI, d.ScanDPI);
-    EXPECT_EQ(s.OutputFolder, QStringLiteral("/x/*1041/"));   // kept as it stands
+    EXPECT_EQ(s.OutputFolder, QStringLiteral("/x/*1041/")); // kept as it stands
     EXPECT_EQ(s.ProcessCount, d.ProcessCount);
     EXPECT_EQ(s.ShrinkExpandRatio, d.ShrinkExpandRatio);
     EXPECT_EQ(s.AutoSplit, d.AutoSplit);
@@ -327,7 +330,8 @@ TEST_F(SettingsStoreTest, BaseNameSettings) {
     n.NextValue = 12;
     n.ValueSize = 3;
     ASSERT_TRUE(SaveBaseNameSettings(n, folder_));
-    EXPECT_EQ(readRaw(baseNamePath()), QByteArray("[Parameters]\nNameBase= Album *1041*\nNextValue=12\nValueSize=3\n"));
+    EXPECT_EQ(readRaw(baseNamePath()),
+              QByteArray("[Parameters]\nNameBase= Album *1041*\nNextValue=12\nValueSize=3\n"));
     BaseNameSettings r;
     LoadBaseNameSettings(r, folder_);
     // Blanks around an INI value are not kept; the name is trimmed wherever it is used anyway.
