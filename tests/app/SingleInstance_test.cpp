@@ -3,6 +3,7 @@
 #include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -11,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using tilvane::ui::SingleInstance;
 
@@ -169,6 +177,45 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotBlockTheNextStart)
     QProcess* second = startFirst({QStringLiteral("/p.jpg")});
     EXPECT_EQ(runSecond({QStringLiteral("/q.jpg")}), QStringLiteral("handed over\n"));
     EXPECT_EQ(nextLine(*second), QStringLiteral("open /q.jpg"));
+}
+
+// The socket file admits only its owner; the listener checks the peer's user id as well.
+// With the file opened up to everyone, a client of another user reaches that check.
+TEST_F(SingleInstanceTest, ConnectionsOfAnotherUserAreDropped) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    QProcess* first = startFirst();
+    ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 01777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(serverName_).constData(), 0777), 0);
+
+    const QByteArray name = QFile::encodeName(serverName_);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const QByteArray frame = Header(6) + QByteArray("/x.jpg");
+
+    // The child uses only async-signal-safe calls: it runs after fork() in a threaded process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            _exit(4);
+        if (write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
+            _exit(5);
+        char answer = 0;
+        _exit(read(fd, &answer, 1) == 1 ? 1 : 0); // an answer means the path was taken
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(runSecond({QStringLiteral("/mine.jpg")}), QStringLiteral("handed over\n"));
+    EXPECT_EQ(nextLine(*first), QStringLiteral("open /mine.jpg"));
 }
 
 TEST_F(SingleInstanceTest, NoListenerMeansNothingIsForwarded) {
