@@ -58,6 +58,18 @@ void BM_PreviewOnly700x250(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewOnly700x250)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The same, but the preview size changes on every call (as during a resize), so the stamp and
+// preview memory is fresh each time.
+void BM_PreviewOnlyChangingSize(benchmark::State& state) {
+    QuietHost host;
+    int flip = 0;
+    for (auto _ : state) {
+        core::Workspace& ws = A4Workspace(2800 - 24 * (flip ^= 1), 1000, 4);
+        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::TASAntiAlias::aaNone, true));
+    }
+}
+BENCHMARK(BM_PreviewOnlyChangingSize)->Unit(benchmark::kMillisecond);
+
 // A large stamp at full size with interpolation, as saving does: 2400 x 1800 page pixels.
 void BM_FullSizeResample(benchmark::State& state) {
     core::Workspace& ws = A4Workspace(2400, 1800, static_cast<long double>(state.range(0)));

@@ -75,7 +75,14 @@ Bitmap24 AreaAverageScale(const Bitmap24& source, int width, int height) {
 
     // Horizontal pass into floating rows, then the vertical pass row by row.
     const std::size_t tmpRow = static_cast<std::size_t>(width) * 3;
-    std::vector<float> tmp(tmpRow * static_cast<std::size_t>(source.height()));
+    // Every element is written before it is read, so a buffer kept from the last call serves
+    // without clearing; large leftovers are dropped so one big stamp does not pin memory.
+    thread_local std::vector<float> tmp;
+    const std::size_t tmpSize = tmpRow * static_cast<std::size_t>(source.height());
+    if (tmp.capacity() > (16u << 20) && tmp.capacity() > 4 * tmpSize)
+        std::vector<float>().swap(tmp);
+    if (tmp.size() < tmpSize)
+        tmp.resize(tmpSize);
     for (int y = 0; y < source.height(); ++y) {
         const TRGB32* src = source.row(y);
         float* out = tmp.data() + tmpRow * static_cast<std::size_t>(y);

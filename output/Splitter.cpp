@@ -173,11 +173,17 @@ inline long double WeightExtended(double f) {
     return 1 - (v - std::trunc(v));
 }
 
+/// floor of a value in [0, 2^52): truncation, done by the conversion instruction because
+/// the library call would cost more than the rest of the blend.
+inline double FloorNonNegative(double v) {
+    return static_cast<double>(static_cast<i64>(v));
+}
+
 /// The same weight computed in doubles. For 1 <= f < 2^20 every step is exact (f - floor(f)
 /// has at most 52 fractional bits and so do r +- 0.5 and 1 - frac), so the result equals
 /// WeightExtended bit for bit. Callers use it only in that range.
 inline double WeightDouble(double f) {
-    const double r = f - std::floor(f);
+    const double r = f - FloorNonNegative(f);
     const double frac = r >= 0.5 ? r - 0.5 : r + 0.5;
     return 1.0 - frac;
 }
@@ -187,26 +193,36 @@ constexpr double kFastHigh = 1048576.0;   // 2^20
 constexpr double kGrid = 2097152.0;       // 2^21
 constexpr double kTieMargin = 1e-7;
 
+/// The four weights of one aaResample sample, products formed as written.
+struct Weights {
+    double w00, w01, w10, w11;
+    double ux, uy;
+    bool exact;
+};
+
+inline bool OnGrid(double u) {
+    const double scaled = u * kGrid;
+    return scaled == FloorNonNegative(scaled);
+}
+
+inline Weights MakeWeights(double ux, double uy) {
+    return {ux * uy,        (1 - ux) * uy, ux * (1 - uy), (1 - ux) * (1 - uy),
+            ux,             uy,            OnGrid(ux) && OnGrid(uy)};
+}
+
 /// One channel of aaResample from double weights, identical to BlendExtended: when both
 /// weights sit on the 2^-21 grid every operation is exact in double and extended alike; else
 /// the double result lies within ~1e-12 of the exact value, so unless it is within 1e-7 of a
 /// rounding tie both precisions round it the same way. Near a tie the extended formula runs.
-inline std::uint8_t BlendFast(double ux, double uy, bool exact, int p00, int p01, int p10,
-                              int p11) {
-    const double v = ux * uy * p00 + (1 - ux) * uy * p01 + ux * (1 - uy) * p10 +
-                     (1 - ux) * (1 - uy) * p11;
-    if (!exact) {
-        const double t = v - std::floor(v);
+inline std::uint8_t BlendFast(const Weights& w, int p00, int p01, int p10, int p11) {
+    const double v = w.w00 * p00 + w.w01 * p01 + w.w10 * p10 + w.w11 * p11;
+    if (!w.exact) {
+        const double t = v - FloorNonNegative(v);
         if (std::fabs(t - 0.5) < kTieMargin)
-            return BlendExtended(ux, uy, p00, p01, p10, p11);
+            return BlendExtended(w.ux, w.uy, p00, p01, p10, p11);
     }
-    const double r = std::nearbyint(v);
+    const i64 r = RoundD(v);
     return static_cast<std::uint8_t>(r > 255 ? 255 : r);
-}
-
-inline bool OnGrid(double u) {
-    const double scaled = u * kGrid;
-    return scaled == std::floor(scaled);
 }
 
 template <TASAntiAlias Mode>
@@ -256,11 +272,9 @@ void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, b
                         d[k] = static_cast<std::uint8_t>(std::min(v, 255));
                     }
                 } else if (FX >= kFastLow && FX < kFastHigh && FY >= kFastLow && FY < kFastHigh) {
-                    const double ux = WeightDouble(FX);
-                    const double uy = WeightDouble(FY);
-                    const bool exact = OnGrid(ux) && OnGrid(uy);
+                    const Weights wt = MakeWeights(WeightDouble(FX), WeightDouble(FY));
                     for (int k = 0; k < 3; ++k)
-                        d[k] = BlendFast(ux, uy, exact, p00[k], p01[k], p10[k], p11[k]);
+                        d[k] = BlendFast(wt, p00[k], p01[k], p10[k], p11[k]);
                 } else {
                     const long double ux = WeightExtended(FX);
                     const long double uy = WeightExtended(FY);
@@ -369,9 +383,17 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         src = Source{whitePixel, 0, 0, 0, 0, 0};
     }
 
+    // The old stamp and preview are replaced; when one already has the new size its memory
+    // is written over instead of being freed and allocated again, which spares the page
+    // faults of fresh memory on every edit of an unchanged size.
+    const auto slot = static_cast<std::size_t>(ANr);
     std::unique_ptr<TASBitmap> stamp;
+    if (slot < doc.StampBitmaps.size() && doc.StampBitmaps[slot] &&
+        doc.StampBitmaps[slot]->width() == w && doc.StampBitmaps[slot]->height() == h)
+        stamp = std::move(doc.StampBitmaps[slot]);
     try {
-        stamp = std::make_unique<TASBitmap>(w, h);
+        if (!stamp)
+            stamp = std::make_unique<TASBitmap>(w, h);
         Fit(scratch.tx, static_cast<std::size_t>(w));
         Fit(scratch.ty, static_cast<std::size_t>(w));
     } catch (const std::bad_alloc&) {
@@ -410,16 +432,20 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         break;
     }
 
-    const PreviewDims pd = PreviewSize(w, h);
-    auto preview = std::make_unique<Bitmap24>(AreaAverageScale(*stamp, pd.width, pd.height));
-
-    const auto need = static_cast<std::size_t>(ANr) + 1;
+    const auto need = slot + 1;
     if (doc.StampBitmaps.size() < need)
         doc.StampBitmaps.resize(need);
     if (doc.PreviewImages.size() < need)
         doc.PreviewImages.resize(need);
-    doc.StampBitmaps[static_cast<std::size_t>(ANr)] = std::move(stamp);
-    doc.PreviewImages[static_cast<std::size_t>(ANr)] = std::move(preview);
+
+    const PreviewDims pd = PreviewSize(w, h);
+    std::unique_ptr<Bitmap24>& preview = doc.PreviewImages[slot];
+    if (pd.width == w && pd.height == h && preview && preview->width() == w &&
+        preview->height() == h)
+        std::memcpy(preview->bits(), stamp->bits(), stamp->byteCount());
+    else
+        preview = std::make_unique<Bitmap24>(AreaAverageScale(*stamp, pd.width, pd.height));
+    doc.StampBitmaps[slot] = std::move(stamp);
 
     doc.Splits[static_cast<std::size_t>(ANr)].changed = true;
     CheckFileName(ws, ANr);
