@@ -18,7 +18,7 @@ struct GifMemoryReader {
     std::size_t pos = 0;
 };
 
-extern "C" int gifRead(GifFileType* gif, GifByteType* into, int count) {
+int gifRead(GifFileType* gif, GifByteType* into, int count) {
     auto* r = static_cast<GifMemoryReader*>(gif->UserData);
     if (count <= 0)
         return 0;

@@ -18,7 +18,7 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-extern "C" void jpegErrorExit(j_common_ptr cinfo) {
+void jpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
@@ -27,7 +27,7 @@ extern "C" void jpegErrorExit(j_common_ptr cinfo) {
 // A stream that ends early is only a warning to libjpeg, which then pads the image with
 // grey; a truncated page must fail instead. Other warnings (stray bytes between markers)
 // are common in real files and do not spoil the image.
-extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level) {
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         jpegErrorExit(cinfo);
 }

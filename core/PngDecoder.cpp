@@ -19,15 +19,15 @@ struct PngReadJob {
     char message[256];
 };
 
-extern "C" void pngError(png_structp png, png_const_charp text) {
+void pngError(png_structp png, png_const_charp text) {
     auto* job = static_cast<PngReadJob*>(png_get_error_ptr(png));
     std::snprintf(job->message, sizeof job->message, "%s", text ? text : "PNG error");
     png_longjmp(png, 1);
 }
 
-extern "C" void pngWarning(png_structp, png_const_charp) {}
+void pngWarning(png_structp, png_const_charp) {}
 
-extern "C" void pngRead(png_structp png, png_bytep into, png_size_t count) {
+void pngRead(png_structp png, png_bytep into, png_size_t count) {
     auto* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
     if (count > job->size - job->pos)
         png_error(png, "PNG data ended early");

@@ -23,7 +23,7 @@ struct TiffMemoryReader {
     char message[256] = {};
 };
 
-extern "C" tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
+tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     auto* r = static_cast<TiffMemoryReader*>(h);
     if (count <= 0 || r->pos >= r->size)
         return 0;
@@ -33,9 +33,9 @@ extern "C" tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     return static_cast<tmsize_t>(n);
 }
 
-extern "C" tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) { return 0; }
 
-extern "C" toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
+toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     auto* r = static_cast<TiffMemoryReader*>(h);
     toff_t base = 0;
     if (whence == SEEK_CUR)
@@ -47,20 +47,20 @@ extern "C" toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     return r->pos;
 }
 
-extern "C" int tiffClose(thandle_t) { return 0; }
+int tiffClose(thandle_t) { return 0; }
 
-extern "C" toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryReader*>(h)->size; }
+toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryReader*>(h)->size; }
 
-extern "C" int tiffMap(thandle_t h, void** base, toff_t* size) {
+int tiffMap(thandle_t h, void** base, toff_t* size) {
     auto* r = static_cast<TiffMemoryReader*>(h);
     *base = const_cast<unsigned char*>(r->data);
     *size = r->size;
     return 1;
 }
 
-extern "C" void tiffUnmap(thandle_t, void*, toff_t) {}
+void tiffUnmap(thandle_t, void*, toff_t) {}
 
-extern "C" int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* r = static_cast<TiffMemoryReader*>(user);
     if (r->message[0] == 0) {
         char text[200];
@@ -70,7 +70,7 @@ extern "C" int tiffError(TIFF*, void* user, const char* module, const char* fmt,
     return 1;
 }
 
-extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffOptionsDeleter {
     void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }

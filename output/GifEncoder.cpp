@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -10,7 +11,7 @@ namespace tilvane::output {
 
 namespace {
 
-extern "C" int gifWrite(GifFileType* gif, const GifByteType* data, int count) {
+int gifWrite(GifFileType* gif, const GifByteType* data, int count) {
     auto* bytes = static_cast<QByteArray*>(gif->UserData);
     if (count <= 0)
         return 0;
@@ -31,6 +32,31 @@ struct GifCloser {
 struct ColorMapDeleter {
     void operator()(ColorMapObject* m) const { GifFreeMapObject(m); }
 };
+
+/// The quantiser works on 5 bits per channel and returns box centres of that precision;
+/// the mean of the original colours that went to each entry is closer (exact for images of
+/// few colours) and costs one pass.
+void refinePalette(const std::vector<GifByteType>& red, const std::vector<GifByteType>& green,
+                   const std::vector<GifByteType>& blue, const std::vector<GifByteType>& indices,
+                   GifColorType* colors) {
+    std::uint64_t sums[256][3] = {};
+    std::uint64_t counts[256] = {};
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const GifByteType k = indices[i];
+        sums[k][0] += red[i];
+        sums[k][1] += green[i];
+        sums[k][2] += blue[i];
+        ++counts[k];
+    }
+    for (int k = 0; k < 256; ++k) {
+        const std::uint64_t n = counts[k];
+        if (n == 0)
+            continue;
+        colors[k].Red = static_cast<GifByteType>((sums[k][0] + n / 2) / n);
+        colors[k].Green = static_cast<GifByteType>((sums[k][1] + n / 2) / n);
+        colors[k].Blue = static_cast<GifByteType>((sums[k][2] + n / 2) / n);
+    }
+}
 
 QString gifReason(int code) {
     const char* text = GifErrorString(code);
@@ -66,6 +92,7 @@ bool EncodeGif(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason)
         *reason = QStringLiteral("cannot reduce the image to a GIF palette");
         return false;
     }
+    refinePalette(red, green, blue, indices, colors);
     std::unique_ptr<ColorMapObject, ColorMapDeleter> map(GifMakeMapObject(256, colors));
     if (!map) {
         *reason = QStringLiteral("cannot create the GIF palette");

@@ -30,13 +30,13 @@ JpegWriteJob* jobOf(j_common_ptr cinfo) {
     return reinterpret_cast<JpegWriteJob*>(cinfo);
 }
 
-extern "C" void jpegErrorExit(j_common_ptr cinfo) {
+void jpegErrorExit(j_common_ptr cinfo) {
     JpegWriteJob* job = jobOf(cinfo);
     (*cinfo->err->format_message)(cinfo, job->message);
     std::longjmp(job->jump, 1);
 }
 
-extern "C" void jpegQuiet(j_common_ptr, int) {}
+void jpegQuiet(j_common_ptr, int) {}
 
 // Grows the output by one chunk; a failed allocation becomes libjpeg's own error so that
 // no exception crosses the C library.
@@ -54,21 +54,21 @@ bool growOutput(JpegWriteJob* job) {
     return true;
 }
 
-extern "C" void destInit(j_compress_ptr cinfo) {
+void destInit(j_compress_ptr cinfo) {
     JpegWriteJob* job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
     job->bytes->clear();
     if (!growOutput(job))
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
 }
 
-extern "C" boolean destEmpty(j_compress_ptr cinfo) {
+boolean destEmpty(j_compress_ptr cinfo) {
     // libjpeg calls this only with the whole buffer full.
     if (!growOutput(jobOf(reinterpret_cast<j_common_ptr>(cinfo))))
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 2);
     return TRUE;
 }
 
-extern "C" void destTerm(j_compress_ptr cinfo) {
+void destTerm(j_compress_ptr cinfo) {
     JpegWriteJob* job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
     job->bytes->resize(job->bytes->size() - job->dest.free_in_buffer);
 }

@@ -17,15 +17,15 @@ struct PngWriteJob {
     char message[256];
 };
 
-extern "C" void pngError(png_structp png, png_const_charp text) {
+void pngError(png_structp png, png_const_charp text) {
     auto* job = static_cast<PngWriteJob*>(png_get_error_ptr(png));
     std::snprintf(job->message, sizeof job->message, "%s", text ? text : "PNG error");
     png_longjmp(png, 1);
 }
 
-extern "C" void pngWarning(png_structp, png_const_charp) {}
+void pngWarning(png_structp, png_const_charp) {}
 
-extern "C" void pngWrite(png_structp png, png_bytep data, png_size_t count) {
+void pngWrite(png_structp png, png_bytep data, png_size_t count) {
     auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
     bool ok = true;
     try {
@@ -37,7 +37,7 @@ extern "C" void pngWrite(png_structp png, png_bytep data, png_size_t count) {
         png_error(png, "out of memory while writing PNG");
 }
 
-extern "C" void pngFlush(png_structp) {}
+void pngFlush(png_structp) {}
 
 // Holds no objects with destructors, so libpng's error jump may leave it at any point.
 bool writePng(PngWriteJob* job, const detect::Bitmap24* bitmap) {

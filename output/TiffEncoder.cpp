@@ -21,7 +21,7 @@ struct TiffMemoryWriter {
     char message[256] = {};
 };
 
-extern "C" tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
+tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     auto* w = static_cast<TiffMemoryWriter*>(h);
     if (count <= 0 || w->pos >= w->data.size())
         return 0;
@@ -31,7 +31,7 @@ extern "C" tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     return static_cast<tmsize_t>(n);
 }
 
-extern "C" tmsize_t tiffWrite(thandle_t h, void* from, tmsize_t count) {
+tmsize_t tiffWrite(thandle_t h, void* from, tmsize_t count) {
     auto* w = static_cast<TiffMemoryWriter*>(h);
     if (count <= 0)
         return 0;
@@ -47,7 +47,7 @@ extern "C" tmsize_t tiffWrite(thandle_t h, void* from, tmsize_t count) {
     return count;
 }
 
-extern "C" toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
+toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     auto* w = static_cast<TiffMemoryWriter*>(h);
     toff_t base = 0;
     if (whence == SEEK_CUR)
@@ -58,12 +58,12 @@ extern "C" toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     return w->pos;
 }
 
-extern "C" int tiffClose(thandle_t) { return 0; }
-extern "C" toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryWriter*>(h)->data.size(); }
-extern "C" int tiffNoMap(thandle_t, void**, toff_t*) { return 0; }
-extern "C" void tiffNoUnmap(thandle_t, void*, toff_t) {}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryWriter*>(h)->data.size(); }
+int tiffNoMap(thandle_t, void**, toff_t*) { return 0; }
+void tiffNoUnmap(thandle_t, void*, toff_t) {}
 
-extern "C" int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* w = static_cast<TiffMemoryWriter*>(user);
     if (w->message[0] == 0) {
         char text[200];
@@ -73,7 +73,7 @@ extern "C" int tiffError(TIFF*, void* user, const char* module, const char* fmt,
     return 1;
 }
 
-extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffOptionsDeleter {
     void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }

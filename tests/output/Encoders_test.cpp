@@ -1,0 +1,215 @@
+// Encoders round-trip through the page decoders; JFIF density written and patched.
+#include "core/DecodePage.h"
+#include "core/ReadImageDPI.h"
+#include "output/EncodeImage.h"
+#include "output/WriteJpegDPI.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace tilvane;
+using core::TFileFormat;
+using detect::Bitmap24;
+using detect::TRGB32;
+
+namespace {
+
+/// A smooth gradient with a few hard edges, 53 x 37 so rows are not a multiple of 4 bytes.
+Bitmap24 testImage() {
+    Bitmap24 image(53, 37);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            TRGB32 p{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 6),
+                     static_cast<std::uint8_t>(200 - x * 2)};
+            if (x > 30 && y > 20)
+                p = {20, 200, 240};
+            image.setPixel(x, y, p);
+        }
+    return image;
+}
+
+/// Few flat colours: a GIF palette holds them exactly.
+Bitmap24 flatImage() {
+    const TRGB32 colours[4] = {{0, 0, 255}, {30, 140, 20}, {250, 250, 250}, {90, 10, 60}};
+    Bitmap24 image(29, 17);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colours[(x / 7 + y / 5) % 4]);
+    return image;
+}
+
+struct Difference {
+    int max = 0;
+    double mean = 0;
+};
+
+Difference compare(const Bitmap24& a, const Bitmap24& b) {
+    Difference d;
+    long long sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const TRGB32 p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int delta : {p.B - q.B, p.G - q.G, p.R - q.R}) {
+                d.max = std::max(d.max, std::abs(delta));
+                sum += std::abs(delta);
+            }
+        }
+    d.mean = double(sum) / (3.0 * a.width() * a.height());
+    return d;
+}
+
+Bitmap24 roundTrip(const Bitmap24& image, TFileFormat format, core::TPageLoader loader,
+                   int quality = 90, int dpi = 300) {
+    QByteArray bytes;
+    QString reason;
+    EXPECT_TRUE(output::EncodeImage(image, format, quality, dpi, &bytes, &reason))
+        << reason.toStdString();
+    const core::TDecodedPage page = core::DecodePageBytes(bytes, loader);
+    EXPECT_EQ(page.status, core::TDecodeStatus::Ok) << page.reason.toStdString();
+    EXPECT_EQ(page.bitmap.width(), image.width());
+    EXPECT_EQ(page.bitmap.height(), image.height());
+    return page.bitmap;
+}
+
+QByteArray jpegBytes(const Bitmap24& image, int quality, int dpi) {
+    QByteArray bytes;
+    QString reason;
+    EXPECT_TRUE(output::EncodeImage(image, TFileFormat::sffJPEG, quality, dpi, &bytes, &reason));
+    return bytes;
+}
+
+int be16(const QByteArray& b, qsizetype at) {
+    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+} // namespace
+
+TEST(Encoders, LosslessFormatsRoundTripExactly) {
+    const Bitmap24 image = testImage();
+    EXPECT_TRUE(roundTrip(image, TFileFormat::sffPNG, core::TPageLoader::LoadPNG) == image);
+    EXPECT_TRUE(roundTrip(image, TFileFormat::sffTIFF, core::TPageLoader::LoadTIF) == image);
+}
+
+TEST(Encoders, JpegRoundTripsWithinItsLoss) {
+    const Bitmap24 image = testImage();
+    const Difference high = compare(image, roundTrip(image, TFileFormat::sffJPEG,
+                                                     core::TPageLoader::LoadJPG, 95));
+    // Chroma is subsampled, so the hard colour edge alone may differ a lot; the mean may not.
+    EXPECT_LT(high.mean, 3.0);
+    // Lower quality loses more: the quality setting reaches the encoder.
+    const Difference low = compare(image, roundTrip(image, TFileFormat::sffJPEG,
+                                                    core::TPageLoader::LoadJPG, 20));
+    EXPECT_GT(low.mean, high.mean);
+    EXPECT_LT(jpegBytes(image, 20, 96).size(), jpegBytes(image, 95, 96).size());
+}
+
+TEST(Encoders, GifKeepsFewColoursExactlyAndApproximatesMany) {
+    const Bitmap24 flat = flatImage();
+    EXPECT_TRUE(roundTrip(flat, TFileFormat::sffGIF, core::TPageLoader::LoadGIF) == flat);
+
+    const Bitmap24 image = testImage();
+    const Bitmap24 back = roundTrip(image, TFileFormat::sffGIF, core::TPageLoader::LoadGIF);
+    const Difference d = compare(image, back);
+    EXPECT_LT(d.mean, 6.0) << d.max;
+    EXPECT_LE(d.max, 64);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x) {
+            const TRGB32 p = back.pixel(x, y);
+            colours.insert(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
+        }
+    EXPECT_LE(colours.size(), 256u);
+}
+
+TEST(Encoders, EmptyBitmapIsRefusedByEveryFormat) {
+    for (TFileFormat f : {TFileFormat::sffJPEG, TFileFormat::sffTIFF, TFileFormat::sffPNG,
+                          TFileFormat::sffGIF}) {
+        QByteArray bytes("stale");
+        QString reason;
+        EXPECT_FALSE(output::EncodeImage(Bitmap24(), f, 80, 300, &bytes, &reason));
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_FALSE(reason.isEmpty());
+    }
+}
+
+TEST(Encoders, JpegCarriesTheDensityInItsJfifHeader) {
+    const Bitmap24 image = flatImage();
+    struct Case {
+        int dpi;
+        int stored;
+    };
+    for (const Case c : {Case{300, 300}, Case{96, 96}, Case{70000, 4464}, Case{65536, 0}}) {
+        SCOPED_TRACE(c.dpi);
+        const QByteArray jpeg = jpegBytes(image, 80, c.dpi);
+        ASSERT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
+        EXPECT_EQ(jpeg[6 + 7], 1); // dots per inch
+        EXPECT_EQ(be16(jpeg, 6 + 8), c.stored);
+        EXPECT_EQ(be16(jpeg, 6 + 10), c.stored);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stamp.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpegBytes(image, 80, 300));
+    file.close();
+    EXPECT_EQ(core::ReadImageDPI(path), 300);
+}
+
+TEST(Encoders, WriteJpegDpiPatchesOnlyTheDensity) {
+    const QByteArray original = jpegBytes(flatImage(), 80, 96);
+    QByteArray patched = original;
+    ASSERT_TRUE(output::WriteJpegDPI(&patched, 70000, 600));
+    ASSERT_EQ(patched.size(), original.size());
+    EXPECT_EQ(patched[13], 1);
+    EXPECT_EQ(be16(patched, 14), 4464);
+    EXPECT_EQ(be16(patched, 16), 600);
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        if (i < 13 || i > 17) {
+            ASSERT_EQ(patched[i], original[i]) << i;
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.jpg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    ASSERT_TRUE(output::WriteJpegDPI(path, 300, 1200));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = f.readAll();
+    QByteArray expected = original;
+    ASSERT_TRUE(output::WriteJpegDPI(&expected, 300, 1200));
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_EQ(core::ReadImageDPI(path), 1200);
+}
+
+TEST(Encoders, WriteJpegDpiLeavesFilesWithoutJfifAlone) {
+    QByteArray png;
+    QString reason;
+    ASSERT_TRUE(output::EncodeImage(flatImage(), TFileFormat::sffPNG, 80, 300, &png, &reason));
+    QByteArray copy = png;
+    EXPECT_FALSE(output::WriteJpegDPI(&copy, 300, 300));
+    EXPECT_EQ(copy, png);
+
+    // The identifier must lie within the first 50 bytes.
+    QByteArray late = QByteArray(50, 'x') + QByteArray("JFIF\0\1\2\0\0\0\0\0\0", 13);
+    const QByteArray lateCopy = late;
+    EXPECT_FALSE(output::WriteJpegDPI(&late, 300, 300));
+    EXPECT_EQ(late, lateCopy);
+
+    // Found, but its fields would lie past the end.
+    QByteArray cut("\xFF\xD8\xFF\xE0\0\x10JFIF\0\1", 13);
+    EXPECT_FALSE(output::WriteJpegDPI(&cut, 300, 300));
+
+    QTemporaryDir dir;
+    EXPECT_FALSE(output::WriteJpegDPI(dir.filePath(QStringLiteral("missing.jpg")), 300, 300));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.jpg"))));
+}
