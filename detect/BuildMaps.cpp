@@ -68,6 +68,28 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
     return near;
 }
 
+/// Remembers the hue and saturation of recently seen colours. A page holds few colours
+/// compared with its cells (the background and its noise, the inks of the stamps), so most
+/// cells skip the conversion. The entries are pure functions of the colour, so the cache
+/// may live across runs.
+class HueSatCache {
+public:
+    THueSat lookup(TRGB32 p) {
+        const std::uint32_t key = (std::uint32_t{p.R} << 16 | std::uint32_t{p.G} << 8 | p.B) |
+                                  0x1000000u; // never 0, so an empty slot never matches
+        std::uint64_t& slot = slots_[(key * 2654435761u) >> (32 - kBits)];
+        if (static_cast<std::uint32_t>(slot >> 16) == key)
+            return THueSat{static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot)};
+        const THueSat hs = HueSatCell(p.R, p.G, p.B);
+        slot = std::uint64_t{key} << 16 | std::uint64_t{hs.hue} << 8 | hs.sat;
+        return hs;
+    }
+
+private:
+    static constexpr int kBits = 16;
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t{1} << kBits, 0);
+};
+
 /// Stage 2: nearest-neighbour sampling of the page into brightness, hue and saturation.
 void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
     const long double inv = v.invratio;
@@ -76,27 +98,30 @@ void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
         columnOf[static_cast<std::size_t>(x)] =
             std::min(static_cast<int>(x * inv), page.width() - 1);
 
+    static thread_local HueSatCache cache;
     const std::size_t stride = static_cast<std::size_t>(v.rheight);
     std::uint32_t* bri = v.map_brightness.data();
     std::uint32_t* hue = v.map_color.data();
     std::uint32_t* sat = v.map_saturation.data();
-    for (int y = 0; y < v.rheight; ++y) {
-        const int pageRow = std::min(static_cast<int>(y * inv), page.height() - 1);
-        const TRGB32* row = page.row(pageRow);
-        // Pages are mostly runs of one colour: the conversion of the previous sample is
-        // reused while the colour stays.
-        TRGB32 last = row[columnOf[0]];
-        THueSat lastHs = HueSatCell(last.R, last.G, last.B);
-        std::size_t cell = static_cast<std::size_t>(y);
-        for (int x = 0; x < v.rwidth; ++x, cell += stride) {
-            const TRGB32 p = row[columnOf[static_cast<std::size_t>(x)]];
-            if (p.R != last.R || p.G != last.G || p.B != last.B) {
-                last = p;
-                lastHs = HueSatCell(p.R, p.G, p.B);
+    // Bands of 16 grid rows: the 16 page rows of a band stay in cache while the cells of
+    // each column are written one after the other, so both sides are walked in memory order.
+    constexpr int kBand = 16;
+    const TRGB32* rows[kBand];
+    for (int y0 = 0; y0 < v.rheight; y0 += kBand) {
+        const int n = std::min(kBand, v.rheight - y0);
+        for (int k = 0; k < n; ++k)
+            rows[k] = page.row(std::min(static_cast<int>((y0 + k) * inv), page.height() - 1));
+        for (int x = 0; x < v.rwidth; ++x) {
+            const int column = columnOf[static_cast<std::size_t>(x)];
+            const std::size_t base = static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y0);
+            for (int k = 0; k < n; ++k) {
+                const TRGB32 p = rows[k][column];
+                const THueSat hs = cache.lookup(p);
+                bri[base + static_cast<std::size_t>(k)] =
+                    (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
+                hue[base + static_cast<std::size_t>(k)] = hs.hue;
+                sat[base + static_cast<std::size_t>(k)] = hs.sat;
             }
-            bri[cell] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
-            hue[cell] = lastHs.hue;
-            sat[cell] = lastHs.sat;
         }
     }
 }
@@ -107,8 +132,8 @@ struct EntropyCell {
     std::uint32_t ext;
 };
 
-inline EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
-                             const std::int32_t (&s)[9]) {
+EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
+                      const std::int32_t (&s)[9]) {
     std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
     for (int k = 0; k < 9; ++k) {
         if (k == 4)
@@ -124,32 +149,51 @@ inline EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)
                        static_cast<std::uint32_t>(ex)};
 }
 
+/// Entropy of the inner cells 1..h-2 of one column from the columns left of it, itself and
+/// right of it. Plain restrict pointers so that the loop over y vectorises.
+void entropyColumn(const std::uint32_t* __restrict Bl, const std::uint32_t* __restrict Bm,
+                   const std::uint32_t* __restrict Br, const std::uint32_t* __restrict Cl,
+                   const std::uint32_t* __restrict Cm, const std::uint32_t* __restrict Cr,
+                   const std::uint32_t* __restrict Sl, const std::uint32_t* __restrict Sm,
+                   const std::uint32_t* __restrict Sr, std::uint32_t* __restrict ent,
+                   std::uint32_t* __restrict ext, int h) {
+    for (int y = 1; y < h - 1; ++y) {
+        const std::int32_t b = static_cast<std::int32_t>(Bm[y] & kQuantMask);
+        const std::int32_t c = static_cast<std::int32_t>(Cm[y] & kQuantMask);
+        const std::int32_t s = static_cast<std::int32_t>(Sm[y] & kQuantMask);
+        std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
+        auto add = [&](std::uint32_t nb, std::uint32_t nc, std::uint32_t ns) {
+            const std::int32_t db = b - static_cast<std::int32_t>(nb & kQuantMask);
+            eb += Contrast(db, kBriStep);
+            ex += Contrast(db, kFineBriStep);
+            ec += Contrast(c - static_cast<std::int32_t>(nc & kQuantMask), kHueStep);
+            es += Contrast(s - static_cast<std::int32_t>(ns & kQuantMask), kSatStep);
+        };
+        add(Bl[y - 1], Cl[y - 1], Sl[y - 1]);
+        add(Bm[y - 1], Cm[y - 1], Sm[y - 1]);
+        add(Br[y - 1], Cr[y - 1], Sr[y - 1]);
+        add(Bl[y], Cl[y], Sl[y]);
+        add(Br[y], Cr[y], Sr[y]);
+        add(Bl[y + 1], Cl[y + 1], Sl[y + 1]);
+        add(Bm[y + 1], Cm[y + 1], Sm[y + 1]);
+        add(Br[y + 1], Cr[y + 1], Sr[y + 1]);
+        const std::int32_t calm = eb > es ? eb : es;
+        ent[y] = static_cast<std::uint32_t>(s < kLowSatGate ? calm : (ec > calm ? ec : calm));
+        ext[y] = static_cast<std::uint32_t>(ex);
+    }
+}
+
 /// Stage 3: contrast sums over the eight neighbours on the quantised maps. Inner cells read
 /// their neighbours directly; only the border cells go through the clamping readers.
 void entropy(TVisual& v) {
     const int w = v.rwidth, h = v.rheight;
-    for (int x = 1; x + 1 < w; ++x) {
-        const std::uint32_t* B[3] = {v.map_brightness.column(x - 1), v.map_brightness.column(x),
-                                     v.map_brightness.column(x + 1)};
-        const std::uint32_t* C[3] = {v.map_color.column(x - 1), v.map_color.column(x),
-                                     v.map_color.column(x + 1)};
-        const std::uint32_t* S[3] = {v.map_saturation.column(x - 1), v.map_saturation.column(x),
-                                     v.map_saturation.column(x + 1)};
-        std::uint32_t* ent = v.map_entropy.column(x);
-        std::uint32_t* ext = v.map_entropy_ext.column(x);
-        for (int y = 1; y + 1 < h; ++y) {
-            std::int32_t b[9], c[9], s[9];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) {
-                    b[i * 3 + j] = static_cast<std::int32_t>(B[i][y - 1 + j] & kQuantMask);
-                    c[i * 3 + j] = static_cast<std::int32_t>(C[i][y - 1 + j] & kQuantMask);
-                    s[i * 3 + j] = static_cast<std::int32_t>(S[i][y - 1 + j] & kQuantMask);
-                }
-            const EntropyCell e = entropyOf(b, c, s);
-            ent[y] = e.entropy;
-            ext[y] = e.ext;
-        }
-    }
+    for (int x = 1; x + 1 < w; ++x)
+        entropyColumn(v.map_brightness.column(x - 1), v.map_brightness.column(x),
+                      v.map_brightness.column(x + 1), v.map_color.column(x - 1),
+                      v.map_color.column(x), v.map_color.column(x + 1),
+                      v.map_saturation.column(x - 1), v.map_saturation.column(x),
+                      v.map_saturation.column(x + 1), v.map_entropy.column(x),
+                      v.map_entropy_ext.column(x), h);
     auto borderCell = [&v](int x, int y) {
         std::int32_t b[9], c[9], s[9];
         for (int i = 0; i < 3; ++i)
@@ -215,13 +259,14 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     v.rheight = static_cast<std::int32_t>(rh);
     v.invratio = static_cast<double>(1 / static_cast<long double>(v.ratio));
     // Every stage writes each cell of its maps, so storage kept from an earlier run of the
-    // same grid size needs no clearing; only the never-filled mask must be zero.
+    // same grid size needs no clearing. The never-filled mask is zeroed when it is allocated
+    // and nothing writes it afterwards, so kept storage is still zero.
     for (TMapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy,
                          &v.map_entropy_ext, &v.map_entropy_denoise, &v.mask_background,
                          &v.mask_background2, &v.mask_background3, &v.mask_background5,
                          &v.mask_saturation, &v.mask_color, &v.mask_super})
         m->resizeForOverwrite(v.rwidth, v.rheight);
-    v.mask_background4.resize(v.rwidth, v.rheight);
+    v.mask_background4.resizeForOverwrite(v.rwidth, v.rheight);
     for (auto* list : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
                        &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
         list->clear();

@@ -17,7 +17,7 @@ std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState
 
     state.TakenMap.resizeForOverwrite(state.Visual.rwidth, state.Visual.rheight);
     state.TakenMap.fill(0);
-    state.EdgeMap.resize(state.Visual.rwidth, state.Visual.rheight);
+    state.EdgeMap.resizeForOverwrite(state.Visual.rwidth, state.Visual.rheight); // never written
 
     if (progress)
         progress(48);
