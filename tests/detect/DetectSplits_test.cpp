@@ -162,6 +162,16 @@ TEST(DetectSplits, RepeatedRunsGiveIdenticalShapesInOrder) {
     EXPECT_GE(first.size(), 15u);
     EXPECT_TRUE(sameShapes(first, second));
     EXPECT_EQ(takenFirst, state.TakenMap);
+
+    // A state reused from another page of the same size gives what a new state gives.
+    opt.seed = 8;
+    const AlbumPage other = GenerateAlbumPage(opt);
+    TDetectionState fresh;
+    const std::vector<TSplitShape> expected = DetectSplitShapes(other.bitmap, fresh, {}, nullptr);
+    EXPECT_TRUE(sameShapes(DetectSplitShapes(other.bitmap, state, {}, nullptr), expected));
+    EXPECT_EQ(state.Visual.mask_super, fresh.Visual.mask_super);
+    EXPECT_EQ(state.Visual.map_entropy_denoise, fresh.Visual.map_entropy_denoise);
+    EXPECT_EQ(state.Visual.chosen_hue2, fresh.Visual.chosen_hue2);
 }
 
 } // namespace
