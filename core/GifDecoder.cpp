@@ -117,7 +117,9 @@ bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     if (transparent >= 0 && transparent < 256)
         palette[static_cast<std::size_t>(transparent)] = kWhite;
 
-    detect::Bitmap24 bitmap(static_cast<int>(canvasW), static_cast<int>(canvasH), kWhite);
+    // The canvas is painted white around the frame only once the frame has decoded, so a
+    // header that claims a large screen costs nothing when its data soon runs out.
+    detect::Bitmap24 bitmap(static_cast<int>(canvasW), static_cast<int>(canvasH));
     std::vector<GifPixelType> line(static_cast<std::size_t>(fw));
     auto putRow = [&](std::int64_t frameRow) {
         detect::TRGB32* row = bitmap.row(static_cast<int>(top + frameRow));
@@ -139,6 +141,15 @@ bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
             if (DGifGetLine(gif.get(), line.data(), static_cast<int>(fw)) == GIF_ERROR)
                 return fail();
             putRow(y);
+        }
+    }
+    for (std::int64_t y = 0; y < canvasH; ++y) {
+        detect::TRGB32* row = bitmap.row(static_cast<int>(y));
+        if (y < top || y >= top + fh) {
+            std::fill(row, row + canvasW, kWhite);
+        } else {
+            std::fill(row, row + left, kWhite);
+            std::fill(row + left + fw, row + canvasW, kWhite);
         }
     }
     *out = std::move(bitmap);

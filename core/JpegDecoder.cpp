@@ -32,13 +32,31 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
         jpegErrorExit(cinfo);
 }
 
-/// Everything the decode touches across a longjmp; plain data only.
+// A progressive file may hold any number of scans, each a full pass over the image; a
+// hostile one makes a tiny file cost minutes. Real encoders write about ten.
+constexpr int kMaxScans = 500;
+// Progressive files keep every coefficient in memory; bounding libjpeg's big arrays turns a
+// request beyond this into an error instead of an allocation.
+constexpr long kMaxJpegMemory = 1L << 30;
+
+/// Everything the decode touches across a longjmp; plain data only. `cinfo` comes first so
+/// that callbacks can find the job from it.
 struct JpegReadJob {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
+    jpeg_progress_mgr progress;
     const unsigned char* data;
     unsigned long size;
 };
+
+void jpegProgress(j_common_ptr cinfo) {
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "JPEG file has too many scans");
+        std::longjmp(err->jump, 1);
+    }
+}
 
 // These two functions hold no objects with destructors, so libjpeg's error jump may
 // leave them at any point.
@@ -46,6 +64,8 @@ bool readJpegHeader(JpegReadJob* job) {
     if (setjmp(job->err.jump))
         return false;
     jpeg_create_decompress(&job->cinfo);
+    job->cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    job->cinfo.progress = &job->progress;
     jpeg_mem_src(&job->cinfo, job->data, job->size);
     jpeg_read_header(&job->cinfo, TRUE);
     return true;
@@ -92,6 +112,7 @@ struct JpegReadJobOwner {
         job.cinfo.err = jpeg_std_error(&job.err.pub);
         job.err.pub.error_exit = jpegErrorExit;
         job.err.pub.emit_message = jpegEmitMessage;
+        job.progress.progress_monitor = jpegProgress;
         job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
         job.size = static_cast<unsigned long>(bytes.size());
     }

@@ -147,8 +147,8 @@ bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
         png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
     std::unique_ptr<png_byte[]> alphaRows;
     if (hasAlpha)
-        alphaRows = std::make_unique<png_byte[]>(std::size_t{width} * 4 *
-                                                 (interlaced ? std::size_t{height} : 1));
+        alphaRows = std::make_unique_for_overwrite<png_byte[]>(
+            std::size_t{width} * 4 * (interlaced ? std::size_t{height} : 1));
     detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
     if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced)) {
         *reason = QString::fromLocal8Bit(job->message);

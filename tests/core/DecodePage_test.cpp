@@ -1,4 +1,5 @@
 // Every decoder on real files written here through the same libraries, and on broken ones.
+#include "core/BmpCodec.h"
 #include "core/DecodePage.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -662,4 +664,47 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(DecodePageFile(empty, TPageLoader::LoadPNG).status, TDecodeStatus::CannotDecode);
+}
+
+// ---- Damage ---------------------------------------------------------------------------
+
+TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
+    PngSpec png{16, 16, PNG_COLOR_TYPE_RGBA, 8, {}, {}, {}, true};
+    for (int i = 0; i < 16 * 16 * 4; ++i)
+        png.rows.push_back(static_cast<unsigned char>(i * 13));
+    TiffSpec tiff{16, 16, 3, 8, PHOTOMETRIC_RGB, {}, {}, false};
+    for (int i = 0; i < 16 * 16 * 3; ++i)
+        tiff.rows.push_back(static_cast<unsigned char>(i * 7));
+    Bitmap24 image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, blockColour(x * 2, y));
+    const struct {
+        TPageLoader loader;
+        QByteArray file;
+    } fixtures[] = {
+        {TPageLoader::LoadJPG, blocksJpeg()},
+        {TPageLoader::LoadPNG, writePng(png)},
+        {TPageLoader::LoadTIF, writeTiff(tiff)},
+        {TPageLoader::LoadGIF, writeGif(16, 16, kGifColours, {patternFrame(16, 16, true)})},
+        {TPageLoader::LoadBMPFile, EncodeBmp(image)},
+    };
+    std::mt19937 random(20261213);
+    for (const auto& f : fixtures) {
+        ASSERT_EQ(decode(f.file, f.loader).status, TDecodeStatus::Ok);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray damaged = f.file;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int c = 0; c < changes; ++c)
+                damaged[static_cast<qsizetype>(random() % std::uint32_t(damaged.size()))] =
+                    static_cast<char>(random());
+            if (round % 5 == 0)
+                damaged.truncate(static_cast<qsizetype>(random() % std::uint32_t(damaged.size())));
+            const TDecodedPage page = decode(damaged, f.loader);
+            if (page.status == TDecodeStatus::Ok)
+                EXPECT_FALSE(page.bitmap.isEmpty());
+            else
+                EXPECT_TRUE(page.bitmap.isEmpty());
+        }
+    }
 }
