@@ -664,6 +664,21 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(DecodePageFile(empty, TPageLoader::LoadPNG).status, TDecodeStatus::CannotDecode);
+
+    EXPECT_EQ(DecodePageFile(dir.path(), TPageLoader::LoadJPG).status, TDecodeStatus::CannotOpen);
+
+    // A sparse file just over 2 GiB: refused by its size, never read.
+    const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM");
+        if (!f.resize(kMaxPageFileBytes + 1))
+            GTEST_SKIP() << "no sparse files here";
+    }
+    const TDecodedPage tooLarge = DecodePageFile(huge, TPageLoader::LoadBMPFile);
+    EXPECT_EQ(tooLarge.status, TDecodeStatus::CannotDecode);
+    EXPECT_FALSE(tooLarge.reason.isEmpty());
 }
 
 // ---- Damage ---------------------------------------------------------------------------
