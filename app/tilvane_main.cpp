@@ -1,10 +1,36 @@
+#include "core/CommandLine.h"
+#include "ui/SingleInstance.h"
+#include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tilvane::ui::TfrmTilvane window;
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Tilvane"));
+    QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+
+    const QStringList arguments = QApplication::arguments();
+    const tilvane::core::TCommandLine commandLine = tilvane::core::ParseCommandLine(arguments);
+
+    // A running instance takes over a path; with one of the start words this start just ends.
+    tilvane::ui::SingleInstance instance;
+    const QString forwarded =
+        tilvane::core::ForwardsToRunningInstance(commandLine) ? commandLine.path : QString();
+    if (instance.forwardToRunning(forwarded))
+        return 0;
+
+    if (commandLine.uninstall())
+        return 0; // the uninstall survey is not part of this program yet
+
+    tilvane::ui::TfrmTilvane frmTilvane(arguments);
+    tilvane::ui::TfrmSplash frmSplash(&frmTilvane);
+    frmTilvane.attachProgressWindow(&frmSplash);
+
+    QObject::connect(&frmTilvane, &tilvane::ui::TfrmTilvane::firstShown, &instance,
+                     [&instance] { instance.listen(); });
+    QObject::connect(&instance, &tilvane::ui::SingleInstance::openFileRequested, &frmTilvane,
+                     &tilvane::ui::TfrmTilvane::openForwardedFile);
+    frmTilvane.show();
     return app.exec();
 }

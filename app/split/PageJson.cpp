@@ -1,0 +1,43 @@
+#include "PageJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tilvane::app {
+
+namespace {
+
+QJsonArray point(long double x, long double y) {
+    return QJsonArray{static_cast<double>(x), static_cast<double>(y)};
+}
+
+} // namespace
+
+QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error) {
+    QJsonObject page;
+    page.insert(QStringLiteral("page"), path);
+    page.insert(QStringLiteral("width"), doc.PageWidth);
+    page.insert(QStringLiteral("height"), doc.PageHeight);
+    page.insert(QStringLiteral("dpi"), doc.PageDPI);
+    QJsonArray splits;
+    for (const core::TFrame& f : doc.Splits) {
+        QJsonObject s;
+        s.insert(QStringLiteral("name"), f.filename);
+        s.insert(QStringLiteral("center"), point(f.centerpt.X, f.centerpt.Y));
+        s.insert(QStringLiteral("width"), static_cast<double>(f.width));
+        s.insert(QStringLiteral("height"), static_cast<double>(f.height));
+        s.insert(QStringLiteral("angle"), static_cast<double>(f.rotangle));
+        QJsonArray corners;
+        for (const auto& c : f.rotpts)
+            corners.append(point(c.X, c.Y));
+        s.insert(QStringLiteral("corners"), corners);
+        splits.append(s);
+    }
+    page.insert(QStringLiteral("splits"), splits);
+    if (!error.isEmpty())
+        page.insert(QStringLiteral("error"), error);
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+} // namespace tilvane::app

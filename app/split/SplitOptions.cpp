@@ -1,0 +1,131 @@
+#include "SplitOptions.h"
+
+namespace tilvane::app {
+
+namespace {
+
+std::optional<int> formatFromWord(const QString& word) {
+    const QString w = word.toLower();
+    if (w == QLatin1String("jpg") || w == QLatin1String("jpeg"))
+        return 0;
+    if (w == QLatin1String("tif") || w == QLatin1String("tiff"))
+        return 1;
+    if (w == QLatin1String("png"))
+        return 2;
+    if (w == QLatin1String("gif"))
+        return 3;
+    return std::nullopt;
+}
+
+ParsedArguments usageError(const QString& text) {
+    ParsedArguments result;
+    result.message = QStringLiteral("tilvane-split: ") + text +
+                     QStringLiteral("\nTry 'tilvane-split --help' for more information.\n");
+    result.exitStatus = 2;
+    return result;
+}
+
+} // namespace
+
+QString SplitUsage() {
+    return QStringLiteral(
+        "Usage: tilvane-split [options] PAGE...\n"
+        "Finds the stamps on every scanned album page and writes each stamp as its own file,\n"
+        "named PAGE_1, PAGE_2, ... in reading order.\n"
+        "\n"
+        "Options:\n"
+        "  --output DIR      folder the stamps are written to (default: the current folder)\n"
+        "  --format FORMAT   jpg, tif, png or gif (default: the format chosen in Tilvane)\n"
+        "  --quality N       JPEG quality, 20 to 100 (default: the quality chosen in Tilvane)\n"
+        "  --detect-only     find the stamps but write no files\n"
+        "  --json            print one JSON object per page on standard output\n"
+        "  --jobs N          pages processed in parallel (default: the number of cores)\n"
+        "  --overwrite       replace stamp files that already exist (default: report them as\n"
+        "                    taken and leave them alone)\n"
+        "  --help            show this text\n"
+        "\n"
+        "Exit status: 0 when every page and stamp succeeded, 1 when any failed, 2 on wrong usage.\n");
+}
+
+ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString& currentFolder,
+                                    int cores) {
+    SplitOptions options;
+    options.outputFolder = currentFolder;
+    options.jobs = cores > 0 ? cores : 1;
+    bool onlyPages = false;
+
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (onlyPages || !arg.startsWith(QLatin1String("--"))) {
+            if (arg == QLatin1String("-"))
+                return usageError(QStringLiteral("reading a page from standard input is not supported"));
+            if (!onlyPages && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+                return usageError(QStringLiteral("unknown option ") + arg);
+            options.pages << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            onlyPages = true;
+            continue;
+        }
+        QString name = arg;
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            hasValue = true;
+        }
+        const bool needsValue = name == QLatin1String("--output") || name == QLatin1String("--format") ||
+                                name == QLatin1String("--quality") || name == QLatin1String("--jobs");
+        if (needsValue && !hasValue) {
+            if (i + 1 >= arguments.size())
+                return usageError(name + QStringLiteral(" needs a value"));
+            value = arguments[++i];
+        } else if (!needsValue && hasValue) {
+            return usageError(name + QStringLiteral(" takes no value"));
+        }
+
+        if (name == QLatin1String("--help")) {
+            ParsedArguments result;
+            result.message = SplitUsage();
+            return result;
+        } else if (name == QLatin1String("--output")) {
+            if (value.isEmpty())
+                return usageError(QStringLiteral("--output needs a folder"));
+            options.outputFolder = value.endsWith(QLatin1Char('/')) ? value : value + QLatin1Char('/');
+        } else if (name == QLatin1String("--format")) {
+            options.fileFormat = formatFromWord(value);
+            if (!options.fileFormat)
+                return usageError(QStringLiteral("unknown format '") + value +
+                                  QStringLiteral("' (use jpg, tif, png or gif)"));
+        } else if (name == QLatin1String("--quality")) {
+            bool ok = false;
+            const int q = value.toInt(&ok);
+            if (!ok || q < 20 || q > 100)
+                return usageError(QStringLiteral("--quality must be a number from 20 to 100"));
+            options.jpgQuality = q;
+        } else if (name == QLatin1String("--jobs")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 1 || n > 256)
+                return usageError(QStringLiteral("--jobs must be a number from 1 to 256"));
+            options.jobs = n;
+        } else if (name == QLatin1String("--detect-only")) {
+            options.detectOnly = true;
+        } else if (name == QLatin1String("--json")) {
+            options.json = true;
+        } else if (name == QLatin1String("--overwrite")) {
+            options.overwrite = true;
+        } else {
+            return usageError(QStringLiteral("unknown option ") + name);
+        }
+    }
+    if (options.pages.isEmpty())
+        return usageError(QStringLiteral("no page given"));
+    ParsedArguments result;
+    result.options = std::move(options);
+    return result;
+}
+
+} // namespace tilvane::app

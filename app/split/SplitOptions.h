@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tilvane::app {
+
+/// What the command line asked for.
+struct SplitOptions {
+    QStringList pages;
+    QString outputFolder;            ///< ends with "/"
+    std::optional<int> fileFormat;   ///< 0 JPEG, 1 TIFF, 2 PNG, 3 GIF; else the user's setting
+    std::optional<int> jpgQuality;   ///< 20 to 100; else the user's setting
+    bool detectOnly = false;
+    bool json = false;
+    bool overwrite = false;
+    int jobs = 1;
+};
+
+/// The outcome of reading the arguments: options, or the text to print and the exit status
+/// (0 for --help, 2 for wrong usage).
+struct ParsedArguments {
+    std::optional<SplitOptions> options;
+    QString message;
+    int exitStatus = 0;
+};
+
+/// Reads the arguments (without the program name). `currentFolder` is the default output
+/// folder; `cores` the default number of parallel pages.
+ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString& currentFolder,
+                                    int cores);
+
+/// The --help text.
+QString SplitUsage();
+
+} // namespace tilvane::app

@@ -1,0 +1,91 @@
+#include "PageLoader.h"
+
+#include "core/DecodePage.h"
+#include "core/EngineHost.h"
+#include "core/PageFormat.h"
+#include "core/ReadImageDPI.h"
+
+#include <utility>
+
+namespace tilvane::core {
+
+namespace {
+
+/// Closes the progress display on every way out of a loader.
+class ProgressGuard {
+public:
+    explicit ProgressGuard(EngineHost& host) : host_(host) {}
+    ~ProgressGuard() { host_.progressDone(); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+
+private:
+    EngineHost& host_;
+};
+
+} // namespace
+
+TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
+                          const ProcessPageFn& processPage, QString* reason) {
+    if (!ConfirmUnsaved(ws.doc, host))
+        return TLoadResult::Declined;
+    return LoadPageFile(ws, host, path, processPage, reason);
+}
+
+TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
+                         const ProcessPageFn& processPage, QString* reason) {
+    PageDocument& doc = ws.doc;
+    const TPageLoader loader = LoaderFor(path);
+    if (loader == TPageLoader::LoadBMPFile)
+        doc.PageDPI = 96;
+
+    doc.ClearSplits();
+    doc.selected = -1;
+    host.progressInit();
+    ProgressGuard closeProgress(host);
+    host.progressSet(0, FirstProgressText(loader));
+
+    if (loader != TPageLoader::LoadBMPFile)
+        doc.PageDPI = ReadImageDPI(path).value_or(96);
+
+    // The old page goes before decoding, so a failed load leaves an empty document.
+    doc.PageBitmap = detect::Bitmap24();
+    doc.PageWidth = 0;
+    doc.PageHeight = 0;
+
+    TDecodedPage decoded = DecodePageFile(path, loader);
+    if (decoded.status == TDecodeStatus::CannotOpen) {
+        if (reason)
+            *reason = decoded.reason;
+        return TLoadResult::CannotOpen;
+    }
+    if (decoded.status != TDecodeStatus::Ok) {
+        host.error(QStringLiteral("Error during load, cannot open file!"));
+        return TLoadResult::CannotDecode;
+    }
+    doc.PageBitmap = std::move(decoded.bitmap);
+
+    host.progressSet(20, QStringLiteral("Creating object map"));
+    doc.fnamechanged = false;
+    doc.PageName = path;
+    if (processPage)
+        processPage();
+    host.log(QStringLiteral("File opened: ") + path);
+    return TLoadResult::Loaded;
+}
+
+void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QString& pageName,
+             const ProcessPageFn& processPage) {
+    PageDocument& doc = ws.doc;
+    // The detection run opens the progress display itself; it is closed here as for files.
+    ProgressGuard closeProgress(host);
+    doc.ClearSplits();
+    doc.selected = -1;
+    doc.PageBitmap = std::move(bitmap);
+    doc.PageName = pageName;
+    if (processPage)
+        processPage();
+    host.log(QStringLiteral("Image scanned"));
+}
+
+} // namespace tilvane::core

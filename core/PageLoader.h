@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Workspace.h"
+#include "detect/Bitmap24.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tilvane::core {
+
+class EngineHost;
+
+/// How an attempt to open a page ended.
+enum class TLoadResult {
+    Loaded,        ///< the page is in the document and was processed
+    Declined,      ///< the user kept the unsaved stamps; nothing changed
+    CannotOpen,    ///< the file could not be opened for reading; the caller reports it
+    CannotDecode,  ///< the contents are not a readable image; already reported
+};
+
+/// Runs the detection run and everything else a newly arrived page needs.
+using ProcessPageFn = std::function<void()>;
+
+/// Opens a page file: asks before unsaved stamps are dropped, picks the loader by the file
+/// extension and loads. `reason` receives the system's explanation for CannotOpen.
+TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
+                          const ProcessPageFn& processPage, QString* reason = nullptr);
+
+/// The shared loader sequence for a file: clears the document, reads the resolution,
+/// decodes into a new 24-bit page, names the page after the path and processes it. The
+/// progress display is open for the whole call and closed on every way out.
+TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
+                         const ProcessPageFn& processPage, QString* reason = nullptr);
+
+/// Takes a scanned bitmap as the new page. The caller sets PageDPI to the scan resolution
+/// first and passes the page name of the base-name scheme.
+void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QString& pageName,
+             const ProcessPageFn& processPage);
+
+} // namespace tilvane::core

@@ -1,0 +1,27 @@
+#include "ProcessPage.h"
+
+#include "output/FindSplits.h"
+#include "output/Splitter.h"
+
+namespace tilvane::output {
+
+void ProcessPage(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host,
+                 TPreviews previews) {
+    core::PageDocument& doc = ws.doc;
+    doc.LayoutChanged = false;
+    doc.CounterAdvanced = false;
+    ws.settings.ProcessCount += 1;
+    doc.PageWidth = doc.PageBitmap.width();
+    doc.PageHeight = doc.PageBitmap.height();
+    if (!host.progressVisible()) {
+        host.progressInit();
+        host.progressSet(0, QStringLiteral("Creating object map"));
+    }
+    if (ws.settings.AutoSplit)
+        FindSplits(ws, state, host);
+    doc.selected = doc.Splits.empty() ? -1 : 0;
+    if (previews == TPreviews::Extract)
+        DrawSplits(ws, host, false, -1);
+}
+
+} // namespace tilvane::output

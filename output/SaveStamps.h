@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/EngineHost.h"
+#include "core/Workspace.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tilvane::output {
+
+/// Writes stamp `index`: extracts it again at full size with interpolation, encodes it in the
+/// output format (JPEG carries the split's ScanDPI as its density) and writes it to `path`,
+/// or to the output folder under the split's name when `path` is empty. The file is written
+/// under a temporary name and renamed into place, so a failure leaves any existing file as
+/// it was. Success marks the split saved, clears `changed`, decreases `remaining` and
+/// advances the base-name counter; a failure marks the name invalid and is reported once.
+bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
+               const QString& path = QString());
+
+/// How a "Save all" run ended.
+enum class TSaveAllResult {
+    Saved,          ///< every stamp written or skipped as saved separately
+    SomeFailed,     ///< at least one stamp could not be written (each was reported)
+    Declined,       ///< the user answered No to the duplicate or the overwrite question
+    InvalidNames,   ///< some names are invalid; nothing was written
+    NothingToSave,  ///< the page has no stamps
+};
+
+/// Called for every split with an invalid name, in index order, after it became selected.
+using SelectSplitFn = std::function<void(int index)>;
+
+/// Writes every stamp of the page into the output folder, after the duplicate, invalid-name
+/// and overwrite checks. On full success logs the completion, writes the settings and
+/// advances the base-name counter.
+TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
+                       const SelectSplitFn& selectInvalid = {});
+
+/// "Save single photo as...": `chosenPath` is what the save dialog returned; the format's
+/// extension is appended for JPEG and TIFF when missing. Asks before overwriting.
+bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QString& chosenPath);
+
+/// "Save scanned image in JPG": writes the whole page at the JPEG quality with PageDPI as
+/// density to `path`, unchanged. Asks before overwriting an existing file.
+bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString& path);
+
+/// The proposed path of "Save scanned image in JPG": output folder + base-name text + ".jpg".
+QString ProposedScanPath(const core::Workspace& ws, const QString& baseNameText);
+
+/// The output folder picker's result: trims, appends a separator, logs the change and
+/// re-checks every split's name against the new folder.
+void SetOutputFolder(core::Workspace& ws, core::EngineHost& host, const QString& folder);
+
+/// The file format dialog's OK: stores format and quality and changes every split's
+/// extension to the new format.
+void SetFileFormat(core::Workspace& ws, int fileFormat, int jpgQuality);
+
+} // namespace tilvane::output

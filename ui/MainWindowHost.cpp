@@ -1,0 +1,68 @@
+#include "MainWindowHost.h"
+
+#include "core/ActivityLog.h"
+#include "ui/TfrmSplash.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTime>
+
+namespace tilvane::ui {
+
+MainWindowHost::MainWindowHost(QWidget* owner, TfrmSplash* splash, QPlainTextEdit* activityLog,
+                               QPlainTextEdit* debugLog)
+    : owner_(owner), splash_(splash), activityLog_(activityLog), debugLog_(debugLog) {}
+
+bool MainWindowHost::confirm(const QString& text) {
+    return QMessageBox::question(owner_, QStringLiteral("Confirm"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void MainWindowHost::inform(const QString& text) {
+    QMessageBox::information(owner_, QStringLiteral("Information"), text, QMessageBox::Ok);
+}
+
+void MainWindowHost::warn(const QString& text) {
+    QMessageBox::warning(owner_, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void MainWindowHost::error(const QString& text) {
+    QMessageBox::critical(owner_, QStringLiteral("Error"), text, QMessageBox::Ok);
+}
+
+void MainWindowHost::message(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tilvane"), text, QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+void MainWindowHost::progressInit() {
+    if (splash_)
+        splash_->Init();
+}
+
+void MainWindowHost::progressSet(int percent, const QString& text) {
+    if (splash_)
+        splash_->SetProgress(percent, text);
+}
+
+void MainWindowHost::progressDone() {
+    if (splash_)
+        splash_->Done();
+}
+
+bool MainWindowHost::progressVisible() const {
+    return splash_ && splash_->isVisible() && !splash_->isClosing();
+}
+
+void MainWindowHost::log(const QString& text) {
+    if (activityLog_)
+        activityLog_->appendPlainText(core::FormatLogLine(QTime::currentTime(), text));
+}
+
+void MainWindowHost::debugLog(const QString& text) {
+    if (debugLog_)
+        debugLog_->appendPlainText(text);
+}
+
+} // namespace tilvane::ui
