@@ -85,6 +85,52 @@ inline std::uint8_t overWhitePremultiplied(unsigned c, unsigned a) {
     return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
 
+/// True for the layout scanners and our own writer use: 8-bit RGB, interleaved, in strips,
+/// rows top to bottom, no extra samples.
+bool isPlainRgb(TIFF* tif) {
+    std::uint16_t photometric = 0, spp = 0, bps = 0, planar = 0, orientation = 0, extra = 0;
+    std::uint16_t* extraTypes = nullptr;
+    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
+           photometric == PHOTOMETRIC_RGB &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) && spp == 3 &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) && bps == 8 &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) &&
+           planar == PLANARCONFIG_CONTIG &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation) &&
+           orientation == ORIENTATION_TOPLEFT &&
+           TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra == 0 &&
+           !TIFFIsTiled(tif);
+}
+
+/// Reads a plain RGB image strip by strip straight into B, G, R rows; the general path
+/// below goes through a 32-bit raster and is several times slower.
+bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
+    const auto width = static_cast<std::size_t>(bitmap->width());
+    const auto height = static_cast<std::uint32_t>(bitmap->height());
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const std::size_t rowBytes = width * 3;
+    if (stripSize <= 0 || static_cast<std::size_t>(stripSize) < rowBytes * rowsPerStrip)
+        return false;
+    std::unique_ptr<unsigned char[]> strip(new unsigned char[static_cast<std::size_t>(stripSize)]);
+    for (std::uint32_t first = 0; first < height; first += rowsPerStrip) {
+        const std::uint32_t rows = std::min(rowsPerStrip, height - first);
+        const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, first, 0),
+                                                  strip.get(), stripSize);
+        if (got < 0 || static_cast<std::size_t>(got) < rowBytes * rows)
+            return false;
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const unsigned char* src = strip.get() + rowBytes * r;
+            detect::TRGB32* dst = bitmap->row(static_cast<int>(first + r));
+            for (std::size_t x = 0; x < width; ++x, src += 3)
+                dst[x] = {src[2], src[1], src[0]};
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
@@ -125,6 +171,13 @@ bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
     if (!TIFFRGBAImageOK(tif.get(), emsg)) {
         *reason = QString::fromLocal8Bit(emsg);
         return false;
+    }
+    if (isPlainRgb(tif.get())) {
+        detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
+        if (!readPlainRgb(tif.get(), &bitmap))
+            return failure(QStringLiteral("cannot read the TIFF image data"));
+        *out = std::move(bitmap);
+        return true;
     }
     const std::size_t pixels = std::size_t{width} * height;
     std::unique_ptr<std::uint32_t[]> raster(new std::uint32_t[pixels]);
