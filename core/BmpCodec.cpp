@@ -21,7 +21,7 @@ constexpr std::size_t kFileHeaderSize = 14;
 
 /// Little-endian reads that report bytes outside the data instead of reading them.
 class ByteView {
-public:
+  public:
     ByteView(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t size() const { return size_; }
     const unsigned char* at(std::size_t offset) const { return data_ + offset; }
@@ -37,7 +37,7 @@ public:
     }
     std::int32_t i32(std::size_t o) const { return static_cast<std::int32_t>(u32(o)); }
 
-private:
+  private:
     const unsigned char* data_;
     std::size_t size_;
 };
@@ -201,9 +201,8 @@ bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, QS
                 return fail(reason, "BMP RLE data truncated");
             const unsigned char* src = in.at(p);
             for (unsigned i = 0; i < value; ++i)
-                put(static_cast<std::uint8_t>(four ? (i % 2 == 0 ? src[i / 2] >> 4
-                                                                 : src[i / 2] & 15)
-                                                   : src[i]));
+                put(static_cast<std::uint8_t>(
+                    four ? (i % 2 == 0 ? src[i / 2] >> 4 : src[i / 2] & 15) : src[i]));
             p += padded;
         }
     }
@@ -216,8 +215,8 @@ bool anyAlpha(const ByteView& in, const BmpHeader& h, std::size_t stride, const 
         const unsigned char* row = in.at(h.pixelOffset + stride * static_cast<std::size_t>(y));
         for (std::int64_t x = 0; x < h.width; ++x) {
             const unsigned char* px = row + static_cast<std::size_t>(x) * bytesPerPixel;
-            const std::uint32_t v = bytesPerPixel == 2 ? px[0] | (px[1] << 8)
-                                                       : ByteView(px, 4).u32(0);
+            const std::uint32_t v =
+                bytesPerPixel == 2 ? px[0] | (px[1] << 8) : ByteView(px, 4).u32(0);
             if (v & alpha.mask)
                 return true;
         }
@@ -259,8 +258,7 @@ bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     const std::size_t stride = (w * static_cast<std::size_t>(h.bpp) + 31) / 32 * 4;
     const std::size_t lastRowBytes = (w * static_cast<std::size_t>(h.bpp) + 7) / 8;
     // Writers sometimes drop the padding of the last row; the pixels themselves must be there.
-    if (!rle && (!in.has(h.pixelOffset, 0) ||
-                 (in.size() - h.pixelOffset) / stride < rows - 1 ||
+    if (!rle && (!in.has(h.pixelOffset, 0) || (in.size() - h.pixelOffset) / stride < rows - 1 ||
                  !in.has(h.pixelOffset + stride * (rows - 1), lastRowBytes)))
         return fail(reason, "BMP pixel data truncated");
 

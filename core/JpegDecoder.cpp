@@ -1,12 +1,12 @@
 #include "JpegDecoder.h"
 
-#include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <cstring>
 #include <memory>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace tilvane::core {
 
@@ -155,7 +155,7 @@ bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
                             static_cast<int>(cinfo.image_height));
     if (!readJpegPixels(job, &bitmap, cmykRow.get())) {
         *reason = job->err.message[0] != 0 ? QString::fromLocal8Bit(job->err.message)
-                                            : QStringLiteral("JPEG data ended early");
+                                           : QStringLiteral("JPEG data ended early");
         return false;
     }
     *out = std::move(bitmap);

@@ -61,8 +61,7 @@ bool readPngHeader(PngReadJob* job) {
 
 /// Reads the pixels as 8-bit B, G, R (and A when `alphaRows` is given: one row, or the
 /// whole image when interlaced) and flattens alpha into `out`.
-bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows,
-                   bool interlaced) {
+bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows, bool interlaced) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
     png_structp png = job->png;
@@ -82,8 +81,7 @@ bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows,
             if (!alphaRows) {
                 png_read_row(png, reinterpret_cast<png_bytep>(out->row(y)), nullptr);
             } else if (interlaced) {
-                png_read_row(png, alphaRows + alphaStride * static_cast<std::size_t>(y),
-                             nullptr);
+                png_read_row(png, alphaRows + alphaStride * static_cast<std::size_t>(y), nullptr);
             } else {
                 png_read_row(png, alphaRows, nullptr);
                 flattenBgraRow(alphaRows, out->row(y), width);
@@ -119,8 +117,8 @@ struct PngReadJobOwner {
 
 bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     *out = detect::Bitmap24();
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0,
-                                        8) != 0) {
+    if (bytes.size() < 8 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8) != 0) {
         *reason = QStringLiteral("not a PNG file");
         return false;
     }
@@ -143,8 +141,7 @@ bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     const png_byte colorType = png_get_color_type(job->png, job->info);
     const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
                           png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
-    const bool interlaced =
-        png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
+    const bool interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
     std::unique_ptr<png_byte[]> alphaRows;
     if (hasAlpha)
         alphaRows = std::make_unique_for_overwrite<png_byte[]>(

@@ -38,7 +38,7 @@ bool isApp1(const Head9& h, bool complete) {
 
 /// The TIFF structure of an EXIF block, held in memory with bounds-checked reads.
 class TiffWindow {
-public:
+  public:
     explicit TiffWindow(QByteArray bytes) : bytes_(std::move(bytes)) {
         bigEndian_ = bytes_.size() >= 2 && bytes_[0] == 'M' && bytes_[1] == 'M';
     }
@@ -58,7 +58,7 @@ public:
         return (std::uint32_t{*hi} << 16) | *lo;
     }
 
-private:
+  private:
     QByteArray bytes_;
     bool bigEndian_ = false;
 };

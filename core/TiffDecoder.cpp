@@ -33,7 +33,9 @@ tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     return static_cast<tmsize_t>(n);
 }
 
-tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
 
 toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     auto* r = static_cast<TiffMemoryReader*>(h);
@@ -47,9 +49,13 @@ toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     return r->pos;
 }
 
-int tiffClose(thandle_t) { return 0; }
+int tiffClose(thandle_t) {
+    return 0;
+}
 
-toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryReader*>(h)->size; }
+toff_t tiffSize(thandle_t h) {
+    return static_cast<TiffMemoryReader*>(h)->size;
+}
 
 int tiffMap(thandle_t h, void** base, toff_t* size) {
     auto* r = static_cast<TiffMemoryReader*>(h);
@@ -70,7 +76,9 @@ int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     return 1;
 }
 
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffOptionsDeleter {
     void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
@@ -90,8 +98,7 @@ inline std::uint8_t overWhitePremultiplied(unsigned c, unsigned a) {
 bool isPlainRgb(TIFF* tif) {
     std::uint16_t photometric = 0, spp = 0, bps = 0, planar = 0, orientation = 0, extra = 0;
     std::uint16_t* extraTypes = nullptr;
-    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
-           photometric == PHOTOMETRIC_RGB &&
+    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_RGB &&
            TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) && spp == 3 &&
            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) && bps == 8 &&
            TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) &&
@@ -117,8 +124,8 @@ bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
     std::unique_ptr<unsigned char[]> strip(new unsigned char[static_cast<std::size_t>(stripSize)]);
     for (std::uint32_t first = 0; first < height; first += rowsPerStrip) {
         const std::uint32_t rows = std::min(rowsPerStrip, height - first);
-        const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, first, 0),
-                                                  strip.get(), stripSize);
+        const tmsize_t got =
+            TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, first, 0), strip.get(), stripSize);
         if (got < 0 || static_cast<std::size_t>(got) < rowBytes * rows)
             return false;
         for (std::uint32_t r = 0; r < rows; ++r) {
@@ -181,8 +188,7 @@ bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
     }
     const std::size_t pixels = std::size_t{width} * height;
     std::unique_ptr<std::uint32_t[]> raster(new std::uint32_t[pixels]);
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.get(), ORIENTATION_TOPLEFT,
-                                   1))
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 1))
         return failure(QStringLiteral("cannot read the TIFF image data"));
 
     detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));

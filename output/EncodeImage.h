@@ -12,7 +12,7 @@ namespace tilvane::output {
 /// are used by JPEG only (density written in the JFIF header, low 16 bits, unit inches);
 /// any format value outside the enumeration is taken as JPEG. Returns false with a reason
 /// when the bitmap is empty or the encoder fails.
-bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int jpgQuality,
-                 int dpi, QByteArray* out, QString* reason);
+bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int jpgQuality, int dpi,
+                 QByteArray* out, QString* reason);
 
 } // namespace tilvane::output

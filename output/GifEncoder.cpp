@@ -108,8 +108,8 @@ bool EncodeGif(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason)
     }
     if (EGifPutScreenDesc(gif.get(), static_cast<int>(width), static_cast<int>(height), 8, 0,
                           map.get()) == GIF_ERROR ||
-        EGifPutImageDesc(gif.get(), 0, 0, static_cast<int>(width), static_cast<int>(height),
-                         false, nullptr) == GIF_ERROR) {
+        EGifPutImageDesc(gif.get(), 0, 0, static_cast<int>(width), static_cast<int>(height), false,
+                         nullptr) == GIF_ERROR) {
         *reason = gifReason(gif->Error);
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <cstdint>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <new>
 #include <vector>
 
@@ -120,8 +120,8 @@ bool EncodeJpeg(const detect::Bitmap24& bitmap, int quality, int dpi, QByteArray
     job.dest.init_destination = destInit;
     job.dest.empty_output_buffer = destEmpty;
     job.dest.term_destination = destTerm;
-    const bool ok = compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100),
-                                 static_cast<std::uint16_t>(dpi));
+    const bool ok =
+        compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100), static_cast<std::uint16_t>(dpi));
     jpeg_destroy_compress(&job.cinfo);
     if (!ok) {
         *reason = QString::fromLocal8Bit(job.message);

@@ -58,9 +58,15 @@ toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
     return w->pos;
 }
 
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t h) { return static_cast<TiffMemoryWriter*>(h)->data.size(); }
-int tiffNoMap(thandle_t, void**, toff_t*) { return 0; }
+int tiffClose(thandle_t) {
+    return 0;
+}
+toff_t tiffSize(thandle_t h) {
+    return static_cast<TiffMemoryWriter*>(h)->data.size();
+}
+int tiffNoMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
 void tiffNoUnmap(thandle_t, void*, toff_t) {}
 
 int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -73,7 +79,9 @@ int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     return 1;
 }
 
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffOptionsDeleter {
     void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
@@ -100,10 +108,9 @@ bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason
         return failure("cannot create the TIFF writer");
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &writer);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &writer);
-    std::unique_ptr<TIFF, TiffDeleter> tif(TIFFClientOpenExt("stamp", "w", &writer, tiffRead,
-                                                             tiffWrite, tiffSeek, tiffClose,
-                                                             tiffSize, tiffNoMap, tiffNoUnmap,
-                                                             options.get()));
+    std::unique_ptr<TIFF, TiffDeleter> tif(
+        TIFFClientOpenExt("stamp", "w", &writer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                          tiffNoMap, tiffNoUnmap, options.get()));
     if (!tif)
         return failure("cannot create the TIFF writer");
     const auto width = static_cast<std::uint32_t>(bitmap.width());

@@ -13,7 +13,9 @@ using tilvane::detect::Bitmap24;
 using tilvane::detect::TRGB32;
 
 namespace tilvane::detect {
-bool operator==(TRGB32 a, TRGB32 b) { return a.B == b.B && a.G == b.G && a.R == b.R; }
+bool operator==(TRGB32 a, TRGB32 b) {
+    return a.B == b.B && a.G == b.G && a.R == b.R;
+}
 void PrintTo(TRGB32 p, std::ostream* os) {
     *os << "(R" << int(p.R) << " G" << int(p.G) << " B" << int(p.B) << ")";
 }
@@ -138,8 +140,18 @@ struct Case {
 TEST(BmpDecoder, EveryVariantBecomesTheSamePixels) {
     const std::vector<Case> cases = {
         {"24 bit bottom-up, padded rows",
-         {40, 3, 2, 24, 0, {}, {}, 0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}}, {}},
-         {{rgb(13, 12, 11), rgb(16, 15, 14), rgb(19, 18, 17)}, {rgb(3, 2, 1), rgb(6, 5, 4), rgb(9, 8, 7)}}},
+         {40,
+          3,
+          2,
+          24,
+          0,
+          {},
+          {},
+          0,
+          {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}},
+          {}},
+         {{rgb(13, 12, 11), rgb(16, 15, 14), rgb(19, 18, 17)},
+          {rgb(3, 2, 1), rgb(6, 5, 4), rgb(9, 8, 7)}}},
         {"24 bit top-down",
          {40, 1, -2, 24, 0, {}, {}, 0, {{1, 2, 3}, {4, 5, 6}}, {}},
          {{rgb(3, 2, 1)}, {rgb(6, 5, 4)}}},
@@ -156,40 +168,91 @@ TEST(BmpDecoder, EveryVariantBecomesTheSamePixels) {
          {40, 4, 1, 16, 0, {}, {}, 0, {bytes16({0x7C00, 0x03E0, 0x001F, 0x4210})}, {}},
          {{rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), rgb(132, 132, 132)}}},
         {"16 bit 565 bit fields",
-         {40, 3, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0, {bytes16({0xF800, 0x0400, 0x0010})}, {}},
+         {40,
+          3,
+          1,
+          16,
+          3,
+          {0xF800, 0x07E0, 0x001F},
+          {},
+          0,
+          {bytes16({0xF800, 0x0400, 0x0010})},
+          {}},
          {{rgb(255, 0, 0), rgb(0, 130, 0), rgb(0, 0, 132)}}},
         {"32 bit, fourth byte unused",
          {40, 2, 1, 32, 0, {}, {}, 0, {{1, 2, 3, 0, 4, 5, 6, 77}}, {}},
          {{rgb(3, 2, 1), rgb(6, 5, 4)}}},
         {"32 bit V5 with alpha",
-         {124, 3, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, 0,
-          {bytes32({0xFF102030, 0x00102030, 0x80102030})}, {}},
+         {124,
+          3,
+          1,
+          32,
+          3,
+          {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+          {},
+          0,
+          {bytes32({0xFF102030, 0x00102030, 0x80102030})},
+          {}},
          {{rgb(0x10, 0x20, 0x30), kWhite,
            rgb(overWhite(0x10, 0x80), overWhite(0x20, 0x80), overWhite(0x30, 0x80))}}},
         {"32 bit V4 alpha all zero counts as opaque",
-         {108, 2, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, 0,
-          {bytes32({0x00102030, 0x00405060})}, {}},
+         {108,
+          2,
+          1,
+          32,
+          3,
+          {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+          {},
+          0,
+          {bytes32({0x00102030, 0x00405060})},
+          {}},
          {{rgb(0x10, 0x20, 0x30), rgb(0x40, 0x50, 0x60)}}},
         {"32 bit alpha bit fields after a plain header",
-         {40, 1, 1, 32, 6, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, {}, 0,
-          {bytes32({0x112233FF})}, {}},
+         {40,
+          1,
+          1,
+          32,
+          6,
+          {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+          {},
+          0,
+          {bytes32({0x112233FF})},
+          {}},
          {{rgb(0x33, 0x22, 0x11)}}},
         {"OS/2 core header, 8 bit",
          {12, 2, 1, 8, 0, {}, kPalette, 0, {{1, 2}}, {}},
          {{rgb(0, 255, 0), rgb(0, 0, 255)}}},
         {"RLE8 runs, absolute run and end of line",
-         {40, 4, 2, 8, 1, {}, kPalette, 0, {},
-          QByteArray("\x04\x01\x00\x00" "\x00\x03\x02\x03\x01\x00" "\x01\x02\x00\x01", 14)},
+         {40,
+          4,
+          2,
+          8,
+          1,
+          {},
+          kPalette,
+          0,
+          {},
+          QByteArray("\x04\x01\x00\x00"
+                     "\x00\x03\x02\x03\x01\x00"
+                     "\x01\x02\x00\x01",
+                     14)},
          {{rgb(0, 0, 255), rgb(10, 20, 30), rgb(0, 255, 0), rgb(0, 0, 255)},
           {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0)}}},
         {"RLE8 delta leaves palette entry 0",
-         {40, 3, 2, 8, 1, {}, kPalette, 0, {},
+         {40,
+          3,
+          2,
+          8,
+          1,
+          {},
+          kPalette,
+          0,
+          {},
           QByteArray("\x01\x03\x00\x02\x01\x01\x01\x02\x00\x01", 10)},
          {{rgb(255, 0, 0), rgb(255, 0, 0), rgb(0, 0, 255)},
           {rgb(10, 20, 30), rgb(255, 0, 0), rgb(255, 0, 0)}}},
         {"RLE4 run and absolute nibbles",
-         {40, 8, 1, 4, 2, {}, kPalette, 0, {},
-          QByteArray("\x05\x12\x00\x03\x30\x20\x00\x01", 8)},
+         {40, 8, 1, 4, 2, {}, kPalette, 0, {}, QByteArray("\x05\x12\x00\x03\x30\x20\x00\x01", 8)},
          {{rgb(0, 255, 0), rgb(0, 0, 255), rgb(0, 255, 0), rgb(0, 0, 255), rgb(0, 255, 0),
            rgb(10, 20, 30), rgb(255, 0, 0), rgb(0, 0, 255)}}},
     };
@@ -222,7 +285,8 @@ TEST(BmpDecoder, WriterRoundTripsAndLastRowPaddingMayBeMissing) {
 }
 
 TEST(BmpDecoder, BrokenFilesFail) {
-    const BmpSpec good{40, 3, 2, 24, 0, {}, {}, 0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {}};
+    const BmpSpec good{
+        40, 3, 2, 24, 0, {}, {}, 0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {}};
     const QByteArray goodFile = build(good);
     ASSERT_EQ(DecodePageBytes(goodFile, TPageLoader::LoadBMPFile).status, TDecodeStatus::Ok);
 
@@ -255,17 +319,39 @@ TEST(BmpDecoder, BrokenFilesFail) {
         {"zero height", with([](BmpSpec& s) { s.h = 0; })},
         {"negative width", with([](BmpSpec& s) { s.w = -3; })},
         {"most negative height", with([](BmpSpec& s) { s.h = INT32_MIN; })},
-        {"100000 x 100000", with([](BmpSpec& s) { s.w = 100000; s.h = 100000; })},
-        {"20000 x 20000", with([](BmpSpec& s) { s.w = 20000; s.h = 20000; })},
-        {"RLE8 ends early",
-         with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.rows = {}; s.raw = QByteArray("\x03\x01\x00\x00\x02", 5); })},
-        {"RLE8 absolute run past the end",
-         with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.rows = {}; s.raw = QByteArray("\x00\x40\x01\x02", 4); })},
-        {"RLE top-down",
-         with([](BmpSpec& s) { s.bpp = 8; s.h = -2; s.compression = 1; s.rows = {}; s.raw = QByteArray("\x00\x01", 2); })},
-        {"bit fields cut off",
-         QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0", 14) +
-             with([](BmpSpec& s) { s.bpp = 16; s.compression = 3; s.masks = {}; s.rows = {}; }).mid(14, 40)},
+        {"100000 x 100000", with([](BmpSpec& s) {
+             s.w = 100000;
+             s.h = 100000;
+         })},
+        {"20000 x 20000", with([](BmpSpec& s) {
+             s.w = 20000;
+             s.h = 20000;
+         })},
+        {"RLE8 ends early", with([](BmpSpec& s) {
+             s.bpp = 8;
+             s.compression = 1;
+             s.rows = {};
+             s.raw = QByteArray("\x03\x01\x00\x00\x02", 5);
+         })},
+        {"RLE8 absolute run past the end", with([](BmpSpec& s) {
+             s.bpp = 8;
+             s.compression = 1;
+             s.rows = {};
+             s.raw = QByteArray("\x00\x40\x01\x02", 4);
+         })},
+        {"RLE top-down", with([](BmpSpec& s) {
+             s.bpp = 8;
+             s.h = -2;
+             s.compression = 1;
+             s.rows = {};
+             s.raw = QByteArray("\x00\x01", 2);
+         })},
+        {"bit fields cut off", QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0", 14) + with([](BmpSpec& s) {
+                                                                                  s.bpp = 16;
+                                                                                  s.compression = 3;
+                                                                                  s.masks = {};
+                                                                                  s.rows = {};
+                                                                              }).mid(14, 40)},
     };
     for (const Bad& b : bad) {
         const TDecodedPage page = DecodePageBytes(b.file, TPageLoader::LoadBMPFile);

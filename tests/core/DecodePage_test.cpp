@@ -25,7 +25,9 @@ using tilvane::detect::Bitmap24;
 using tilvane::detect::TRGB32;
 
 namespace tilvane::detect {
-bool operator==(TRGB32 a, TRGB32 b) { return a.B == b.B && a.G == b.G && a.R == b.R; }
+bool operator==(TRGB32 a, TRGB32 b) {
+    return a.B == b.B && a.G == b.G && a.R == b.R;
+}
 void PrintTo(TRGB32 p, std::ostream* os) {
     *os << "(R" << int(p.R) << " G" << int(p.G) << " B" << int(p.B) << ")";
 }
@@ -48,9 +50,11 @@ constexpr TRGB32 rgb(int r, int g, int b) {
 }
 
 /// Six flat 16 x 16 blocks, 48 x 32 pixels: JPEG keeps flat blocks almost exactly.
-const TRGB32 kBlocks[6] = {rgb(200, 30, 40), rgb(20, 180, 60), rgb(30, 40, 220),
-                           rgb(250, 250, 250), rgb(10, 10, 10), rgb(128, 200, 90)};
-TRGB32 blockColour(int x, int y) { return kBlocks[(y / 16) * 3 + x / 16]; }
+const TRGB32 kBlocks[6] = {rgb(200, 30, 40),   rgb(20, 180, 60), rgb(30, 40, 220),
+                           rgb(250, 250, 250), rgb(10, 10, 10),  rgb(128, 200, 90)};
+TRGB32 blockColour(int x, int y) {
+    return kBlocks[(y / 16) * 3 + x / 16];
+}
 
 TDecodedPage decode(const QByteArray& bytes, TPageLoader loader) {
     return DecodePageBytes(bytes, loader);
@@ -141,8 +145,7 @@ QByteArray writePng(const PngSpec& s) {
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngAppend, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(s.w), static_cast<png_uint_32>(s.h),
-                 s.bitDepth, s.colorType,
-                 s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 s.bitDepth, s.colorType, s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty())
         png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
@@ -191,7 +194,7 @@ std::uint8_t overWhite(int c, int a) {
 struct TiffSpec {
     int w = 0, h = 0, spp = 3, bps = 8;
     int photometric = PHOTOMETRIC_RGB;
-    std::vector<unsigned char> rows; // contiguous samples, native byte order for 16 bits
+    std::vector<unsigned char> rows;     // contiguous samples, native byte order for 16 bits
     std::vector<std::uint16_t> colormap; // 3 * 2^bps entries for palette images
     bool unassociatedAlpha = false;
 };
@@ -237,9 +240,9 @@ QByteArray handTiff(std::uint32_t w, std::uint32_t h, std::uint32_t dataBytes) {
         std::uint16_t tag, type;
         std::uint32_t value;
     };
-    const Entry entries[] = {{256, 4, w},  {257, 4, h},   {258, 3, 8},
-                             {259, 3, 1},  {262, 3, 1},   {273, 4, 0 /* set below */},
-                             {277, 3, 1},  {278, 4, h},   {279, 4, dataBytes}};
+    const Entry entries[] = {{256, 4, w}, {257, 4, h}, {258, 3, 8},
+                             {259, 3, 1}, {262, 3, 1}, {273, 4, 0 /* set below */},
+                             {277, 3, 1}, {278, 4, h}, {279, 4, dataBytes}};
     const std::uint32_t count = sizeof entries / sizeof entries[0];
     const std::uint32_t dataAt = 8 + 2 + 12 * count + 4;
     auto le16 = [&](std::uint32_t v) {
@@ -300,12 +303,17 @@ QByteArray writeGif(int sw, int sh, const std::vector<GifColorType>& colours,
         EGifPutImageDesc(gif, f.left, f.top, f.w, f.h, f.interlace, nullptr);
         std::vector<int> order;
         if (f.interlace) {
-            for (int y = 0; y < f.h; y += 8) order.push_back(y);
-            for (int y = 4; y < f.h; y += 8) order.push_back(y);
-            for (int y = 2; y < f.h; y += 4) order.push_back(y);
-            for (int y = 1; y < f.h; y += 2) order.push_back(y);
+            for (int y = 0; y < f.h; y += 8)
+                order.push_back(y);
+            for (int y = 4; y < f.h; y += 8)
+                order.push_back(y);
+            for (int y = 2; y < f.h; y += 4)
+                order.push_back(y);
+            for (int y = 1; y < f.h; y += 2)
+                order.push_back(y);
         } else {
-            for (int y = 0; y < f.h; ++y) order.push_back(y);
+            for (int y = 0; y < f.h; ++y)
+                order.push_back(y);
         }
         for (int y : order)
             EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data()) + y * f.w, f.w);
@@ -315,8 +323,7 @@ QByteArray writeGif(int sw, int sh, const std::vector<GifColorType>& colours,
     return out;
 }
 
-const std::vector<GifColorType> kGifColours = {
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {17, 34, 51}};
+const std::vector<GifColorType> kGifColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {17, 34, 51}};
 TRGB32 gifColour(int i) {
     return rgb(kGifColours[std::size_t(i)].Red, kGifColours[std::size_t(i)].Green,
                kGifColours[std::size_t(i)].Blue);
@@ -353,8 +360,8 @@ TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 grey.push_back(x < 8 ? 40 : 210);
-        const TDecodedPage page = decode(writeJpeg(16, 16, JCS_GRAYSCALE, 1, grey),
-                                         TPageLoader::LoadJPG);
+        const TDecodedPage page =
+            decode(writeJpeg(16, 16, JCS_GRAYSCALE, 1, grey), TPageLoader::LoadJPG);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         for (int x : {0, 3, 12, 15}) {
             const TRGB32 p = page.bitmap.pixel(x, 5);
@@ -374,8 +381,8 @@ TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
                 else
                     cmyk.insert(cmyk.end(), {255, 255, 255, 128}); // half black
             }
-        const TDecodedPage page = decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk),
-                                         TPageLoader::LoadJPG);
+        const TDecodedPage page =
+            decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk), TPageLoader::LoadJPG);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_LE(maxDifference(page.bitmap.pixel(2, 2), rgb(255, 0, 0)), 4)
             << str(page.bitmap.pixel(2, 2));
@@ -429,18 +436,23 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
         {"palette 2 bits",
          {4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0b00011011}, palette, {}, false},
          {rgb(255, 0, 0), rgb(0, 128, 0), rgb(10, 20, 30), rgb(9, 9, 9)}},
-        {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77}, {}, {}, false},
+        {"grey 8",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77}, {}, {}, false},
          {rgb(0, 0, 0), rgb(77, 77, 77)}},
-        {"grey 1 bit", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000}, {}, {}, false},
+        {"grey 1 bit",
+         {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000}, {}, {}, false},
          {rgb(255, 255, 255), rgb(0, 0, 0), rgb(255, 255, 255)}},
-        {"grey + alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 255, 100, 64}, {}, {}, false},
+        {"grey + alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 255, 100, 64}, {}, {}, false},
          {rgb(100, 100, 100), rgb(overWhite(100, 64), overWhite(100, 64), overWhite(100, 64))}},
-        {"RGBA", {2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 0, 10, 20, 30, 200}, {}, {}, false},
+        {"RGBA",
+         {2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 0, 10, 20, 30, 200}, {}, {}, false},
          {rgb(255, 255, 255), rgb(overWhite(10, 200), overWhite(20, 200), overWhite(30, 200))}},
         {"RGB 16",
          {1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0xAB, 0x12, 0x12, 0xFF, 0xFF}, {}, {}, false},
          {rgb(0xAB, 0x12, 0xFF)}},
-        {"grey 16", {1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x40, 0x40}, {}, {}, false},
+        {"grey 16",
+         {1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x40, 0x40}, {}, {}, false},
          {rgb(0x40, 0x40, 0x40)}},
     };
     for (const Case& c : cases) {
@@ -452,7 +464,8 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
         for (int i = 0; i < c.spec.w * c.spec.h; ++i) {
             const TRGB32 got = page.bitmap.pixel(i % c.spec.w, i / c.spec.w);
             EXPECT_TRUE(got == c.expected[std::size_t(i)])
-                << "pixel " << i << " " << str(got) << " expected " << str(c.expected[std::size_t(i)]);
+                << "pixel " << i << " " << str(got) << " expected "
+                << str(c.expected[std::size_t(i)]);
         }
     }
 }
@@ -477,7 +490,8 @@ TEST(DecodePng, InterlacedImagesMatchTheirPlainTwin) {
 }
 
 TEST(DecodePng, BrokenFilesFail) {
-    PngSpec s{8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<unsigned char>(8 * 8 * 3, 90), {}, {}, false};
+    PngSpec s{8,  8,    PNG_COLOR_TYPE_RGB, 8, std::vector<unsigned char>(8 * 8 * 3, 90), {},
+              {}, false};
     const QByteArray good = writePng(s);
     ASSERT_EQ(decode(good, TPageLoader::LoadPNG).status, TDecodeStatus::Ok);
     expectFailure(good.left(good.size() - 20), TPageLoader::LoadPNG, "truncated");
@@ -517,9 +531,9 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
     {
         TiffSpec s{2, 1, 1, 8, PHOTOMETRIC_PALETTE, {1, 0}, {}, false};
         s.colormap.assign(3 * 256, 0);
-        s.colormap[1] = 0xFFFF;           // red of entry 1
-        s.colormap[256 + 0] = 0x8080;     // green of entry 0
-        s.colormap[512 + 1] = 0x3333;     // blue of entry 1
+        s.colormap[1] = 0xFFFF;       // red of entry 1
+        s.colormap[256 + 0] = 0x8080; // green of entry 0
+        s.colormap[512 + 1] = 0x3333; // blue of entry 1
         const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(255, 0, 0x33)) << str(page.bitmap.pixel(0, 0));
@@ -573,8 +587,8 @@ TEST(DecodeGif, FirstFrameOnlyWithTransparencyOverWhite) {
     first.transparent = 3;
     GifFrameSpec second = patternFrame(6, 5, false);
     std::fill(second.indices.begin(), second.indices.end(), GifPixelType{2});
-    const TDecodedPage page = decode(writeGif(6, 5, kGifColours, {first, second}),
-                                     TPageLoader::LoadGIF);
+    const TDecodedPage page =
+        decode(writeGif(6, 5, kGifColours, {first, second}), TPageLoader::LoadGIF);
     ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
     ASSERT_EQ(page.bitmap.width(), 6);
     ASSERT_EQ(page.bitmap.height(), 5);
@@ -590,8 +604,8 @@ TEST(DecodeGif, FirstFrameOnlyWithTransparencyOverWhite) {
 }
 
 TEST(DecodeGif, InterlacedAndOffsetFrames) {
-    const TDecodedPage plain = decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, false)}),
-                                      TPageLoader::LoadGIF);
+    const TDecodedPage plain =
+        decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, false)}), TPageLoader::LoadGIF);
     const TDecodedPage interlaced =
         decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, true)}), TPageLoader::LoadGIF);
     ASSERT_EQ(plain.status, TDecodeStatus::Ok);
@@ -716,10 +730,7 @@ TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
             if (round % 5 == 0)
                 damaged.truncate(static_cast<qsizetype>(random() % std::uint32_t(damaged.size())));
             const TDecodedPage page = decode(damaged, f.loader);
-            if (page.status == TDecodeStatus::Ok)
-                EXPECT_FALSE(page.bitmap.isEmpty());
-            else
-                EXPECT_TRUE(page.bitmap.isEmpty());
+            EXPECT_EQ(page.status == TDecodeStatus::Ok, !page.bitmap.isEmpty());
         }
     }
 }

@@ -21,7 +21,7 @@ struct Rational {
 };
 
 class Bytes {
-public:
+  public:
     Bytes& raw(std::initializer_list<int> list) {
         for (int b : list)
             data.append(static_cast<char>(b));
@@ -32,7 +32,8 @@ public:
         return *this;
     }
     Bytes& u16(std::uint32_t v, bool big) {
-        return big ? raw({int(v >> 8 & 255), int(v & 255)}) : raw({int(v & 255), int(v >> 8 & 255)});
+        return big ? raw({int(v >> 8 & 255), int(v & 255)})
+                   : raw({int(v & 255), int(v >> 8 & 255)});
     }
     Bytes& u32(std::uint32_t v, bool big) {
         return big ? u16(v >> 16, true).u16(v & 0xFFFF, true)
@@ -178,8 +179,9 @@ TEST(ReadImageDpi, TruncatedExifBlocksNeverReadOutOfBounds) {
         SCOPED_TRACE(size);
         const std::optional<int> dpi = dpiOf(full.left(size));
         // Either an error, the default of a file without a usable header, or the value.
-        if (dpi)
+        if (dpi) {
             EXPECT_TRUE(*dpi == 96 || *dpi == 300 || *dpi == 600 || *dpi == 0) << *dpi;
+        }
     }
 }
 

@@ -97,13 +97,13 @@ TEST(Encoders, LosslessFormatsRoundTripExactly) {
 
 TEST(Encoders, JpegRoundTripsWithinItsLoss) {
     const Bitmap24 image = testImage();
-    const Difference high = compare(image, roundTrip(image, TFileFormat::sffJPEG,
-                                                     core::TPageLoader::LoadJPG, 95));
+    const Difference high =
+        compare(image, roundTrip(image, TFileFormat::sffJPEG, core::TPageLoader::LoadJPG, 95));
     // Chroma is subsampled, so the hard colour edge alone may differ a lot; the mean may not.
     EXPECT_LT(high.mean, 3.0);
     // Lower quality loses more: the quality setting reaches the encoder.
-    const Difference low = compare(image, roundTrip(image, TFileFormat::sffJPEG,
-                                                    core::TPageLoader::LoadJPG, 20));
+    const Difference low =
+        compare(image, roundTrip(image, TFileFormat::sffJPEG, core::TPageLoader::LoadJPG, 20));
     EXPECT_GT(low.mean, high.mean);
     EXPECT_LT(jpegBytes(image, 20, 96).size(), jpegBytes(image, 95, 96).size());
 }
@@ -127,8 +127,8 @@ TEST(Encoders, GifKeepsFewColoursExactlyAndApproximatesMany) {
 }
 
 TEST(Encoders, EmptyBitmapIsRefusedByEveryFormat) {
-    for (TFileFormat f : {TFileFormat::sffJPEG, TFileFormat::sffTIFF, TFileFormat::sffPNG,
-                          TFileFormat::sffGIF}) {
+    for (TFileFormat f :
+         {TFileFormat::sffJPEG, TFileFormat::sffTIFF, TFileFormat::sffPNG, TFileFormat::sffGIF}) {
         QByteArray bytes("stale");
         QString reason;
         EXPECT_FALSE(output::EncodeImage(Bitmap24(), f, 80, 300, &bytes, &reason));

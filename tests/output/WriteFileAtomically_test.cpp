@@ -53,8 +53,8 @@ TEST(WriteFileAtomically, ReadOnlyFolderKeepsTheOldFile) {
     QString reason;
     EXPECT_FALSE(WriteFileAtomically(path, "new stamp", &reason));
     EXPECT_FALSE(reason.isEmpty());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(contents(path), QByteArray("old stamp"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("stamp.jpg")});
