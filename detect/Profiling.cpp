@@ -4,8 +4,8 @@
 
 namespace tilvane::detect {
 
-std::vector<TProfResults> ProfResults;
-std::uint32_t LastTick = 0;
+thread_local std::vector<TProfResults> ProfResults;
+thread_local std::uint32_t LastTick = 0;
 
 std::uint32_t TickCount() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -20,6 +20,8 @@ void ProfileStep(const std::string& name) {
         return;
     }
     // Unsigned subtraction, so a wrap of the tick still gives the elapsed time.
+    if (ProfResults.size() >= kMaxProfResults)
+        ProfResults.erase(ProfResults.begin(), ProfResults.begin() + kMaxProfResults / 2);
     ProfResults.push_back(TProfResults{TickCount() - LastTick, name});
     LastTick = TickCount();
 }

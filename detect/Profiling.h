@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@ struct TProfResults {
 };
 
 /// Every stage recorded since the last reset, in order. Process-wide diagnostic record; the
-/// user interface never shows it. Single-threaded use only.
-extern std::vector<TProfResults> ProfResults;
+/// user interface never shows it. Each thread keeps its own record, so pages detected in
+/// parallel do not share it; at most kMaxProfResults entries are kept (the oldest go first).
+extern thread_local std::vector<TProfResults> ProfResults;
+
+inline constexpr std::size_t kMaxProfResults = 18 * 1000;
 
 /// Millisecond tick of the last record or reset; 0 at program start.
-extern std::uint32_t LastTick;
+extern thread_local std::uint32_t LastTick;
 
 /// A monotonic millisecond tick that wraps at 2^32.
 std::uint32_t TickCount();
