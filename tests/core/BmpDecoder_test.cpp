@@ -30,7 +30,7 @@ constexpr TRGB32 rgb(int r, int g, int b) {
 constexpr TRGB32 kWhite = rgb(255, 255, 255);
 constexpr TRGB32 kBlack = rgb(0, 0, 0);
 
-struct BmpSpec {
+struct BmpFixture {
     std::uint32_t infoSize = 40;
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -52,7 +52,7 @@ void le32(QByteArray& b, std::uint32_t v) {
     le16(b, v >> 16);
 }
 
-QByteArray build(const BmpSpec& s) {
+QByteArray build(const BmpFixture& s) {
     const bool core = s.infoSize == 12;
     const bool masksAfter = !s.masks.empty() && s.infoSize < 52;
     const std::uint32_t entry = core ? 3 : 4;
@@ -131,7 +131,7 @@ const std::vector<TRGB32> kPalette = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 
 
 struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFixture fixture;
     std::vector<std::vector<TRGB32>> expected; // top row first
 };
 
@@ -258,7 +258,7 @@ TEST(BmpDecoder, EveryVariantBecomesTheSamePixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDecodedPage page = DecodePageBytes(build(c.spec), TPageLoader::LoadBMPFile);
+        const TDecodedPage page = DecodePageBytes(build(c.fixture), TPageLoader::LoadBMPFile);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         ASSERT_EQ(page.bitmap.height(), int(c.expected.size()));
         ASSERT_EQ(page.bitmap.width(), int(c.expected[0].size()));
@@ -285,7 +285,7 @@ TEST(BmpDecoder, WriterRoundTripsAndLastRowPaddingMayBeMissing) {
 }
 
 TEST(BmpDecoder, BrokenFilesFail) {
-    const BmpSpec good{
+    const BmpFixture good{
         40, 3, 2, 24, 0, {}, {}, 0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {}};
     const QByteArray goodFile = build(good);
     ASSERT_EQ(DecodePageBytes(goodFile, TPageLoader::LoadBMPFile).status, TDecodeStatus::Ok);
@@ -295,7 +295,7 @@ TEST(BmpDecoder, BrokenFilesFail) {
         QByteArray file;
     };
     auto with = [&](auto change) {
-        BmpSpec s = good;
+        BmpFixture s = good;
         change(s);
         return build(s);
     };
@@ -311,47 +311,48 @@ TEST(BmpDecoder, BrokenFilesFail) {
         {"empty", QByteArray()},
         {"bad magic", badMagic},
         {"pixel offset beyond the file", farPixels},
-        {"7 bits per pixel", with([](BmpSpec& s) { s.bpp = 7; })},
-        {"unknown compression", with([](BmpSpec& s) { s.compression = 9; })},
-        {"JPEG inside", with([](BmpSpec& s) { s.compression = 4; })},
-        {"unknown header size", with([](BmpSpec& s) { s.infoSize = 2000; })},
-        {"zero width", with([](BmpSpec& s) { s.w = 0; })},
-        {"zero height", with([](BmpSpec& s) { s.h = 0; })},
-        {"negative width", with([](BmpSpec& s) { s.w = -3; })},
-        {"most negative height", with([](BmpSpec& s) { s.h = INT32_MIN; })},
-        {"100000 x 100000", with([](BmpSpec& s) {
+        {"7 bits per pixel", with([](BmpFixture& s) { s.bpp = 7; })},
+        {"unknown compression", with([](BmpFixture& s) { s.compression = 9; })},
+        {"JPEG inside", with([](BmpFixture& s) { s.compression = 4; })},
+        {"unknown header size", with([](BmpFixture& s) { s.infoSize = 2000; })},
+        {"zero width", with([](BmpFixture& s) { s.w = 0; })},
+        {"zero height", with([](BmpFixture& s) { s.h = 0; })},
+        {"negative width", with([](BmpFixture& s) { s.w = -3; })},
+        {"most negative height", with([](BmpFixture& s) { s.h = INT32_MIN; })},
+        {"100000 x 100000", with([](BmpFixture& s) {
              s.w = 100000;
              s.h = 100000;
          })},
-        {"20000 x 20000", with([](BmpSpec& s) {
+        {"20000 x 20000", with([](BmpFixture& s) {
              s.w = 20000;
              s.h = 20000;
          })},
-        {"RLE8 ends early", with([](BmpSpec& s) {
+        {"RLE8 ends early", with([](BmpFixture& s) {
              s.bpp = 8;
              s.compression = 1;
              s.rows = {};
              s.raw = QByteArray("\x03\x01\x00\x00\x02", 5);
          })},
-        {"RLE8 absolute run past the end", with([](BmpSpec& s) {
+        {"RLE8 absolute run past the end", with([](BmpFixture& s) {
              s.bpp = 8;
              s.compression = 1;
              s.rows = {};
              s.raw = QByteArray("\x00\x40\x01\x02", 4);
          })},
-        {"RLE top-down", with([](BmpSpec& s) {
+        {"RLE top-down", with([](BmpFixture& s) {
              s.bpp = 8;
              s.h = -2;
              s.compression = 1;
              s.rows = {};
              s.raw = QByteArray("\x00\x01", 2);
          })},
-        {"bit fields cut off", QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0", 14) + with([](BmpSpec& s) {
-                                                                                  s.bpp = 16;
-                                                                                  s.compression = 3;
-                                                                                  s.masks = {};
-                                                                                  s.rows = {};
-                                                                              }).mid(14, 40)},
+        {"bit fields cut off",
+         QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0", 14) + with([](BmpFixture& s) {
+                                                            s.bpp = 16;
+                                                            s.compression = 3;
+                                                            s.masks = {};
+                                                            s.rows = {};
+                                                        }).mid(14, 40)},
     };
     for (const Bad& b : bad) {
         const TDecodedPage page = DecodePageBytes(b.file, TPageLoader::LoadBMPFile);

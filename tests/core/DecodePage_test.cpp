@@ -126,7 +126,7 @@ qsizetype sofOffset(const QByteArray& jpeg) {
 
 // ---- PNG fixtures ---------------------------------------------------------------------
 
-struct PngSpec {
+struct PngFixture {
     int w = 0, h = 0, colorType = PNG_COLOR_TYPE_RGB, bitDepth = 8;
     std::vector<unsigned char> rows; // packed as in the file, rows back to back
     std::vector<png_color> palette;
@@ -139,7 +139,7 @@ void pngAppend(png_structp png, png_bytep data, png_size_t count) {
     out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
 }
 
-QByteArray writePng(const PngSpec& s) {
+QByteArray writePng(const PngFixture& s) {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -191,7 +191,7 @@ std::uint8_t overWhite(int c, int a) {
 
 // ---- TIFF fixtures --------------------------------------------------------------------
 
-struct TiffSpec {
+struct TiffFixture {
     int w = 0, h = 0, spp = 3, bps = 8;
     int photometric = PHOTOMETRIC_RGB;
     std::vector<unsigned char> rows;     // contiguous samples, native byte order for 16 bits
@@ -204,7 +204,7 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray writeTiff(const TiffSpec& s) {
+QByteArray writeTiff(const TiffFixture& s) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fixture.tif"));
     TIFF* t = TIFFOpen(path.toLocal8Bit().constData(), "w");
@@ -272,7 +272,7 @@ QByteArray handTiff(std::uint32_t w, std::uint32_t h, std::uint32_t dataBytes) {
 
 // ---- GIF fixtures ---------------------------------------------------------------------
 
-struct GifFrameSpec {
+struct GifFrame {
     int left = 0, top = 0, w = 0, h = 0;
     bool interlace = false;
     std::vector<GifPixelType> indices; // rows top to bottom
@@ -285,14 +285,14 @@ int gifAppend(GifFileType* gif, const GifByteType* data, int count) {
 }
 
 QByteArray writeGif(int sw, int sh, const std::vector<GifColorType>& colours,
-                    const std::vector<GifFrameSpec>& frames) {
+                    const std::vector<GifFrame>& frames) {
     QByteArray out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, gifAppend, &error);
     EGifSetGifVersion(gif, true);
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     EGifPutScreenDesc(gif, sw, sh, 8, 0, map);
-    for (const GifFrameSpec& f : frames) {
+    for (const GifFrame& f : frames) {
         if (f.transparent != NO_TRANSPARENT_COLOR) {
             GraphicsControlBlock gcb{};
             gcb.TransparentColor = f.transparent;
@@ -329,8 +329,8 @@ TRGB32 gifColour(int i) {
                kGifColours[std::size_t(i)].Blue);
 }
 
-GifFrameSpec patternFrame(int w, int h, bool interlace) {
-    GifFrameSpec f;
+GifFrame patternFrame(int w, int h, bool interlace) {
+    GifFrame f;
     f.w = w;
     f.h = h;
     f.interlace = interlace;
@@ -412,7 +412,7 @@ TEST(DecodeJpeg, BrokenFilesFail) {
     expectFailure(huge, TPageLoader::LoadJPG, "beyond the pixel limit");
     expectFailure(QByteArray(), TPageLoader::LoadJPG, "empty");
     // The loader decides the decoder: a PNG given to the JPEG loader fails.
-    PngSpec s{2, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2}, {}, {}, false};
+    PngFixture s{2, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2}, {}, {}, false};
     expectFailure(writePng(s), TPageLoader::LoadJPG, "PNG through the JPEG loader");
 }
 
@@ -421,7 +421,7 @@ TEST(DecodeJpeg, BrokenFilesFail) {
 TEST(DecodePng, EveryColourTypeBecomesBgr) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngFixture fixture;
         std::vector<TRGB32> expected; // row-major
     };
     const std::vector<png_color> palette = {{255, 0, 0}, {0, 128, 0}, {10, 20, 30}, {9, 9, 9}};
@@ -457,12 +457,12 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDecodedPage page = decode(writePng(c.spec), TPageLoader::LoadPNG);
+        const TDecodedPage page = decode(writePng(c.fixture), TPageLoader::LoadPNG);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
-        ASSERT_EQ(page.bitmap.width(), c.spec.w);
-        ASSERT_EQ(page.bitmap.height(), c.spec.h);
-        for (int i = 0; i < c.spec.w * c.spec.h; ++i) {
-            const TRGB32 got = page.bitmap.pixel(i % c.spec.w, i / c.spec.w);
+        ASSERT_EQ(page.bitmap.width(), c.fixture.w);
+        ASSERT_EQ(page.bitmap.height(), c.fixture.h);
+        for (int i = 0; i < c.fixture.w * c.fixture.h; ++i) {
+            const TRGB32 got = page.bitmap.pixel(i % c.fixture.w, i / c.fixture.w);
             EXPECT_TRUE(got == c.expected[std::size_t(i)])
                 << "pixel " << i << " " << str(got) << " expected "
                 << str(c.expected[std::size_t(i)]);
@@ -473,7 +473,7 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
 TEST(DecodePng, InterlacedImagesMatchTheirPlainTwin) {
     for (int colorType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGBA}) {
         const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-        PngSpec s{13, 11, colorType, 8, {}, {}, {}, false};
+        PngFixture s{13, 11, colorType, 8, {}, {}, {}, false};
         for (int i = 0; i < 13 * 11 * channels; ++i)
             s.rows.push_back(static_cast<unsigned char>((i * 37) % 256));
         const TDecodedPage plain = decode(writePng(s), TPageLoader::LoadPNG);
@@ -490,8 +490,8 @@ TEST(DecodePng, InterlacedImagesMatchTheirPlainTwin) {
 }
 
 TEST(DecodePng, BrokenFilesFail) {
-    PngSpec s{8,  8,    PNG_COLOR_TYPE_RGB, 8, std::vector<unsigned char>(8 * 8 * 3, 90), {},
-              {}, false};
+    PngFixture s{8,  8,    PNG_COLOR_TYPE_RGB, 8, std::vector<unsigned char>(8 * 8 * 3, 90), {},
+                 {}, false};
     const QByteArray good = writePng(s);
     ASSERT_EQ(decode(good, TPageLoader::LoadPNG).status, TDecodeStatus::Ok);
     expectFailure(good.left(good.size() - 20), TPageLoader::LoadPNG, "truncated");
@@ -512,7 +512,8 @@ TEST(DecodePng, BrokenFilesFail) {
 
 TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
     {
-        TiffSpec s{2, 2, 3, 8, PHOTOMETRIC_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, false};
+        TiffFixture s{2,  2,    3, 8, PHOTOMETRIC_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                      {}, false};
         const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(1, 2, 3));
@@ -521,7 +522,7 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
         EXPECT_EQ(page.bitmap.pixel(1, 1), rgb(10, 11, 12));
     }
     {
-        TiffSpec s{3, 1, 1, 8, PHOTOMETRIC_MINISBLACK, {0, 128, 255}, {}, false};
+        TiffFixture s{3, 1, 1, 8, PHOTOMETRIC_MINISBLACK, {0, 128, 255}, {}, false};
         const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(0, 0, 0));
@@ -529,7 +530,7 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
         EXPECT_EQ(page.bitmap.pixel(2, 0), rgb(255, 255, 255));
     }
     {
-        TiffSpec s{2, 1, 1, 8, PHOTOMETRIC_PALETTE, {1, 0}, {}, false};
+        TiffFixture s{2, 1, 1, 8, PHOTOMETRIC_PALETTE, {1, 0}, {}, false};
         s.colormap.assign(3 * 256, 0);
         s.colormap[1] = 0xFFFF;       // red of entry 1
         s.colormap[256 + 0] = 0x8080; // green of entry 0
@@ -540,7 +541,7 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
         EXPECT_EQ(page.bitmap.pixel(1, 0), rgb(0, 0x80, 0)) << str(page.bitmap.pixel(1, 0));
     }
     {
-        TiffSpec s{2, 1, 4, 8, PHOTOMETRIC_RGB, {10, 20, 30, 255, 10, 20, 30, 0}, {}, true};
+        TiffFixture s{2, 1, 4, 8, PHOTOMETRIC_RGB, {10, 20, 30, 255, 10, 20, 30, 0}, {}, true};
         const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(10, 20, 30));
@@ -548,7 +549,7 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
     }
     {
         std::vector<std::uint16_t> samples = {0xABAB, 0x1212, 0xFFFF};
-        TiffSpec s{1, 1, 3, 16, PHOTOMETRIC_RGB, {}, {}, false};
+        TiffFixture s{1, 1, 3, 16, PHOTOMETRIC_RGB, {}, {}, false};
         s.rows.resize(6);
         std::memcpy(s.rows.data(), samples.data(), 6);
         const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
@@ -558,7 +559,7 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
 }
 
 TEST(DecodeTiff, BrokenFilesFail) {
-    TiffSpec s{16, 16, 3, 8, PHOTOMETRIC_RGB, {}, {}, false};
+    TiffFixture s{16, 16, 3, 8, PHOTOMETRIC_RGB, {}, {}, false};
     for (int i = 0; i < 16 * 16 * 3; ++i)
         s.rows.push_back(static_cast<unsigned char>(i * 7));
     const QByteArray good = writeTiff(s);
@@ -582,10 +583,10 @@ TEST(DecodeTiff, BrokenFilesFail) {
 // ---- GIF ------------------------------------------------------------------------------
 
 TEST(DecodeGif, FirstFrameOnlyWithTransparencyOverWhite) {
-    GifFrameSpec first = patternFrame(6, 5, false);
+    GifFrame first = patternFrame(6, 5, false);
     first.indices[0] = 3;
     first.transparent = 3;
-    GifFrameSpec second = patternFrame(6, 5, false);
+    GifFrame second = patternFrame(6, 5, false);
     std::fill(second.indices.begin(), second.indices.end(), GifPixelType{2});
     const TDecodedPage page =
         decode(writeGif(6, 5, kGifColours, {first, second}), TPageLoader::LoadGIF);
@@ -613,7 +614,7 @@ TEST(DecodeGif, InterlacedAndOffsetFrames) {
     EXPECT_TRUE(plain.bitmap == interlaced.bitmap);
     EXPECT_EQ(plain.bitmap.pixel(3, 5), gifColour((3 + 10) % 4));
 
-    GifFrameSpec small = patternFrame(2, 2, false);
+    GifFrame small = patternFrame(2, 2, false);
     small.left = 3;
     small.top = 1;
     const TDecodedPage offset = decode(writeGif(6, 4, kGifColours, {small}), TPageLoader::LoadGIF);
@@ -698,10 +699,10 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
 // ---- Damage ---------------------------------------------------------------------------
 
 TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
-    PngSpec png{16, 16, PNG_COLOR_TYPE_RGBA, 8, {}, {}, {}, true};
+    PngFixture png{16, 16, PNG_COLOR_TYPE_RGBA, 8, {}, {}, {}, true};
     for (int i = 0; i < 16 * 16 * 4; ++i)
         png.rows.push_back(static_cast<unsigned char>(i * 13));
-    TiffSpec tiff{16, 16, 3, 8, PHOTOMETRIC_RGB, {}, {}, false};
+    TiffFixture tiff{16, 16, 3, 8, PHOTOMETRIC_RGB, {}, {}, false};
     for (int i = 0; i < 16 * 16 * 3; ++i)
         tiff.rows.push_back(static_cast<unsigned char>(i * 7));
     Bitmap24 image(16, 16);
