@@ -79,7 +79,7 @@ void put16le(QByteArray& b, qsizetype at, unsigned v) {
 // ---- JPEG fixtures --------------------------------------------------------------------
 
 QByteArray writeJpeg(int w, int h, J_COLOR_SPACE space, int components,
-                     const std::vector<unsigned char>& samples) {
+                     const std::vector<unsigned char>& samples, bool progressive = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -93,6 +93,8 @@ QByteArray writeJpeg(int w, int h, J_COLOR_SPACE space, int components,
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     // Full-resolution chroma keeps the flat blocks' colours from bleeding into each other.
     for (int c = 0; c < cinfo.num_components; ++c)
         cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
@@ -109,14 +111,14 @@ QByteArray writeJpeg(int w, int h, J_COLOR_SPACE space, int components,
     return out;
 }
 
-QByteArray blocksJpeg() {
+QByteArray blocksJpeg(bool progressive = false) {
     std::vector<unsigned char> rgbSamples;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 48; ++x) {
             const TRGB32 p = blockColour(x, y);
             rgbSamples.insert(rgbSamples.end(), {p.R, p.G, p.B});
         }
-    return writeJpeg(48, 32, JCS_RGB, 3, rgbSamples);
+    return writeJpeg(48, 32, JCS_RGB, 3, rgbSamples, progressive);
 }
 
 /// The offset of the SOF0 segment's marker.
@@ -345,8 +347,9 @@ GifFrame patternFrame(int w, int h, bool interlace) {
 // ---- JPEG -----------------------------------------------------------------------------
 
 TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
-    {
-        const TDecodedPage page = decode(blocksJpeg(), TPageLoader::LoadJPG);
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const TDecodedPage page = decode(blocksJpeg(progressive), TPageLoader::LoadJPG);
         ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
         ASSERT_EQ(page.bitmap.width(), 48);
         ASSERT_EQ(page.bitmap.height(), 32);
