@@ -1,0 +1,216 @@
+#include "core/DecodePage.h"
+#include "core/ReadImageDPI.h"
+#include "core/SettingsStore.h"
+#include "detect/SplitGeometry.h"
+#include "output/Naming.h"
+#include "output/SaveStamps.h"
+#include "output/Splitter.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace tilvane;
+using core::TFileNameResult;
+using tilvane::testing::ScriptedHost;
+
+namespace {
+
+/// A page of `count` coloured stamps in a row, each split already named and extracted at
+/// preview size, as after detection.
+class PageWithStamps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ws.dataFolder = home.configPath() + QStringLiteral("/Vantrel/Tilvane/");
+        ASSERT_TRUE(QDir().mkpath(ws.dataFolder));
+        ws.settings.OutputFolder = out.path() + QLatin1Char('/');
+        makePage(5);
+    }
+
+    void makePage(int count) {
+        core::PageDocument& doc = ws.doc;
+        doc.ClearSplits();
+        doc.PageBitmap = detect::Bitmap24(120 * count, 160, {250, 250, 250});
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 120 * count; ++x)
+                doc.PageBitmap.setPixel(x, y, {static_cast<std::uint8_t>(x % 256),
+                                               static_cast<std::uint8_t>(y + 40),
+                                               static_cast<std::uint8_t>((x / 120) * 50)});
+        doc.PageWidth = doc.PageBitmap.width();
+        doc.PageHeight = doc.PageBitmap.height();
+        doc.PageDPI = 300;
+        doc.PageName = QStringLiteral("/scans/album.jpg");
+        doc.CounterAdvanced = false;
+        for (int i = 0; i < count; ++i) {
+            doc.Splits.emplace_back();
+            output::InitSplit(ws, i);
+            core::TFrame& f = doc.Splits[i];
+            f.centerpt = {120.0L * i + 60, 80};
+            f.width = 100;
+            f.height = 140;
+            detect::UpdateCorners(f);
+        }
+        output::OrderAndNameSplits(ws);
+        output::DrawSplits(ws, host, false, -1);
+    }
+
+    QStringList writtenFiles() const {
+        return QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    }
+
+    tilvane::testing::TempHome home;
+    QTemporaryDir out;
+    core::Workspace ws;
+    ScriptedHost host;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(PageWithStamps, SaveAllWritesEveryStampAtFullSizeAndAdvancesTheCounterOnce) {
+    output::SetFileFormat(ws, 2, 80); // PNG
+    EXPECT_EQ(ws.doc.Splits[0].filename, QStringLiteral("album_1.png"));
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+
+    EXPECT_EQ(writtenFiles(), QStringList({"album_1.png", "album_2.png", "album_3.png",
+                                           "album_4.png", "album_5.png"}));
+    for (const core::TFrame& f : ws.doc.Splits) {
+        EXPECT_EQ(f.nameinfo, TFileNameResult::fnSaved);
+        EXPECT_FALSE(f.changed);
+    }
+    const core::TDecodedPage stamp =
+        core::DecodePageFile(out.filePath(QStringLiteral("album_2.png")), core::TPageLoader::LoadPNG);
+    ASSERT_EQ(stamp.status, core::TDecodeStatus::Ok);
+    EXPECT_EQ(stamp.bitmap.width(), 100);
+    EXPECT_EQ(stamp.bitmap.height(), 140);
+    EXPECT_EQ(ws.baseNames.NextValue, 2);
+    EXPECT_TRUE(QFile::exists(ws.dataFolder + QStringLiteral("Tilvane.ini")));
+    EXPECT_TRUE(host.questions.isEmpty());
+
+    // Saving the same page again as JPEG: new names, free, and the split's DPI as density.
+    output::SetFileFormat(ws, 0, 80);
+    EXPECT_EQ(ws.doc.Splits[4].filename, QStringLiteral("album_5.jpg"));
+    EXPECT_EQ(ws.doc.Splits[4].nameinfo, TFileNameResult::fnAvailable);
+    ws.doc.Splits[4].ScanDPI = 70000;
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(core::ReadImageDPI(out.filePath(QStringLiteral("album_1.jpg"))), 300);
+    const QByteArray wide = readAll(out.filePath(QStringLiteral("album_5.jpg")));
+    const qsizetype j = wide.indexOf(QByteArray("JFIF\0", 5));
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(static_cast<unsigned char>(wide[j + 7]), 1);
+    EXPECT_EQ((static_cast<unsigned char>(wide[j + 8]) << 8) | static_cast<unsigned char>(wide[j + 9]), 4464);
+    EXPECT_EQ(ws.baseNames.NextValue, 2) << "the counter advances once per page";
+}
+
+TEST_F(PageWithStamps, DuplicateNamesAskOnceAndNoWritesNothing) {
+    ws.doc.Splits[1].filename = QStringLiteral("A.jpg");
+    ws.doc.Splits[3].filename = QStringLiteral("a.jpg");
+    host.answers = {false};
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_TRUE(host.questions[0].contains(QStringLiteral("\"A.jpg\"")));
+    EXPECT_TRUE(writtenFiles().isEmpty());
+
+    host.answers = {true};
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnSaved);
+    EXPECT_EQ(ws.doc.Splits[3].nameinfo, TFileNameResult::fnSaved);
+}
+
+TEST_F(PageWithStamps, AnInvalidNameStopsTheRunAndSelectsIt) {
+    output::CommitSplitName(ws, 2, QStringLiteral("bad:name"));
+    ASSERT_EQ(ws.doc.Splits[2].nameinfo, TFileNameResult::fnInvalid);
+    QList<int> walked;
+    EXPECT_EQ(output::SaveAll(ws, host, [&](int i) { walked << i; }),
+              output::TSaveAllResult::InvalidNames);
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("warn: 1 ")));
+    EXPECT_EQ(walked, QList<int>({2}));
+    EXPECT_EQ(ws.doc.selected, 2);
+}
+
+TEST_F(PageWithStamps, TakenNamesAskOneQuestionWithTheirCount) {
+    struct Case {
+        int existing;
+        QString questionStart;
+    };
+    const Case cases[] = {{1, QStringLiteral("1 file")}, {3, QStringLiteral("3 files")}};
+    for (const Case& c : cases) {
+        for (const QString& f : writtenFiles())
+            QFile::remove(out.filePath(f));
+        for (int i = 0; i < c.existing; ++i) {
+            QFile f(out.filePath(ws.doc.Splits[i].filename));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        output::SetOutputFolder(ws, host, out.path());
+        host.questions.clear();
+        host.answers = {false};
+        EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+        ASSERT_EQ(host.questions.size(), 1);
+        EXPECT_TRUE(host.questions[0].startsWith(c.questionStart)) << host.questions[0].toStdString();
+        EXPECT_EQ(host.questions[0].count(QLatin1Char('\n')), 1) << "two lines";
+        EXPECT_EQ(readAll(out.filePath(ws.doc.Splits[0].filename)), QByteArray("keep me"));
+    }
+}
+
+TEST_F(PageWithStamps, MissingOutputFolderFailsEveryStampAndSkipsTheEndOfTheRun) {
+    ws.settings.OutputFolder = out.path() + QStringLiteral("/not/there/");
+    ws.doc.Splits[0].nameinfo = TFileNameResult::fnSavedSeparately;
+    for (int i = 1; i < 5; ++i)
+        ws.doc.Splits[i].nameinfo = TFileNameResult::fnAvailable;
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::SomeFailed);
+    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately) << "skipped";
+    int errors = 0;
+    for (const QString& m : host.messages)
+        errors += m.startsWith(QStringLiteral("error: ")) && m.endsWith(QLatin1Char('!'));
+    EXPECT_EQ(errors, 4);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(ws.doc.Splits[i].nameinfo, TFileNameResult::fnInvalid);
+        EXPECT_TRUE(ws.doc.Splits[i].changed);
+    }
+    EXPECT_EQ(ws.baseNames.NextValue, 1);
+    EXPECT_FALSE(QFile::exists(ws.dataFolder + QStringLiteral("Tilvane.ini")));
+    EXPECT_FALSE(QFileInfo::exists(ws.settings.OutputFolder));
+}
+
+TEST_F(PageWithStamps, SavedSeparatelyIsSkippedByTheNextSaveAll) {
+    ws.doc.selected = 1;
+    ws.settings.FileFormat = 1; // TIFF: the extension is added to the chosen path
+    const QString chosen = out.filePath(QStringLiteral("single"));
+    EXPECT_TRUE(output::SaveSinglePhotoAs(ws, host, chosen));
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".tif")));
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnSavedSeparately);
+    EXPECT_EQ(ws.doc.Splits[1].filename, QStringLiteral("single.tif"));
+    EXPECT_FALSE(ws.doc.Splits[1].changed);
+
+    output::ChangeOutputFormat(ws, 1);
+    ws.doc.Splits[1].nameinfo = TFileNameResult::fnSavedSeparately;
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("album_2.tif"))));
+    EXPECT_EQ(writtenFiles().size(), 5); // single.tif and four stamps
+}
+
+TEST_F(PageWithStamps, SaveScannedImageWritesThePageWithItsDpiAndAsksBeforeReplacing) {
+    ws.doc.PageDPI = 600;
+    const QString path = output::ProposedScanPath(ws, QStringLiteral("  album "));
+    EXPECT_EQ(path, out.path() + QStringLiteral("/album.jpg"));
+    EXPECT_TRUE(output::SaveScannedImage(ws, host, path));
+    EXPECT_EQ(core::ReadImageDPI(path), 600);
+    EXPECT_TRUE(host.logLines.contains(QStringLiteral("Scanned image saved")));
+
+    host.answers = {false};
+    const QByteArray before = readAll(path);
+    EXPECT_FALSE(output::SaveScannedImage(ws, host, path));
+    EXPECT_EQ(host.questions, QStringList({QStringLiteral("Target filename already exists. Overwrite?")}));
+    EXPECT_EQ(readAll(path), before);
+}
