@@ -17,3 +17,17 @@ if(NOT TILVANE_ENGINE_ONLY)
   gtest_discover_tests(app_SingleInstance_test DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# tilvane-split as a real process on real page files. The command line needs only the engine
+# libraries, so this test is part of engine-only builds as well.
+if(TARGET tilvane-split)
+  add_executable(app_SplitCli_test ${CMAKE_CURRENT_SOURCE_DIR}/app/SplitCli_test.cpp)
+  target_link_libraries(app_SplitCli_test PRIVATE
+    tilvane_output tilvane_testsupport tilvane_pagegen Qt6::Core GTest::gtest GTest::gtest_main)
+  target_compile_definitions(app_SplitCli_test PRIVATE
+    TILVANE_SPLIT_PROGRAM="$<TARGET_FILE:tilvane-split>"
+    TILVANE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
+  add_dependencies(app_SplitCli_test tilvane-split)
+  tilvane_target_defaults(app_SplitCli_test)
+  gtest_discover_tests(app_SplitCli_test DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+endif()

@@ -1,0 +1,477 @@
+// tilvane-split run as a real process on real page files, with HOME and XDG_CONFIG_HOME in a
+// temporary folder of the test.
+
+#include "core/DecodePage.h"
+#include "core/JpegDecoder.h"
+#include "core/PageFormat.h"
+#include "core/PageLoader.h"
+#include "core/Workspace.h"
+#include "detect/DetectionState.h"
+#include "output/JpegEncoder.h"
+#include "output/ProcessPage.h"
+#include "tests/support/SamplePages.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/pagegen/AlbumPageGenerator.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using tilvane::testing::SamplePage;
+
+// Ends a run that would otherwise hang; a normal run takes well under a second.
+constexpr int kWaitMs = 60000;
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+/// Every file below `folder` (relative path → bytes).
+QMap<QString, QByteArray> FilesBelow(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(QDir(folder).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return files;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+/// Small synthetic album pages written as JPEG at 150 DPI, made once for all tests.
+class SmallPages {
+public:
+    static constexpr int kCount = 4;
+    static constexpr int kStampsPerPage = 4;
+    static constexpr int kDpi = 150;
+
+    static const SmallPages& get() {
+        static const SmallPages pages;
+        return pages;
+    }
+    QString path(int i) const { return dir_.path() + QStringLiteral("/small%1.jpg").arg(i + 1); }
+
+private:
+    SmallPages() {
+        for (int i = 0; i < kCount; ++i) {
+            tilvane::pagegen::AlbumPageOptions o;
+            o.width = 1240;
+            o.height = 1754;
+            o.dpi = kDpi;
+            o.stampCount = kStampsPerPage;
+            o.seed = 11 + static_cast<std::uint32_t>(i);
+            const tilvane::pagegen::AlbumPage page = tilvane::pagegen::GenerateAlbumPage(o);
+            QByteArray bytes;
+            QString reason;
+            if (!tilvane::output::EncodeJpeg(page.bitmap, 90, kDpi, &bytes, &reason) || !WriteFile(path(i), bytes))
+                ADD_FAILURE() << "cannot make " << path(i).toStdString() << ": " << reason.toStdString();
+        }
+    }
+    QTemporaryDir dir_;
+};
+
+class SplitCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(work_.isValid());
+        QDir().mkpath(config());
+    }
+
+    void TearDown() override {
+        // The command line reads the user's settings but never writes them.
+        EXPECT_EQ(FilesBelow(home_.path()), homeFiles_) << "a file appeared or changed in the home folder";
+    }
+
+    QString config() const { return home_.path() + QStringLiteral("/config"); }
+    QString out(const QString& name = QStringLiteral("out")) const {
+        const QString folder = work_.path() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    /// Stores the user's settings file, which the tear-down then expects unchanged.
+    void writeSettings(const QByteArray& ini) {
+        const QString folder = config() + QStringLiteral("/Vantrel/Tilvane");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteFile(folder + QStringLiteral("/Tilvane.ini"), ini));
+        homeFiles_ = FilesBelow(home_.path());
+    }
+
+    Outcome run(const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.start(QStringLiteral(TILVANE_SPLIT_PROGRAM), args);
+        Outcome r;
+        if (!p.waitForStarted(kWaitMs) || !p.waitForFinished(kWaitMs)) {
+            p.kill();
+            p.waitForFinished(kWaitMs);
+            ADD_FAILURE() << "tilvane-split did not run to its end";
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    QTemporaryDir home_;
+    QTemporaryDir work_;
+    QMap<QString, QByteArray> homeFiles_;
+};
+
+/// The JSON lines of a --json run, parsed.
+std::vector<QJsonObject> JsonPages(const QByteArray& out) {
+    std::vector<QJsonObject> pages;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(doc.isObject());
+        pages.push_back(doc.object());
+    }
+    return pages;
+}
+
+/// JFIF density unit and X, Y density of a JPEG file, or -1s when there is no JFIF header.
+std::array<int, 3> JfifDensity(const QByteArray& jpeg) {
+    if (jpeg.size() < 18 || jpeg.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return {-1, -1, -1};
+    const auto* b = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    return {b[13], b[14] << 8 | b[15], b[16] << 8 | b[17]};
+}
+
+TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWithoutOverwrite) {
+    const QString folder = out();
+    const QStringList pages{SamplePage(1), SamplePage(2)};
+    const Outcome first = run(QStringList{QStringLiteral("--json"), QStringLiteral("--format"), QStringLiteral("jpg"),
+                                      QStringLiteral("--output"), folder} + pages);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+
+    // Files: 12 + 15 JPEGs, named after the page in reading order, each decodable, 300 DPI.
+    const QMap<QString, QByteArray> written = FilesBelow(folder);
+    ASSERT_EQ(written.size(), 27);
+    const int counts[] = {12, 15};
+    for (int p = 0; p < 2; ++p)
+        for (int i = 1; i <= counts[p]; ++i) {
+            const QString name = QStringLiteral("stamps%1_%2.jpg").arg(p + 1).arg(i);
+            ASSERT_TRUE(written.contains(name)) << name.toStdString();
+            tilvane::detect::Bitmap24 stamp;
+            QString reason;
+            EXPECT_TRUE(tilvane::core::DecodeJpeg(written[name], &stamp, &reason)) << name.toStdString();
+            EXPECT_GT(stamp.width(), 100);
+            EXPECT_GT(stamp.height(), 100);
+            EXPECT_EQ(JfifDensity(written[name]), (std::array<int, 3>{1, 300, 300})) << name.toStdString();
+        }
+
+    // JSON: one object per page, in the order given, with the fields of every split.
+    const std::vector<QJsonObject> json = JsonPages(first.out);
+    ASSERT_EQ(json.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        const QJsonObject& page = json[p];
+        EXPECT_EQ(page[QStringLiteral("page")].toString(), pages[p]);
+        EXPECT_EQ(page[QStringLiteral("width")].toInt(), 2480);
+        EXPECT_EQ(page[QStringLiteral("height")].toInt(), 3508);
+        EXPECT_EQ(page[QStringLiteral("dpi")].toInt(), 300);
+        EXPECT_FALSE(page.contains(QStringLiteral("error")));
+        const QJsonArray splits = page[QStringLiteral("splits")].toArray();
+        ASSERT_EQ(splits.size(), counts[p]);
+        for (int i = 0; i < splits.size(); ++i) {
+            const QJsonObject s = splits[i].toObject();
+            EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("stamps%1_%2.jpg").arg(p + 1).arg(i + 1));
+            const QJsonArray c = s[QStringLiteral("center")].toArray();
+            ASSERT_EQ(c.size(), 2);
+            const double cx = c[0].toDouble(), cy = c[1].toDouble();
+            const double w = s[QStringLiteral("width")].toDouble(), h = s[QStringLiteral("height")].toDouble();
+            ASSERT_TRUE(s[QStringLiteral("angle")].isDouble());
+            const double a = s[QStringLiteral("angle")].toDouble() * M_PI / 180.0;
+            EXPECT_GT(w, 100.0);
+            EXPECT_GT(h, 100.0);
+            // Corners top-left, top-right, bottom-left, bottom-right of the rectangle turned
+            // clockwise by its angle about its centre.
+            const QJsonArray corners = s[QStringLiteral("corners")].toArray();
+            ASSERT_EQ(corners.size(), 4);
+            const int sides[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            for (int k = 0; k < 4; ++k) {
+                const QJsonArray pt = corners[k].toArray();
+                ASSERT_EQ(pt.size(), 2);
+                const double dx = sides[k][0] * w / 2, dy = sides[k][1] * h / 2;
+                EXPECT_NEAR(pt[0].toDouble(), cx + dx * std::cos(a) - dy * std::sin(a), 1e-6);
+                EXPECT_NEAR(pt[1].toDouble(), cy + dx * std::sin(a) + dy * std::cos(a), 1e-6);
+            }
+        }
+    }
+
+    // The numbers read back exactly as the engine's own doubles for the same page.
+    {
+        tilvane::core::Workspace ws;
+        ws.settings.AutoSplit = true;
+        tilvane::testing::ScriptedHost host;
+        tilvane::detect::TDetectionState state;
+        ASSERT_EQ(tilvane::core::LoadPageFile(ws, host, SamplePage(1),
+                                              [&] {
+                                                  tilvane::output::ProcessPage(ws, state, host,
+                                                                               tilvane::output::TPreviews::Skip);
+                                              }),
+                  tilvane::core::TLoadResult::Loaded);
+        const QJsonArray splits = json[0][QStringLiteral("splits")].toArray();
+        ASSERT_EQ(splits.size(), static_cast<qsizetype>(ws.doc.Splits.size()));
+        for (int i = 0; i < splits.size(); ++i) {
+            const auto& f = ws.doc.Splits[i];
+            const QJsonObject s = splits[i].toObject();
+            EXPECT_EQ(s[QStringLiteral("center")].toArray()[0].toDouble(), static_cast<double>(f.centerpt.X));
+            EXPECT_EQ(s[QStringLiteral("center")].toArray()[1].toDouble(), static_cast<double>(f.centerpt.Y));
+            EXPECT_EQ(s[QStringLiteral("width")].toDouble(), static_cast<double>(f.width));
+            EXPECT_EQ(s[QStringLiteral("height")].toDouble(), static_cast<double>(f.height));
+            EXPECT_EQ(s[QStringLiteral("angle")].toDouble(), static_cast<double>(f.rotangle));
+            for (int k = 0; k < 4; ++k) {
+                const QJsonArray pt = s[QStringLiteral("corners")].toArray()[k].toArray();
+                EXPECT_EQ(pt[0].toDouble(), static_cast<double>(f.rotpts[k].X));
+                EXPECT_EQ(pt[1].toDouble(), static_cast<double>(f.rotpts[k].Y));
+            }
+        }
+    }
+
+    // A second run finds every name taken: nothing is touched, each stamp is named.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &before), 0);
+    const Outcome again = run({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--format=jpg"),
+                               QStringLiteral("--output"), folder, pages[0]});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(FilesBelow(folder), written);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    const QString err = QString::fromLocal8Bit(again.err);
+    for (int i = 1; i <= counts[0]; ++i)
+        EXPECT_TRUE(err.contains(QStringLiteral("/stamps1_%1.jpg: file exists").arg(i))) << err.toStdString();
+
+    // With --overwrite they are replaced (same stamps, same bytes).
+    const Outcome replace = run({QStringLiteral("--overwrite"), QStringLiteral("--format=jpg"),
+                                 QStringLiteral("--output"), folder, pages[0]});
+    EXPECT_EQ(replace.exitCode, 0) << replace.err.toStdString();
+    EXPECT_EQ(FilesBelow(folder), written);
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was not written again";
+}
+
+TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings) {
+    // The user chose GIF at quality 30.
+    writeSettings("[Parameters]\nFileFormat=3\n[Calibration]\nJPGQuality=30\n");
+    const QString page = SmallPages::get().path(0);
+    struct Case {
+        QStringList options;
+        QString folder;
+        QString extension;
+        QByteArray magic;
+        tilvane::core::TPageLoader loader;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("settings"), QStringLiteral("gif"), "GIF8", tilvane::core::TPageLoader::LoadGIF},
+        {{QStringLiteral("--format"), QStringLiteral("png")}, QStringLiteral("png"), QStringLiteral("png"),
+         "\x89PNG\r\n\x1a\n", tilvane::core::TPageLoader::LoadPNG},
+        {{QStringLiteral("--format=TIF")}, QStringLiteral("tif"), QStringLiteral("tif"), "II*",
+         tilvane::core::TPageLoader::LoadTIF},
+        {{QStringLiteral("--format=jpg")}, QStringLiteral("jpg30"), QStringLiteral("jpg"), "\xff\xd8\xff",
+         tilvane::core::TPageLoader::LoadJPG},
+        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=30")}, QStringLiteral("q30"),
+         QStringLiteral("jpg"), "\xff\xd8\xff", tilvane::core::TPageLoader::LoadJPG},
+        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=80")}, QStringLiteral("q80"),
+         QStringLiteral("jpg"), "\xff\xd8\xff", tilvane::core::TPageLoader::LoadJPG},
+    };
+    std::vector<std::pair<int, int>> sizes; // of the first format, for the others to match
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString folder = out(c.folder);
+        const Outcome r = run(c.options + QStringList{QStringLiteral("--output"), folder, page});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QMap<QString, QByteArray> files = FilesBelow(folder);
+        ASSERT_EQ(files.size(), SmallPages::kStampsPerPage);
+        int i = 0;
+        for (auto it = files.begin(); it != files.end(); ++it, ++i) {
+            EXPECT_EQ(QFileInfo(it.key()).suffix(), c.extension);
+            EXPECT_TRUE(it.value().startsWith(c.magic)) << it.key().toStdString();
+            const tilvane::core::TDecodedPage decoded = tilvane::core::DecodePageBytes(it.value(), c.loader);
+            ASSERT_EQ(decoded.status, tilvane::core::TDecodeStatus::Ok) << decoded.reason.toStdString();
+            const std::pair<int, int> size{decoded.bitmap.width(), decoded.bitmap.height()};
+            if (sizes.size() < static_cast<size_t>(files.size())) {
+                sizes.push_back(size);
+            } else {
+                EXPECT_EQ(size, sizes[i]) << it.key().toStdString();
+            }
+            if (c.extension == QLatin1String("jpg")) {
+                EXPECT_EQ(JfifDensity(it.value()), (std::array<int, 3>{1, SmallPages::kDpi, SmallPages::kDpi}));
+            }
+        }
+    }
+    // The settings' quality is the one used when the option is not given.
+    EXPECT_EQ(FilesBelow(out(QStringLiteral("jpg30"))), FilesBelow(out(QStringLiteral("q30"))));
+    EXPECT_NE(FilesBelow(out(QStringLiteral("jpg30"))), FilesBelow(out(QStringLiteral("q80"))));
+}
+
+TEST_F(SplitCliTest, DetectOnlyWritesNothing) {
+    const QString folder = out();
+    const Outcome r = run({QStringLiteral("--detect-only"), QStringLiteral("--json"), QStringLiteral("--output"), folder,
+                       SmallPages::get().path(1)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(FilesBelow(work_.path()).isEmpty());
+    const std::vector<QJsonObject> json = JsonPages(r.out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0][QStringLiteral("dpi")].toInt(), SmallPages::kDpi);
+    EXPECT_EQ(json[0][QStringLiteral("splits")].toArray().size(), SmallPages::kStampsPerPage);
+}
+
+TEST_F(SplitCliTest, ABrokenPageIsNamedAndTheOtherPagesAreStillWritten) {
+    const QByteArray good = ReadFile(SmallPages::get().path(2));
+    const QString truncated = work_.path() + QStringLiteral("/truncated.jpg");
+    const QString garbage = work_.path() + QStringLiteral("/garbage.png");
+    const QString missing = work_.path() + QStringLiteral("/missing.jpg");
+    ASSERT_TRUE(WriteFile(truncated, good.left(good.size() / 3)));
+    ASSERT_TRUE(WriteFile(garbage, "not an image at all"));
+    const QString folder = out();
+    const Outcome r = run({QStringLiteral("--json"), QStringLiteral("--format=png"), QStringLiteral("--output"), folder,
+                       truncated, SmallPages::get().path(0), garbage, missing, SmallPages::get().path(1)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(FilesBelow(folder).size(), 2 * SmallPages::kStampsPerPage);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/small1_1.png")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/small2_1.png")));
+    const QString err = QString::fromLocal8Bit(r.err);
+    for (const QString& bad : {truncated, garbage, missing})
+        EXPECT_TRUE(err.contains(bad + QStringLiteral(": "))) << err.toStdString();
+    // The JSON keeps one object per page in the order given; the broken ones say so.
+    const std::vector<QJsonObject> json = JsonPages(r.out);
+    ASSERT_EQ(json.size(), 5u);
+    const bool broken[] = {true, false, true, true, false};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(json[i].contains(QStringLiteral("error")), broken[i]) << i;
+}
+
+/// Runs one small page into `folder`, which cannot be written, and expects every stamp named.
+void ExpectEveryStampFails(const Outcome& r, const QString& folder) {
+    EXPECT_EQ(r.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(r.err);
+    for (int i = 1; i <= SmallPages::kStampsPerPage; ++i)
+        EXPECT_TRUE(err.contains(folder + QStringLiteral("/small1_%1.jpg: ").arg(i))) << err.toStdString();
+    EXPECT_TRUE(!QDir(folder).exists() || QDir(folder).isEmpty());
+}
+
+TEST_F(SplitCliTest, AMissingOutputFolderFailsEveryStamp) {
+    const QString folder = work_.path() + QStringLiteral("/no/such/folder");
+    ExpectEveryStampFails(run({QStringLiteral("--output"), folder, SmallPages::get().path(0)}), folder);
+}
+
+TEST_F(SplitCliTest, AReadOnlyOutputFolderFailsEveryStamp) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into a read-only folder; this case needs an ordinary user";
+    const QString folder = out(QStringLiteral("locked"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const Outcome r = run({QStringLiteral("--output"), folder, SmallPages::get().path(0)});
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ExpectEveryStampFails(r, folder);
+}
+
+TEST_F(SplitCliTest, WrongUsageExitsWithTwoAndHelpWithZero) {
+    const QString page = SmallPages::get().path(0);
+    const QStringList wrong[] = {
+        {},
+        {QStringLiteral("--output"), out()},
+        {QStringLiteral("--frobnicate"), page},
+        {QStringLiteral("-x"), page},
+        {QStringLiteral("--format"), QStringLiteral("bmp"), page},
+        {QStringLiteral("--quality"), QStringLiteral("5"), page},
+        {QStringLiteral("--quality=101"), page},
+        {QStringLiteral("--jobs"), QStringLiteral("0"), page},
+        {QStringLiteral("--jobs=two"), page},
+        {page, QStringLiteral("--output")},
+        {QStringLiteral("--json=yes"), page},
+    };
+    for (const QStringList& args : wrong) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(FilesBelow(work_.path()).isEmpty());
+
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: tilvane-split [options] PAGE...")) << help.out.toStdString();
+    for (const char* option : {"--output", "--format", "--quality", "--detect-only", "--json", "--jobs", "--overwrite"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+}
+
+TEST_F(SplitCliTest, ParallelPagesGiveTheSameFilesAndJsonOrderAsOneAtATime) {
+    QStringList pages;
+    for (int i = 0; i < SmallPages::kCount; ++i)
+        pages << SmallPages::get().path(i);
+    const QString one = out(QStringLiteral("one")), two = out(QStringLiteral("two"));
+    const Outcome serial = run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("1"),
+                                       QStringLiteral("--output"), one} + pages);
+    const Outcome parallel = run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs=2"),
+                                         QStringLiteral("--output"), two} + pages);
+    ASSERT_EQ(serial.exitCode, 0) << serial.err.toStdString();
+    ASSERT_EQ(parallel.exitCode, 0) << parallel.err.toStdString();
+    EXPECT_EQ(FilesBelow(one).size(), SmallPages::kCount * SmallPages::kStampsPerPage);
+    EXPECT_EQ(FilesBelow(one), FilesBelow(two));
+    EXPECT_EQ(serial.out, parallel.out);
+    const std::vector<QJsonObject> json = JsonPages(parallel.out);
+    ASSERT_EQ(json.size(), static_cast<size_t>(SmallPages::kCount));
+    for (int i = 0; i < SmallPages::kCount; ++i)
+        EXPECT_EQ(json[i][QStringLiteral("page")].toString(), pages[i]);
+}
+
+TEST_F(SplitCliTest, TwoPagesOfTheSameNameNeverWriteOverEachOther) {
+    // page.jpg from two folders gives the same stamp names; the first keeps them.
+    const QString a = work_.path() + QStringLiteral("/a"), b = work_.path() + QStringLiteral("/b");
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    ASSERT_TRUE(QFile::copy(SmallPages::get().path(0), a + QStringLiteral("/page.jpg")));
+    ASSERT_TRUE(QFile::copy(SmallPages::get().path(1), b + QStringLiteral("/page.jpg")));
+    const QString folder = out();
+    const Outcome r = run({QStringLiteral("--overwrite"), QStringLiteral("--jobs=1"), QStringLiteral("--output"), folder,
+                       a + QStringLiteral("/page.jpg"), b + QStringLiteral("/page.jpg")});
+    EXPECT_EQ(r.exitCode, 1);
+    const QMap<QString, QByteArray> files = FilesBelow(folder);
+    EXPECT_EQ(files.size(), SmallPages::kStampsPerPage);
+    EXPECT_EQ(r.err.count("page_"), SmallPages::kStampsPerPage) << r.err.toStdString();
+}
+
+} // namespace
