@@ -1,6 +1,10 @@
-// Stamp detection on synthetic A4 album pages, measured against decoding the same page from
-// an in-memory JPEG (quality 90) in the same iteration. Decoding is the floor of the work
-// of a page; detection should stay a small fraction of it.
+// Stamp detection measured against decoding the same page from JPEG with libjpeg-turbo
+// (BGR output, default DCT method, into a bitmap allocated once), best of N for both.
+// Pages: a synthetic A4 album page at 300 and 600 DPI (encoded at quality 90) and the two
+// real 300 DPI sample scans. Decoding is the floor of the work of a page; detection should
+// stay a small fraction of it. For each page the bench also prints a fingerprint of the
+// detection result (maps, masks and shapes), so that a rework of the engine can be checked
+// for identical results on real scans as well.
 
 #include "detect/DetectSplits.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
@@ -11,9 +15,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace tilvane::detect;
@@ -49,7 +60,8 @@ std::vector<unsigned char> encodeJpeg(const Bitmap24& page, int quality) {
     return out;
 }
 
-Bitmap24 decodeJpeg(const std::vector<unsigned char>& jpeg) {
+/// Decodes into `page`, which is (re)allocated only when its size differs from the file's.
+void decodeJpeg(const std::vector<unsigned char>& jpeg, Bitmap24& page) {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -58,40 +70,94 @@ Bitmap24 decodeJpeg(const std::vector<unsigned char>& jpeg) {
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
-    Bitmap24 page(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+    if (page.width() != w || page.height() != h)
+        page = Bitmap24(w, h);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(page.row(static_cast<int>(cinfo.output_scanline)));
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        JSAMPROW rows[16];
+        const int first = static_cast<int>(cinfo.output_scanline);
+        const int n = std::min(16, h - first);
+        for (int k = 0; k < n; ++k)
+            rows[k] = reinterpret_cast<JSAMPROW>(page.row(first + k));
+        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return page;
+}
+
+std::filesystem::path samplesDir() {
+    if (const char* env = std::getenv("TILVANE_SAMPLES_DIR"))
+        return env;
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "samples";
+}
+
+std::vector<unsigned char> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
 struct Fixture {
-    Bitmap24 page;
+    std::string name;
     std::vector<unsigned char> jpeg;
+    Bitmap24 page; ///< the decoded page, as detection sees it after loading
 };
 
-/// An A4 page at `dpi` with 24 stamps on cream, built once per resolution.
-const Fixture& fixture(int dpi) {
+/// 0, 1: synthetic A4 page with 24 stamps on cream at 300 and 600 DPI; 2, 3: the samples.
+const Fixture& fixture(int which) {
     static std::map<int, Fixture> cache;
-    auto it = cache.find(dpi);
+    auto it = cache.find(which);
     if (it == cache.end()) {
-        AlbumPageOptions opt;
-        opt.width = static_cast<int>(210 / 25.4 * dpi + 0.5);
-        opt.height = static_cast<int>(297 / 25.4 * dpi + 0.5);
-        opt.dpi = dpi;
-        opt.stampCount = 24;
-        opt.seed = 2024;
-        opt.background = TRGB32{200, 232, 245};
         Fixture f;
-        // Detection runs on the decoded page, as it would after loading the file.
-        f.jpeg = encodeJpeg(GenerateAlbumPage(opt).bitmap, 90);
-        f.page = decodeJpeg(f.jpeg);
-        it = cache.emplace(dpi, std::move(f)).first;
+        if (which < 2) {
+            const int dpi = which == 0 ? 300 : 600;
+            AlbumPageOptions opt;
+            opt.width = static_cast<int>(210 / 25.4 * dpi + 0.5);
+            opt.height = static_cast<int>(297 / 25.4 * dpi + 0.5);
+            opt.dpi = dpi;
+            opt.stampCount = 24;
+            opt.seed = 2024;
+            opt.background = TRGB32{200, 232, 245};
+            f.name = "synthetic A4 " + std::to_string(dpi) + " DPI";
+            f.jpeg = encodeJpeg(GenerateAlbumPage(opt).bitmap, 90);
+        } else {
+            const char* file = which == 2 ? "stamps1.jpg" : "stamps2.jpg";
+            f.name = std::string("sample ") + file;
+            f.jpeg = readFile(samplesDir() / file);
+        }
+        decodeJpeg(f.jpeg, f.page);
+        it = cache.emplace(which, std::move(f)).first;
     }
     return it->second;
+}
+
+/// FNV-1a over the maps, masks, lists and shapes of a run.
+std::uint64_t fingerprint(const TDetectionState& st, const std::vector<TSplitShape>& shapes) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto bytes = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const TVisual& v = st.Visual;
+    for (const TMapArray* m :
+         {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
+          &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
+          &v.mask_background4, &v.mask_background5, &v.mask_saturation, &v.mask_color,
+          &v.mask_super, &v.map_density_o, &v.map_density, &st.TakenMap})
+        bytes(m->data(), m->cellCount() * sizeof(std::uint32_t));
+    for (const auto* l : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
+                          &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
+        bytes(l->data(), l->size() * sizeof(std::uint32_t));
+    for (const TSplitShape& s : shapes)
+        for (const TFPoint& p : s.rotpts)
+            for (long double c : {p.X, p.Y}) {
+                unsigned char raw[sizeof(long double)] = {};
+                std::memcpy(raw, &c, sizeof c);
+                bytes(raw, 10); // the padding of a long double holds anything
+            }
+    return h;
 }
 
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -102,40 +168,45 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 /// Counters: best decode and detection times, their ratio in percent, and the bytes held by
 /// the detection state afterwards.
 void BM_DetectAgainstDecode(benchmark::State& state) {
-    const int dpi = static_cast<int>(state.range(0));
-    const Fixture& f = fixture(dpi);
+    const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    state.SetLabel(f.name);
     TDetectionState detection;
+    Bitmap24 decoded;
+    decodeJpeg(f.jpeg, decoded); // allocates and touches the buffer once
     double bestDecode = 1e30, bestDetect = 1e30;
-    std::size_t shapes = 0;
+    std::vector<TSplitShape> found;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        Bitmap24 decoded = decodeJpeg(f.jpeg);
+        decodeJpeg(f.jpeg, decoded);
         const double decodeMs = msSince(t0);
         benchmark::DoNotOptimize(decoded.bits());
 
         t0 = std::chrono::steady_clock::now();
-        const std::vector<TSplitShape> found = DetectSplitShapes(f.page, detection, {}, nullptr);
+        found = DetectSplitShapes(f.page, detection, {}, nullptr);
         const double detectMs = msSince(t0);
-        shapes = found.size();
         state.SetIterationTime(detectMs / 1000);
         bestDecode = std::min(bestDecode, decodeMs);
         bestDetect = std::min(bestDetect, detectMs);
     }
+    const double stateMB = static_cast<double>(detection.byteCount()) / (1024.0 * 1024.0);
     state.counters["decode_ms"] = bestDecode;
     state.counters["detect_ms"] = bestDetect;
     state.counters["detect_pct_of_decode"] = 100 * bestDetect / bestDecode;
-    state.counters["state_MB"] = static_cast<double>(detection.byteCount()) / (1024.0 * 1024.0);
-    state.counters["stamps"] = static_cast<double>(shapes);
-    std::printf("A4 %d DPI (%dx%d): decode %.1f ms, detection %.1f ms = %.1f %% of decode, "
-                "detection state %.1f MB, %zu stamps\n",
-                dpi, f.page.width(), f.page.height(), bestDecode, bestDetect,
-                100 * bestDetect / bestDecode,
-                static_cast<double>(detection.byteCount()) / (1024.0 * 1024.0), shapes);
+    state.counters["state_MB"] = stateMB;
+    state.counters["stamps"] = static_cast<double>(found.size());
+    std::printf("%s (%dx%d, JPEG %.2f MB): decode %.1f ms, detection %.1f ms = %.1f %% of "
+                "decode, detection state %.1f MB, %zu stamps, fingerprint %016llx\n",
+                f.name.c_str(), f.page.width(), f.page.height(),
+                static_cast<double>(f.jpeg.size()) / (1024.0 * 1024.0), bestDecode, bestDetect,
+                100 * bestDetect / bestDecode, stateMB, found.size(),
+                static_cast<unsigned long long>(fingerprint(detection, found)));
 }
 
 BENCHMARK(BM_DetectAgainstDecode)
-    ->Arg(300)
-    ->Arg(600)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -82,12 +82,14 @@ private:
     std::vector<Frame> frames_;
 };
 
-/// The first density cell, columns outer, whose 2 x 2 block sums to the seed threshold.
+/// The first density cell, columns outer, whose 2 x 2 block sums to the seed threshold,
+/// scanning from `seed` onwards. Density cells only ever fall between two searches, so every
+/// block before the previous seed still fails and the scan may resume there.
 bool findSeed(const TMapArray& d, Cell& seed) {
-    for (int x = 0; x + 1 < d.width(); ++x) {
+    for (int x = seed.c; x + 1 < d.width(); ++x) {
         const std::uint32_t* a = d.column(x);
         const std::uint32_t* b = d.column(x + 1);
-        for (int y = 0; y + 1 < d.height(); ++y)
+        for (int y = x == seed.c ? seed.r : 0; y + 1 < d.height(); ++y)
             if (a[y] + b[y] + a[y + 1] + b[y + 1] >= kSeedThreshold) {
                 seed = Cell{x, y};
                 return true;
@@ -151,10 +153,12 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     std::vector<Cell> cells;
     PatchFiller filler(dens, visited, cells);
     const long double gridArea = static_cast<long double>(dw) * dh;
-    Cell seed{};
+    Cell seed{0, 0};
     while (findSeed(dens, seed)) {
+        // Only the cells of the previous patch were marked.
+        for (const Cell& p : cells)
+            visited.at(p.c, p.r) = 0;
         cells.clear();
-        visited.fill(0);
         // A fill that stopped at the depth limit continues from the last collected cell.
         bool stopped = filler.fill(seed);
         while (stopped)

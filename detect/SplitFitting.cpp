@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace tilvane::detect {
 
@@ -31,6 +33,13 @@ public:
 
     int lastRow() const { return lastRow_; }
     int lastColumn() const { return lastColumn_; }
+
+    /// True when the grid column of a sample depends on j alone and its row on i alone, so
+    /// that sample (i, j) lies at (column(0, j), row(i, 0)). That holds exactly when B and C
+    /// are zero: i * C and j * B are then zero for every i and j, and subtracting a zero
+    /// leaves the other term unchanged to the last bit, so the long double sums are the
+    /// same as in the general formula. Every upright shape has B = C = 0.
+    bool separable() const { return b_ == 0 && c_ == 0; }
 
     int column(int i, int j) const {
         return clampTrunc(static_cast<long double>(j) * d_ - static_cast<long double>(i) * c_ + x0_,
@@ -68,6 +77,47 @@ bool gridMatches(const TVisual& v, const TMapArray& taken) {
            taken.height() == v.rheight;
 }
 
+/// The sample rows and columns of a separable grid, each evaluated once.
+struct SeparableGrid {
+    std::vector<int> rows;    ///< grid row of sample row i
+    std::vector<int> columns; ///< grid column of sample column j
+
+    explicit SeparableGrid(const SampleGrid& g) {
+        rows.resize(static_cast<std::size_t>(g.lastRow() + 1));
+        columns.resize(static_cast<std::size_t>(g.lastColumn() + 1));
+        for (int i = 0; i <= g.lastRow(); ++i)
+            rows[static_cast<std::size_t>(i)] = g.row(i, 0);
+        for (int j = 0; j <= g.lastColumn(); ++j)
+            columns[static_cast<std::size_t>(j)] = g.column(0, j);
+    }
+};
+
+/// CoveragePercent of a separable grid. The covered samples of every row are counted
+/// column by column, so that the taken map is read in memory order; the early stop then
+/// walks the running total row by row as the general form does, so the answer is the same.
+std::int32_t separableCoverage(const TMapArray& taken, const SampleGrid& g, std::int32_t limit) {
+    const SeparableGrid sg(g);
+    if (sg.rows.empty())
+        return 0;
+    std::vector<std::int32_t> perRow(sg.rows.size(), 0);
+    const int* rows = sg.rows.data();
+    std::int32_t* counts = perRow.data();
+    const std::size_t n = sg.rows.size();
+    for (int column : sg.columns) {
+        const std::uint32_t* cells = taken.column(column);
+        for (std::size_t i = 0; i < n; ++i)
+            counts[i] += cells[rows[i]] == 1;
+    }
+    long long count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        count += counts[i];
+        if (limit >= 0 && count >= limit)
+            return 100;
+    }
+    return static_cast<std::int32_t>(
+        std::nearbyint(static_cast<long double>(count) / static_cast<long double>(n) * 100));
+}
+
 } // namespace
 
 std::int32_t CoveragePercent(const TVisual& visual, const TMapArray& taken,
@@ -75,6 +125,8 @@ std::int32_t CoveragePercent(const TVisual& visual, const TMapArray& taken,
     if (!gridMatches(visual, taken))
         return 0;
     const SampleGrid grid(visual, shape);
+    if (grid.separable())
+        return separableCoverage(taken, grid, limit);
     long long count = 0;
     long long rows = 0;
     for (int i = 0; i <= grid.lastRow(); ++i) {
@@ -94,6 +146,15 @@ void MarkCovered(const TVisual& visual, TMapArray& taken, const TSplitShape& sha
     if (!gridMatches(visual, taken))
         return;
     const SampleGrid grid(visual, shape);
+    if (grid.separable()) {
+        const SeparableGrid sg(grid);
+        for (int column : sg.columns) {
+            std::uint32_t* cells = taken.column(column);
+            for (int row : sg.rows)
+                cells[row] = 1;
+        }
+        return;
+    }
     for (int i = 0; i <= grid.lastRow(); ++i)
         for (int j = 0; j <= grid.lastColumn(); ++j)
             taken.at(grid.column(i, j), grid.row(i, j)) = 1;
