@@ -57,6 +57,7 @@ struct Scratch {
     std::vector<std::uint8_t> source;
     std::vector<long double> tx;
     std::vector<long double> ty;
+    std::vector<std::ptrdiff_t> rowOffsets;
 };
 
 Scratch& ThreadScratch() {
@@ -286,6 +287,159 @@ void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, b
     }
 }
 
+/// Round(sum / 4) with ties to even for a sum of four bytes (0 to 1020); the result is at
+/// most 255. Adding 1 rounds remainders 2 and 3 up by one quarter step, and adding the low
+/// bit of the quotient turns the remainder-2 tie up exactly when the quotient is odd.
+inline std::uint8_t QuarterRound(unsigned sum) {
+    return static_cast<std::uint8_t>((sum + 1 + ((sum >> 2) & 1)) >> 2);
+}
+
+/// One output pixel of the unit-step paths from the source pixel at `p` (the top-left of the
+/// 2x2 block for the interpolating modes; dc and dr the offsets of its right and lower
+/// neighbours, 0 in a window one pixel wide or high).
+template <TASAntiAlias Mode>
+inline void UnitPixel(std::uint8_t* d, const std::uint8_t* p, std::ptrdiff_t dc,
+                      std::ptrdiff_t dr) {
+    if constexpr (Mode == TASAntiAlias::aaNone) {
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+    } else {
+        for (int k = 0; k < 3; ++k)
+            d[k] = QuarterRound(unsigned(p[k]) + p[k + dc] + p[k + dr] + p[k + dr + dc]);
+    }
+}
+
+/// The 2x2 means of a run of pixels: out[j] from bytes j and j + 3 of two source rows.
+/// Kept free of anything but byte arithmetic so that the compiler turns it into SIMD.
+void QuarterRoundRun(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
+                     const std::uint8_t* __restrict b, std::size_t bytes) {
+    for (std::size_t j = 0; j < bytes; ++j) {
+        const unsigned sum = unsigned(a[j]) + a[j + 3] + b[j] + b[j + 3];
+        out[j] = static_cast<std::uint8_t>((sum + 1 + ((sum >> 2) & 1)) >> 2);
+    }
+}
+
+/// Reverses the order of the pixels of one row.
+void MirrorRow(std::uint8_t* row, int w) {
+    std::uint8_t* l = row;
+    std::uint8_t* r = row + static_cast<std::ptrdiff_t>(w - 1) * 3;
+    for (; l < r; l += 3, r -= 3)
+        for (int k = 0; k < 3; ++k)
+            std::swap(l[k], r[k]);
+}
+
+/// Extraction with unit steps (A = D = 1, B = C = 0), the usual split straight from
+/// detection. Every source position is then a whole number: output pixel (q, s) samples
+/// box column q + x0 and row s + y0, with the axes exchanged column s + x0 and row q + y0.
+/// Both interpolating modes reduce to the plain 2x2 mean, since the weights of aaResample
+/// are all 1/2 * 1/2 and the weighted sum of four bytes by 0.25 is exact in any binary
+/// precision; the clamping of the indices is that of the general walk. The result is the
+/// same byte for byte as FillRows, only without per-pixel floating point.
+template <TASAntiAlias Mode>
+void FillUnitSteps(TASBitmap& out, const Source& src, i64 x0, i64 y0, bool exchange,
+                   bool flipH, bool flipV, std::vector<std::ptrdiff_t>& rowOffsets) {
+    constexpr bool kMean = Mode != TASAntiAlias::aaNone;
+    const int w = out.width();
+    const int h = out.height();
+    const i64 hiC = kMean && src.hix > src.lox ? src.hix - 1 : src.hix;
+    const i64 hiR = kMean && src.hiy > src.loy ? src.hiy - 1 : src.hiy;
+    const std::ptrdiff_t dc = src.hix > src.lox ? 3 : 0;
+    const std::ptrdiff_t dr = src.hiy > src.loy ? src.stride : 0;
+    auto at = [&](i64 c, i64 r) {
+        return src.base + (r - src.loy) * src.stride + (c - src.lox) * 3;
+    };
+
+    if (!exchange) {
+        // Columns before qa clamp to the window's first column, from qb on to its last one;
+        // in between the columns run on one by one.
+        const i64 qa = Clamp(src.lox - x0, 0, w);
+        const i64 qb = Clamp(hiC - x0 + 1, qa, w);
+        for (int s = 0; s < h; ++s) {
+            const i64 r = Clamp(s + y0, src.loy, hiR);
+            std::uint8_t* d = reinterpret_cast<std::uint8_t*>(out.row(flipH ? h - 1 - s : s));
+            if (qa > 0) {
+                UnitPixel<Mode>(d, at(src.lox, r), dc, dr);
+                for (i64 q = 1; q < qa; ++q)
+                    std::memcpy(d + q * 3, d, 3);
+            }
+            if (qb > qa) {
+                const std::uint8_t* p = at(qa + x0, r);
+                const auto bytes = static_cast<std::size_t>(qb - qa) * 3;
+                if constexpr (kMean) {
+                    if (dc == 3)
+                        QuarterRoundRun(d + qa * 3, p, p + dr, bytes);
+                    else
+                        UnitPixel<Mode>(d + qa * 3, p, dc, dr);   // a single column
+                } else {
+                    std::memcpy(d + qa * 3, p, bytes);
+                }
+            }
+            if (qb < w) {
+                UnitPixel<Mode>(d + qb * 3, at(hiC, r), dc, dr);
+                for (i64 q = qb + 1; q < w; ++q)
+                    std::memcpy(d + q * 3, d + qb * 3, 3);
+            }
+            if (flipV)
+                MirrorRow(d, w);
+        }
+        return;
+    }
+
+    // Exchanged axes: output row s walks down box column s + x0. Square tiles keep the
+    // source block of a tile in the first-level cache while its columns are read across.
+    for (int q = 0; q < w; ++q)
+        rowOffsets[static_cast<std::size_t>(q)] = (Clamp(q + y0, src.loy, hiR) - src.loy) * src.stride;
+    constexpr int kTile = 64;
+    const std::ptrdiff_t step = flipV ? -3 : 3;
+    for (int s0 = 0; s0 < h; s0 += kTile) {
+        const int s1 = std::min(h, s0 + kTile);
+        for (int q0 = 0; q0 < w; q0 += kTile) {
+            const int q1 = std::min(w, q0 + kTile);
+            for (int s = s0; s < s1; ++s) {
+                const std::uint8_t* col =
+                    src.base + (Clamp(s + x0, src.lox, hiC) - src.lox) * 3;
+                std::uint8_t* d = reinterpret_cast<std::uint8_t*>(out.row(flipH ? h - 1 - s : s)) +
+                                  static_cast<std::ptrdiff_t>(flipV ? w - 1 - q0 : q0) * 3;
+                for (int q = q0; q < q1; ++q, d += step)
+                    UnitPixel<Mode>(d, col + rowOffsets[static_cast<std::size_t>(q)], dc, dr);
+            }
+        }
+    }
+}
+
+/// The general walk: column terms once per extraction, row terms once per row.
+void FillWalk(TASBitmap& out, const Source& src, Scratch& scratch, double A, double B,
+              double C, double D, i64 x0, i64 y0, bool exchange, bool flipH, bool flipV,
+              TASAntiAlias mode) {
+    const int w = out.width();
+    Walk walk;
+    const double ax = exchange ? -C : A;
+    const double ay = exchange ? A : C;
+    walk.rx = exchange ? D : B;
+    walk.ry = exchange ? -B : D;
+    walk.x0 = static_cast<long double>(x0);
+    walk.y0 = static_cast<long double>(y0);
+    for (int q = 0; q < w; ++q) {
+        scratch.tx[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ax;
+        scratch.ty[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ay;
+    }
+    walk.tx = scratch.tx.data();
+    walk.ty = scratch.ty.data();
+
+    switch (mode) {
+    case TASAntiAlias::aaBilinear:
+        FillRows<TASAntiAlias::aaBilinear>(out, src, walk, flipH, flipV);
+        break;
+    case TASAntiAlias::aaResample:
+        FillRows<TASAntiAlias::aaResample>(out, src, walk, flipH, flipV);
+        break;
+    default:
+        FillRows<TASAntiAlias::aaNone>(out, src, walk, flipH, flipV);
+        break;
+    }
+}
+
 std::int32_t RoundToInt(long double v) {
     const long double r = std::nearbyint(v);
     if (!(r > static_cast<long double>(INT_MIN)))
@@ -396,6 +550,7 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
             stamp = std::make_unique<TASBitmap>(w, h);
         Fit(scratch.tx, static_cast<std::size_t>(w));
         Fit(scratch.ty, static_cast<std::size_t>(w));
+        Fit(scratch.rowOffsets, static_cast<std::size_t>(w));
     } catch (const std::bad_alloc&) {
         host.message(QStringLiteral("scanline 2 fault at #") + QString::number(ANr) +
                      QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
@@ -405,31 +560,24 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     stamp->OutWidth = AWidth;
     stamp->OutHeight = AHeight;
 
-    // Column terms once per extraction, row terms once per row.
-    Walk walk;
-    const double ax = exchange ? -C : A;
-    const double ay = exchange ? A : C;
-    walk.rx = exchange ? D : B;
-    walk.ry = exchange ? -B : D;
-    walk.x0 = static_cast<long double>(x0);
-    walk.y0 = static_cast<long double>(y0);
-    for (int q = 0; q < w; ++q) {
-        scratch.tx[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ax;
-        scratch.ty[static_cast<std::size_t>(q)] = static_cast<long double>(q) * ay;
-    }
-    walk.tx = scratch.tx.data();
-    walk.ty = scratch.ty.data();
-
-    switch (AAntiAlias) {
-    case TASAntiAlias::aaBilinear:
-        FillRows<TASAntiAlias::aaBilinear>(*stamp, src, walk, flipH, flipV);
-        break;
-    case TASAntiAlias::aaResample:
-        FillRows<TASAntiAlias::aaResample>(*stamp, src, walk, flipH, flipV);
-        break;
-    default:
-        FillRows<TASAntiAlias::aaNone>(*stamp, src, walk, flipH, flipV);
-        break;
+    // A split straight from detection walks the box in whole pixels.
+    if (A == 1.0 && B == 0.0 && C == 0.0 && D == 1.0) {
+        switch (AAntiAlias) {
+        case TASAntiAlias::aaBilinear:
+            FillUnitSteps<TASAntiAlias::aaBilinear>(*stamp, src, x0, y0, exchange, flipH, flipV,
+                                                    scratch.rowOffsets);
+            break;
+        case TASAntiAlias::aaResample:
+            FillUnitSteps<TASAntiAlias::aaResample>(*stamp, src, x0, y0, exchange, flipH, flipV,
+                                                    scratch.rowOffsets);
+            break;
+        default:
+            FillUnitSteps<TASAntiAlias::aaNone>(*stamp, src, x0, y0, exchange, flipH, flipV,
+                                                scratch.rowOffsets);
+            break;
+        }
+    } else {
+        FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, AAntiAlias);
     }
 
     const auto need = slot + 1;

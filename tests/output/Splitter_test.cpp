@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -370,6 +371,69 @@ TEST_F(SplitterFixture, MatchesTheStraightforwardRenderingBitForBit) {
         ++compared;
     }
     EXPECT_GT(compared, 90);
+}
+
+TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
+    // Upright splits with whole-pixel corners and a size equal to their corner distances
+    // step through the page one pixel at a time, the usual case after detection. Many cross
+    // the page border on one or more sides; some are a single pixel wide or high, some wider
+    // than the page.
+    page(NoisePage(320, 240, 5));
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> px(-50, 330), py(-50, 250), size(1, 50);
+    struct Box {
+        int x, y, w, h;
+        bool thumb;
+    };
+    std::vector<Box> splits = {
+        {0, 0, 1, 1, false},     {319, 239, 1, 1, false}, {319, 10, 2, 30, false},
+        {10, 239, 30, 2, false}, {-1, 50, 1, 40, false},  {50, -1, 40, 1, false},
+        {5, 5, 1, 60, false},    {5, 5, 60, 1, false},
+    };
+    for (int i = 0; i < 100; ++i)
+        splits.push_back({px(rng), py(rng), size(rng), size(rng), false});
+
+    const TRotations rots[] = {TRotations::rotNone, TRotations::rotRight, TRotations::rotLeft,
+                               TRotations::rot180};
+    const TASAntiAlias modes[] = {TASAntiAlias::aaResample, TASAntiAlias::aaNone,
+                                  TASAntiAlias::aaBilinear};
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const Box& k = splits[i];
+        TFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
+        fr.rotate = rots[i % 4];
+        fr.fliphorz = (i / 4) & 1;
+        fr.flipvert = (i / 8) & 1;
+        const StampCorners c = CornersOf(fr);
+        ASSERT_TRUE(c.X0 == k.x && c.X1 == k.x + k.w && c.X2 == k.x && c.X3 == k.x + k.w &&
+                    c.Y0 == k.y && c.Y1 == k.y && c.Y2 == k.y + k.h && c.Y3 == k.y + k.h)
+            << "split " << i;
+        ws.doc.Splits = {fr};
+        // Each split in every mode, so that the three share no blind spot.
+        for (std::size_t m = 0; m < 3; ++m) {
+            const TASAntiAlias mode = modes[(i + m) % 3];
+            ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb)) << "split " << i;
+            const Bitmap24 ref = Reference(ws.doc.PageBitmap, c, k.w, k.h, fr.fliphorz,
+                                           fr.flipvert, fr.rotate, mode, k.thumb);
+            ASSERT_EQ(Bitmap24(stamp(0)), ref)
+                << "split " << i << " mode " << static_cast<int>(mode);
+        }
+    }
+
+    // The whole page, a box beyond it on every side, and a preview that needs no scaling.
+    const Box large[] = {{0, 0, 320, 240, false}, {-7, -5, 334, 250, false},
+                         {-200, 20, 700, 250, true}};
+    for (std::size_t i = 0; i < std::size(large); ++i) {
+        const Box& k = large[i];
+        TFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
+        fr.rotate = rots[i + 1];
+        fr.flipvert = true;
+        ws.doc.Splits = {fr};
+        const TASAntiAlias mode = k.thumb ? TASAntiAlias::aaNone : TASAntiAlias::aaResample;
+        ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb));
+        EXPECT_EQ(Bitmap24(stamp(0)), Reference(ws.doc.PageBitmap, CornersOf(fr), k.w, k.h,
+                                                false, true, fr.rotate, mode, k.thumb))
+            << "large box " << i;
+    }
 }
 
 TEST_F(SplitterFixture, DrawSplitsReportsProgressAndCropsEverySplit) {
