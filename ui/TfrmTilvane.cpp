@@ -17,14 +17,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
+#include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
 
@@ -49,6 +48,11 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     // The caption until the first showing; a second start treats such a window as not ready.
     setWindowTitle(QStringLiteral("RAD RAD"));
     buildLayout();
+    // Hotkeys work wherever the focus is inside the window.
+    auto* openKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(openKey, &QShortcut::activated, this, &TfrmTilvane::btnOpenClick);
+    auto* tutorialsKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(tutorialsKey, &QShortcut::activated, this, [this] { pmTutorials_->popup(QCursor::pos()); });
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
     FormCreate();
 }
@@ -221,6 +225,7 @@ void TfrmTilvane::ValidateControls() {
     ws_.doc.fnamechanged = false;
     edFileName_->setReadOnly(!loaded);
     edFileName_->setVisible(loaded);
+    lbBaseName_->setVisible(loaded);
     edFileName_->setText(output::PageBaseName(doc.PageName));
     if (loaded) {
         QString dims = QString::number(doc.PageWidth) + QStringLiteral(" x ") +
@@ -234,19 +239,5 @@ void TfrmTilvane::ValidateControls() {
     edTargetFolder_->setText(QDir::toNativeSeparators(ws_.settings.OutputFolder));
 }
 
-void TfrmTilvane::keyReleaseEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F1:
-        pmTutorials_->popup(QCursor::pos());
-        break;
-    case Qt::Key_F3:
-        btnOpenClick();
-        break;
-    default:
-        QMainWindow::keyReleaseEvent(event);
-        return;
-    }
-    event->accept();
-}
 
 } // namespace tilvane::ui

@@ -64,7 +64,6 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -96,6 +95,7 @@ private:
     QLabel* lbStart_ = nullptr;
     QLabel* lbInfo1_ = nullptr;
     QLabel* lbDims_ = nullptr;
+    QLabel* lbBaseName_ = nullptr;
     QLineEdit* edFileName_ = nullptr;
     QWidget* pnWarning_ = nullptr;
     QWidget* pnOut_ = nullptr;

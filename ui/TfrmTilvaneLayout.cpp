@@ -160,17 +160,26 @@ QWidget* TfrmTilvane::buildPagePanel() {
 
     auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pnLeft_);
     auto* infoRow = new QHBoxLayout(panel1);
+    infoRow->setContentsMargins(8, 2, 8, 2);
+    // Title above the page size, so that both fit the narrowest page panel.
+    auto* titleColumn = new QVBoxLayout;
+    titleColumn->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Scanned Image"), panel1);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
-    infoRow->addWidget(title);
+    titleColumn->addWidget(title);
     lbDims_ = makeLabel(QStringLiteral("lbDims"), QString(), panel1);
-    infoRow->addWidget(lbDims_);
+    titleColumn->addWidget(lbDims_);
+    infoRow->addLayout(titleColumn);
     infoRow->addStretch(1);
-    infoRow->addWidget(makeLabel(QStringLiteral("lbBaseName"), QStringLiteral("Base filename:"), panel1));
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(2);
+    lbBaseName_ = makeLabel(QStringLiteral("lbBaseName"), QStringLiteral("Base filename:"), panel1);
+    nameColumn->addWidget(lbBaseName_);
     edFileName_ = new QLineEdit(panel1);
     edFileName_->setObjectName(QStringLiteral("edFileName"));
-    edFileName_->setFixedWidth(160);
-    infoRow->addWidget(edFileName_);
+    edFileName_->setFixedWidth(140);
+    nameColumn->addWidget(edFileName_);
+    infoRow->addLayout(nameColumn);
     column->addWidget(panel1);
     return pnLeft_;
 }
