@@ -8,7 +8,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev
   libsane-dev sane-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps
+  xvfb xauth fonts-dejavu-core
 )
 # Ubuntu names the libjpeg-turbo headers differently.
 if ! apt-cache show libjpeg62-turbo-dev >/dev/null 2>&1; then
