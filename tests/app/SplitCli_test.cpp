@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
+#include <numbers>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,7 +220,7 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
             const double cx = c[0].toDouble(), cy = c[1].toDouble();
             const double w = s[QStringLiteral("width")].toDouble(), h = s[QStringLiteral("height")].toDouble();
             ASSERT_TRUE(s[QStringLiteral("angle")].isDouble());
-            const double a = s[QStringLiteral("angle")].toDouble() * M_PI / 180.0;
+            const double a = s[QStringLiteral("angle")].toDouble() * std::numbers::pi / 180.0;
             EXPECT_GT(w, 100.0);
             EXPECT_GT(h, 100.0);
             // Corners top-left, top-right, bottom-left, bottom-right of the rectangle turned
