@@ -35,10 +35,11 @@ struct Counters {
     long long y = 0;
 };
 
-/// Every bin whose count reaches the threshold derived from the largest count, ascending.
+/// Every bin whose count reaches the threshold derived from the largest count, ascending,
+/// written into `chosen` (whose capacity was reserved up front, so this does not allocate).
 template <std::size_t N, typename ThresholdOf>
-std::vector<std::uint32_t> selectFrequent(const std::array<std::uint32_t, N>& hist,
-                                          ThresholdOf thresholdOf, Counters& at) {
+void selectFrequent(const std::array<std::uint32_t, N>& hist, ThresholdOf thresholdOf,
+                    std::vector<std::uint32_t>& chosen, Counters& at) {
     std::uint32_t largest = 0;
     for (std::size_t i = 0; i < N; ++i) {
         at.x = static_cast<long long>(i);
@@ -46,13 +47,12 @@ std::vector<std::uint32_t> selectFrequent(const std::array<std::uint32_t, N>& hi
         largest = std::max(largest, hist[i]);
     }
     const long double threshold = thresholdOf(static_cast<long double>(largest));
-    std::vector<std::uint32_t> chosen;
+    chosen.clear();
     for (std::size_t i = 0; i < N; ++i) {
         at.x = static_cast<long long>(i);
         if (hist[i] >= threshold)
             chosen.push_back(static_cast<std::uint32_t>(i));
     }
-    return chosen;
 }
 
 /// For each value 0..N-1: true when some entry of `list` lies within `tolerance` of it.
@@ -73,7 +73,7 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
 /// cells skip the conversion. The entries are pure functions of the colour, so the cache
 /// may live across runs.
 class HueSatCache {
-public:
+  public:
     THueSat lookup(TRGB32 p) {
         const std::uint32_t key = (std::uint32_t{p.R} << 16 | std::uint32_t{p.G} << 8 | p.B) |
                                   0x1000000u; // never 0, so an empty slot never matches
@@ -85,46 +85,10 @@ public:
         return hs;
     }
 
-private:
+  private:
     static constexpr int kBits = 16;
     std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t{1} << kBits, 0);
 };
-
-/// Stage 2: nearest-neighbour sampling of the page into brightness, hue and saturation.
-void shrinkAndConvert(const Bitmap24& page, TVisual& v) {
-    const long double inv = v.invratio;
-    std::vector<int> columnOf(static_cast<std::size_t>(v.rwidth));
-    for (int x = 0; x < v.rwidth; ++x)
-        columnOf[static_cast<std::size_t>(x)] =
-            std::min(static_cast<int>(x * inv), page.width() - 1);
-
-    static thread_local HueSatCache cache;
-    const std::size_t stride = static_cast<std::size_t>(v.rheight);
-    std::uint32_t* bri = v.map_brightness.data();
-    std::uint32_t* hue = v.map_color.data();
-    std::uint32_t* sat = v.map_saturation.data();
-    // Bands of 16 grid rows: the 16 page rows of a band stay in cache while the cells of
-    // each column are written one after the other, so both sides are walked in memory order.
-    constexpr int kBand = 16;
-    const TRGB32* rows[kBand];
-    for (int y0 = 0; y0 < v.rheight; y0 += kBand) {
-        const int n = std::min(kBand, v.rheight - y0);
-        for (int k = 0; k < n; ++k)
-            rows[k] = page.row(std::min(static_cast<int>((y0 + k) * inv), page.height() - 1));
-        for (int x = 0; x < v.rwidth; ++x) {
-            const int column = columnOf[static_cast<std::size_t>(x)];
-            const std::size_t base = static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y0);
-            for (int k = 0; k < n; ++k) {
-                const TRGB32 p = rows[k][column];
-                const THueSat hs = cache.lookup(p);
-                bri[base + static_cast<std::size_t>(k)] =
-                    (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
-                hue[base + static_cast<std::size_t>(k)] = hs.hue;
-                sat[base + static_cast<std::size_t>(k)] = hs.sat;
-            }
-        }
-    }
-}
 
 /// Entropy of one cell from its 3 x 3 neighbourhood of quantised values (index 4 = centre).
 struct EntropyCell {
@@ -150,7 +114,15 @@ EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
 }
 
 /// Entropy of the inner cells 1..h-2 of one column from the columns left of it, itself and
-/// right of it. Plain restrict pointers so that the loop over y vectorises.
+/// right of it. Plain restrict pointers so that the loop over y vectorises; on processors
+/// with AVX2 a second build of the loop runs eight cells at a time with native absolute
+/// value and maximum (integer arithmetic, so both builds give the same cells).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TILVANE_CELL_LOOP_CLONES
+#endif
+TILVANE_CELL_LOOP_CLONES
 void entropyColumn(const std::uint32_t* __restrict Bl, const std::uint32_t* __restrict Bm,
                    const std::uint32_t* __restrict Br, const std::uint32_t* __restrict Cl,
                    const std::uint32_t* __restrict Cm, const std::uint32_t* __restrict Cr,
@@ -183,61 +155,201 @@ void entropyColumn(const std::uint32_t* __restrict Bl, const std::uint32_t* __re
     }
 }
 
-/// Stage 3: contrast sums over the eight neighbours on the quantised maps. Inner cells read
-/// their neighbours directly; only the border cells go through the clamping readers.
-void entropy(TVisual& v) {
-    const int w = v.rwidth, h = v.rheight;
-    for (int x = 1; x + 1 < w; ++x)
-        entropyColumn(v.map_brightness.column(x - 1), v.map_brightness.column(x),
-                      v.map_brightness.column(x + 1), v.map_color.column(x - 1),
-                      v.map_color.column(x), v.map_color.column(x + 1),
-                      v.map_saturation.column(x - 1), v.map_saturation.column(x),
-                      v.map_saturation.column(x + 1), v.map_entropy.column(x),
-                      v.map_entropy_ext.column(x), h);
-    auto borderCell = [&v](int x, int y) {
-        std::int32_t b[9], c[9], s[9];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                b[i * 3 + j] = QBri(v, x - 1 + i, y - 1 + j);
-                c[i * 3 + j] = QHue(v, x - 1 + i, y - 1 + j);
-                s[i * 3 + j] = QSat(v, x - 1 + i, y - 1 + j);
-            }
-        const EntropyCell e = entropyOf(b, c, s);
-        v.map_entropy.at(x, y) = e.entropy;
-        v.map_entropy_ext.at(x, y) = e.ext;
-    };
-    for (int x = 0; x < w; ++x) {
-        const bool edgeColumn = x == 0 || x == w - 1;
-        for (int y = 0; y < h; y += (edgeColumn || y == h - 1) ? 1 : std::max(h - 1 - y, 1))
-            borderCell(x, y);
+/// Denoised entropy of the inner cells 1..h-2 of one column: a cell with more than three
+/// neighbours of entropy 60 or more keeps its entropy, any other gets 0.
+TILVANE_CELL_LOOP_CLONES
+void denoiseInner(const std::uint32_t* __restrict left, const std::uint32_t* __restrict mid,
+                  const std::uint32_t* __restrict right, std::uint32_t* __restrict out, int h) {
+    for (int y = 1; y + 1 < h; ++y) {
+        const int busy = (left[y - 1] >= kEntropyThreshold) + (left[y] >= kEntropyThreshold) +
+                         (left[y + 1] >= kEntropyThreshold) + (mid[y - 1] >= kEntropyThreshold) +
+                         (mid[y + 1] >= kEntropyThreshold) + (right[y - 1] >= kEntropyThreshold) +
+                         (right[y] >= kEntropyThreshold) + (right[y + 1] >= kEntropyThreshold);
+        out[y] = busy > 3 ? mid[y] : 0;
     }
 }
 
-/// Stage 4: keeps the entropy of inner cells with more than three busy neighbours.
-void denoise(TVisual& v) {
-    const int w = v.rwidth, h = v.rheight;
-    for (int x = 1; x + 1 < w; ++x) {
-        const std::uint32_t* left = v.map_entropy.column(x - 1);
-        const std::uint32_t* mid = v.map_entropy.column(x);
-        const std::uint32_t* right = v.map_entropy.column(x + 1);
-        std::uint32_t* out = v.map_entropy_denoise.column(x);
-        for (int y = 1; y + 1 < h; ++y) {
-            const int busy = (left[y - 1] >= kEntropyThreshold) + (left[y] >= kEntropyThreshold) +
-                             (left[y + 1] >= kEntropyThreshold) + (mid[y - 1] >= kEntropyThreshold) +
-                             (mid[y + 1] >= kEntropyThreshold) +
-                             (right[y - 1] >= kEntropyThreshold) +
-                             (right[y] >= kEntropyThreshold) + (right[y + 1] >= kEntropyThreshold);
-            out[y] = busy > 3 ? mid[y] : 0;
+/// Stages 2 to 5 in one sweep over the grid columns. Column x is sampled and converted,
+/// then the entropy of column x - 1 (whose neighbours now exist), then the denoised entropy
+/// and the histogram counts of column x - 2. The three columns a stage reads are still in
+/// the cache from the stage before, so each map is written once and read from memory by
+/// no one. Every cell gets the values the stages give one after the other.
+class ColumnSweep {
+  public:
+    ColumnSweep(const Bitmap24& page, TVisual& v)
+        : page_(page), v_(v), w_(v.rwidth), h_(v.rheight),
+          columnOf_(static_cast<std::size_t>(v.rwidth)),
+          rowOf_(static_cast<std::size_t>(v.rheight)), joint_(std::size_t{256} * 256, 0) {
+        const long double inv = v.invratio;
+        for (int x = 0; x < w_; ++x)
+            columnOf_[static_cast<std::size_t>(x)] =
+                std::min(static_cast<int>(x * inv), page.width() - 1);
+        for (int y = 0; y < h_; ++y)
+            rowOf_[static_cast<std::size_t>(y)] =
+                page.row(std::min(static_cast<int>(y * inv), page.height() - 1));
+    }
+
+    void run() {
+        for (int x = 0; x < w_ + 2; ++x) {
+            if (x < w_)
+                shrinkColumn(x);
+            if (x >= 1 && x - 1 < w_)
+                entropyColumnAt(x - 1);
+            if (x >= 2 && x - 2 < w_) {
+                denoiseColumn(x - 2);
+                countColumn(x - 2);
+            }
         }
     }
-    // Border cells stay 0 from the allocation; written again for a reused record.
-    for (int x = 0; x < w; ++x) {
-        v.map_entropy_denoise.at(x, 0) = 0;
-        v.map_entropy_denoise.at(x, h - 1) = 0;
+
+    /// Cells per (hue, brightness) pair over the whole grid, hue-major.
+    std::vector<std::uint32_t> takeJoint() { return std::move(joint_); }
+
+  private:
+    /// Stage 2 for one column: nearest-neighbour sample, grey level, hue and saturation.
+    void shrinkColumn(int x) {
+        const int column = columnOf_[static_cast<std::size_t>(x)];
+        // The next few grid columns read the same page rows a little further right; asking
+        // for those lines now hides the memory latency of the strided reads.
+        const int ahead = columnOf_[static_cast<std::size_t>(std::min(x + 8, w_ - 1))];
+        std::uint32_t* bri = v_.map_brightness.column(x);
+        std::uint32_t* hue = v_.map_color.column(x);
+        std::uint32_t* sat = v_.map_saturation.column(x);
+        for (int y = 0; y < h_; ++y) {
+            const TRGB32* row = rowOf_[static_cast<std::size_t>(y)];
+            __builtin_prefetch(row + ahead);
+            const TRGB32 p = row[column];
+            const THueSat hs = cache_.lookup(p);
+            bri[y] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
+            hue[y] = hs.hue;
+            sat[y] = hs.sat;
+        }
     }
-    for (int y = 0; y < h; ++y) {
-        v.map_entropy_denoise.at(0, y) = 0;
-        v.map_entropy_denoise.at(w - 1, y) = 0;
+
+    /// Stage 3 for one column. Inner cells read their neighbours directly; the cells on the
+    /// grid border go through the clamping readers.
+    void entropyColumnAt(int x) {
+        auto borderCell = [this, x](int y) {
+            std::int32_t b[9], c[9], s[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    b[i * 3 + j] = QBri(v_, x - 1 + i, y - 1 + j);
+                    c[i * 3 + j] = QHue(v_, x - 1 + i, y - 1 + j);
+                    s[i * 3 + j] = QSat(v_, x - 1 + i, y - 1 + j);
+                }
+            const EntropyCell e = entropyOf(b, c, s);
+            v_.map_entropy.at(x, y) = e.entropy;
+            v_.map_entropy_ext.at(x, y) = e.ext;
+        };
+        if (x == 0 || x == w_ - 1) {
+            for (int y = 0; y < h_; ++y)
+                borderCell(y);
+            return;
+        }
+        entropyColumn(v_.map_brightness.column(x - 1), v_.map_brightness.column(x),
+                      v_.map_brightness.column(x + 1), v_.map_color.column(x - 1),
+                      v_.map_color.column(x), v_.map_color.column(x + 1),
+                      v_.map_saturation.column(x - 1), v_.map_saturation.column(x),
+                      v_.map_saturation.column(x + 1), v_.map_entropy.column(x),
+                      v_.map_entropy_ext.column(x), h_);
+        borderCell(0);
+        if (h_ > 1)
+            borderCell(h_ - 1);
+    }
+
+    /// Stage 4 for one column: inner cells with more than three busy neighbours keep their
+    /// entropy; border cells get 0.
+    void denoiseColumn(int x) {
+        std::uint32_t* out = v_.map_entropy_denoise.column(x);
+        if (x == 0 || x == w_ - 1) {
+            std::fill(out, out + h_, 0u);
+            return;
+        }
+        denoiseInner(v_.map_entropy.column(x - 1), v_.map_entropy.column(x),
+                     v_.map_entropy.column(x + 1), out, h_);
+        out[0] = 0;
+        out[h_ - 1] = 0;
+    }
+
+    /// Stages 5 and 10 for one column, and the joint (hue, brightness) counts from which
+    /// stage 12 and the whole-page hue histogram follow once the hue list is known.
+    void countColumn(int x) {
+        const std::uint32_t* den = v_.map_entropy_denoise.column(x);
+        const std::uint32_t* ent = v_.map_entropy.column(x);
+        const std::uint32_t* hue = v_.map_color.column(x);
+        const std::uint32_t* bri = v_.map_brightness.column(x);
+        const std::uint32_t* sat = v_.map_saturation.column(x);
+        std::uint32_t* joint = joint_.data();
+        for (int y = 0; y < h_; ++y) {
+            const std::uint32_t hv = hue[y], bv = bri[y];
+            ++joint[hv << 8 | bv];
+            // Added rather than branched on: calm and busy cells alternate unpredictably.
+            const std::uint32_t calm = den[y] <= kEntropyThreshold;
+            v_.background_hue[hv] += calm;
+            v_.background_bri2[bv] += calm;
+            v_.background_sat[sat[y]] += calm;
+            v_.background_bri3[bv] += ent[y] < kEntropyThreshold;
+        }
+    }
+
+    const Bitmap24& page_;
+    TVisual& v_;
+    const int w_, h_;
+    std::vector<int> columnOf_;
+    std::vector<const TRGB32*> rowOf_;
+    std::vector<std::uint32_t> joint_;
+    // The cached conversions are pure functions of the colour, so the cache lives across
+    // runs on the thread.
+    static thread_local HueSatCache cache_;
+};
+
+thread_local HueSatCache ColumnSweep::cache_;
+
+/// Stages 7, 9, 15, 17 and 18 in one pass over the cells in memory order, from per-value
+/// tables built out of the chosen lists.
+void writeMasks(TVisual& v) {
+    const auto nearHue = nearAny<256>(v.chosen_hue, 10);
+    const auto nearSat = nearAny<256>(v.chosen_sat, 5);
+    const auto nearBri = nearAny<256>(v.chosen_bri, 12);
+    const auto nearBri2 = nearAny<256>(v.chosen_bri2, 12);
+    const auto nearBri3 = nearAny<256>(v.chosen_bri3, 12);
+    // Per hue: 0 = background, 1 = object, 2 = judged by the brightness mask. The first
+    // listed hue within 12 decides.
+    std::array<std::uint8_t, 256> verdict{};
+    for (int h = 0; h < 256; ++h) {
+        verdict[static_cast<std::size_t>(h)] = 1;
+        for (std::size_t k = 0; k < v.chosen_hue2.size(); ++k)
+            if (std::abs(h - static_cast<int>(v.chosen_hue2[k])) <= 12) {
+                verdict[static_cast<std::size_t>(h)] = v.chosen_hue2_freq[k] >= 75 ? 2 : 0;
+                break;
+            }
+    }
+    const std::size_t cells = static_cast<std::size_t>(v.rwidth) * v.rheight;
+    const std::uint32_t* __restrict hue = v.map_color.data();
+    const std::uint32_t* __restrict sat = v.map_saturation.data();
+    const std::uint32_t* __restrict bri = v.map_brightness.data();
+    const std::uint32_t* __restrict ext = v.map_entropy_ext.data();
+    const std::uint32_t* __restrict den = v.map_entropy_denoise.data();
+    std::uint32_t* __restrict m1 = v.mask_background.data();
+    std::uint32_t* __restrict m2 = v.mask_background2.data();
+    std::uint32_t* __restrict m3 = v.mask_background3.data();
+    std::uint32_t* __restrict m5 = v.mask_background5.data();
+    std::uint32_t* __restrict ms = v.mask_saturation.data();
+    std::uint32_t* __restrict mc = v.mask_color.data();
+    std::uint32_t* __restrict mx = v.mask_super.data();
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint32_t h = hue[i], b = bri[i];
+        const std::uint32_t hueMask = nearHue[h] ^ 1u;
+        const std::uint32_t bri2Mask = nearBri2[b] ^ 1u;
+        m2[i] = hueMask;
+        ms[i] = nearSat[sat[i]] ^ 1u;
+        m3[i] = nearBri[b] ^ 1u;
+        m5[i] = bri2Mask;
+        // A calm brightness still counts as object where fine detail is strong.
+        m1[i] = nearBri3[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
+        const std::uint8_t d = verdict[h];
+        mc[i] = d == 2 ? bri2Mask : d;
+        mx[i] = hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u);
     }
 }
 
@@ -249,8 +361,8 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     v.height = page.height();
     if (page.isEmpty())
         return failureText(0, 0);
-    v.ratio = static_cast<double>(static_cast<long double>(kMapSizeTarget) /
-                                  std::min(v.width, v.height));
+    v.ratio =
+        static_cast<double>(static_cast<long double>(kMapSizeTarget) / std::min(v.width, v.height));
     const long double rw = std::nearbyint(v.width * static_cast<long double>(v.ratio));
     const long double rh = std::nearbyint(v.height * static_cast<long double>(v.ratio));
     if (rw < 1 || rh < 1 || rw * rh > static_cast<long double>(kMaxGridCells))
@@ -261,15 +373,18 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     // Every stage writes each cell of its maps, so storage kept from an earlier run of the
     // same grid size needs no clearing. The never-filled mask is zeroed when it is allocated
     // and nothing writes it afterwards, so kept storage is still zero.
-    for (TMapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy,
-                         &v.map_entropy_ext, &v.map_entropy_denoise, &v.mask_background,
-                         &v.mask_background2, &v.mask_background3, &v.mask_background5,
-                         &v.mask_saturation, &v.mask_color, &v.mask_super})
+    for (TMapArray* m :
+         {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
+          &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
+          &v.mask_background5, &v.mask_saturation, &v.mask_color, &v.mask_super})
         m->resizeForOverwrite(v.rwidth, v.rheight);
     v.mask_background4.resizeForOverwrite(v.rwidth, v.rheight);
-    for (auto* list : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
-                       &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
-        list->clear();
+    // Lists are reserved at their largest here, so that the stages after the sweep allocate
+    // nothing and cannot fail part way.
+    for (auto* list : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq})
+        list->clear(), list->reserve(v.background_hue.size());
+    for (auto* list : {&v.chosen_sat, &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
+        list->clear(), list->reserve(v.background_sat.size());
     v.background_hue.fill(0);
     v.background_hue2.fill(0);
     v.background_sat.fill(0);
@@ -278,113 +393,70 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     v.background_bri3.fill(0);
     ProfileStep("Array setup");
 
-    const std::size_t cells = static_cast<std::size_t>(v.rwidth) * v.rheight;
     Counters at;
     int stage = 2;
     try {
-        shrinkAndConvert(page, v);
-        ProfileStep("Shrink & HSV map");
-        stage = 3;
-
-        entropy(v);
-        ProfileStep("Entropy map");
-        stage = 4;
-
-        denoise(v);
-        ProfileStep("Denoise entropy map");
-        stage = 5;
-
+        // Stages 2 to 5 run in one sweep; their names are recorded in order when it ends.
+        std::vector<std::uint32_t> joint;
         {
-            const std::uint32_t* den = v.map_entropy_denoise.data();
-            const std::uint32_t* hue = v.map_color.data();
-            const std::uint32_t* bri = v.map_brightness.data();
-            const std::uint32_t* sat = v.map_saturation.data();
-            for (std::size_t i = 0; i < cells; ++i) {
-                if (den[i] <= kEntropyThreshold) {
-                    ++v.background_hue[hue[i]];
-                    ++v.background_bri2[bri[i]];
-                    ++v.background_sat[sat[i]];
-                }
-                ++v.background_hue2[hue[i]];
-            }
+            ColumnSweep sweep(page, v);
+            sweep.run();
+            joint = sweep.takeJoint();
+        }
+        ProfileStep("Shrink & HSV map");
+        ProfileStep("Entropy map");
+        ProfileStep("Denoise entropy map");
+        for (std::size_t h = 0; h < 256; ++h) {
+            std::uint32_t total = 0;
+            for (std::size_t b = 0; b < 256; ++b)
+                total += joint[h << 8 | b];
+            v.background_hue2[h] = total;
         }
         ProfileStep("Low entropy colors and brightnesses collection");
+        stage = 6;
 
-        v.chosen_hue = selectFrequent(
-            v.background_hue, [](long double m) { return std::nearbyint(m * 0.8L); }, at);
+        selectFrequent(
+            v.background_hue, [](long double m) { return std::nearbyint(m * 0.8L); }, v.chosen_hue,
+            at);
         ProfileStep("Select most frequent color values");
-
-        {
-            const auto near = nearAny<256>(v.chosen_hue, 10);
-            const std::uint32_t* hue = v.map_color.data();
-            std::uint32_t* out = v.mask_background2.data();
-            for (std::size_t i = 0; i < cells; ++i)
-                out[i] = near[hue[i]] ^ 1u;
-        }
+        // The masks of stages 7, 9, 15, 17 and 18 are written together once every list
+        // they read is known (see writeMasks below); their names keep their places.
         ProfileStep("Create mask based on top color values");
         stage = 8;
 
-        v.chosen_sat = selectFrequent(
-            v.background_sat, [](long double m) { return std::nearbyint(m * 0.9L); }, at);
+        selectFrequent(
+            v.background_sat, [](long double m) { return std::nearbyint(m * 0.9L); }, v.chosen_sat,
+            at);
         ProfileStep("Select most frequent sat values");
-
-        {
-            const auto near = nearAny<256>(v.chosen_sat, 5);
-            const std::uint32_t* sat = v.map_saturation.data();
-            std::uint32_t* out = v.mask_saturation.data();
-            for (std::size_t i = 0; i < cells; ++i)
-                out[i] = near[sat[i]] ^ 1u;
-        }
         ProfileStep("Create mask based on top sat values");
-        stage = 10;
-
-        {
-            const std::uint32_t* ent = v.map_entropy.data();
-            const std::uint32_t* bri = v.map_brightness.data();
-            for (std::size_t i = 0; i < cells; ++i)
-                if (ent[i] < kEntropyThreshold)
-                    ++v.background_bri3[bri[i]];
-        }
+        // Counted during the sweep.
         ProfileStep("Collect common background brightnesses in LOW SAT areas");
+        stage = 11;
 
-        v.chosen_bri3 = selectFrequent(
-            v.background_bri3, [](long double m) { return std::trunc(m * 0.9L); }, at);
+        selectFrequent(
+            v.background_bri3, [](long double m) { return std::trunc(m * 0.9L); }, v.chosen_bri3,
+            at);
         ProfileStep("Select most frequent bg bri in LOW SAT areas");
 
         {
-            const std::uint32_t* mask2 = v.mask_background2.data();
-            const std::uint32_t* bri = v.map_brightness.data();
-            for (std::size_t i = 0; i < cells; ++i)
-                if (mask2[i] == 0)
-                    ++v.background_bri[bri[i]];
+            // Cells whose hue mask is 0 are the cells of a hue near the chosen list.
+            const auto nearHue = nearAny<256>(v.chosen_hue, 10);
+            for (std::size_t h = 0; h < 256; ++h)
+                if (nearHue[h])
+                    for (std::size_t b = 0; b < 256; ++b)
+                        v.background_bri[b] += joint[h << 8 | b];
         }
         ProfileStep("Collect common background brightnesses");
+        stage = 13;
 
-        v.chosen_bri = selectFrequent(
-            v.background_bri, [](long double m) { return std::trunc(m * 0.9L); }, at);
+        selectFrequent(
+            v.background_bri, [](long double m) { return std::trunc(m * 0.9L); }, v.chosen_bri, at);
         ProfileStep("Select most frequent bg bri");
 
-        v.chosen_bri2 = selectFrequent(
-            v.background_bri2, [](long double m) { return std::trunc(m * 0.8L); }, at);
+        selectFrequent(
+            v.background_bri2, [](long double m) { return std::trunc(m * 0.8L); }, v.chosen_bri2,
+            at);
         ProfileStep("Select most frequent brightnesses");
-
-        {
-            const auto near1 = nearAny<256>(v.chosen_bri, 12);
-            const auto near2 = nearAny<256>(v.chosen_bri2, 12);
-            const auto near3 = nearAny<256>(v.chosen_bri3, 12);
-            const std::uint32_t* bri = v.map_brightness.data();
-            const std::uint32_t* ext = v.map_entropy_ext.data();
-            std::uint32_t* m3 = v.mask_background3.data();
-            std::uint32_t* m5 = v.mask_background5.data();
-            std::uint32_t* m1 = v.mask_background.data();
-            for (std::size_t i = 0; i < cells; ++i) {
-                const std::uint32_t b = bri[i];
-                m3[i] = near1[b] ^ 1u;
-                m5[i] = near2[b] ^ 1u;
-                // A calm brightness still counts as object where fine detail is strong.
-                m1[i] = near3[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
-            }
-        }
         ProfileStep("Create mask, mask3 and mask5 based on top brightness lists");
         stage = 16;
 
@@ -408,45 +480,19 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
             }
         }
         ProfileStep("Select most frequent color values regardless entropy");
-
-        {
-            // Per hue: 0 = background, 1 = object, 2 = judged by the brightness mask.
-            std::array<std::uint8_t, 256> verdict{};
-            for (int h = 0; h < 256; ++h) {
-                verdict[static_cast<std::size_t>(h)] = 1;
-                for (std::size_t k = 0; k < v.chosen_hue2.size(); ++k)
-                    if (std::abs(h - static_cast<int>(v.chosen_hue2[k])) <= 12) {
-                        verdict[static_cast<std::size_t>(h)] = v.chosen_hue2_freq[k] >= 75 ? 2 : 0;
-                        break;
-                    }
-            }
-            const std::uint32_t* hue = v.map_color.data();
-            const std::uint32_t* m5 = v.mask_background5.data();
-            std::uint32_t* out = v.mask_color.data();
-            for (std::size_t i = 0; i < cells; ++i) {
-                const std::uint8_t d = verdict[hue[i]];
-                out[i] = d == 2 ? m5[i] : d;
-            }
-        }
         ProfileStep("Create mask based on top color values regardless entropy");
         stage = 18;
 
-        {
-            const std::uint32_t* m2 = v.mask_background2.data();
-            const std::uint32_t* m5 = v.mask_background5.data();
-            const std::uint32_t* den = v.map_entropy_denoise.data();
-            std::uint32_t* out = v.mask_super.data();
-            for (std::size_t i = 0; i < cells; ++i)
-                out[i] = m2[i] == 1 ? 1u : (den[i] >= kEntropyThreshold ? m5[i] : 0u);
-        }
+        writeMasks(v);
         ProfileStep("Create combined mask");
     } catch (const std::exception&) {
-        // Maps of the stages that did not finish hold no values of this page.
+        // Maps that were not finished hold no values of this page. The sweep fills the maps
+        // of stages 2 to 4 together, and all masks are written in the last pass.
         const std::pair<int, TMapArray*> owners[] = {
-            {2, &v.map_brightness},     {2, &v.map_color},        {2, &v.map_saturation},
-            {3, &v.map_entropy},        {3, &v.map_entropy_ext},  {4, &v.map_entropy_denoise},
-            {7, &v.mask_background2},   {9, &v.mask_saturation},  {15, &v.mask_background},
-            {15, &v.mask_background3},  {15, &v.mask_background5}, {17, &v.mask_color},
+            {2, &v.map_brightness},    {2, &v.map_color},         {2, &v.map_saturation},
+            {2, &v.map_entropy},       {2, &v.map_entropy_ext},   {2, &v.map_entropy_denoise},
+            {18, &v.mask_background2}, {18, &v.mask_saturation},  {18, &v.mask_background},
+            {18, &v.mask_background3}, {18, &v.mask_background5}, {18, &v.mask_color},
             {18, &v.mask_super}};
         for (const auto& [owner, map] : owners)
             if (owner >= stage)

@@ -30,7 +30,7 @@ struct Cell {
 /// cell, including the depth limit, but keeps its frames on the heap so that a page-sized
 /// patch cannot exhaust the call stack.
 class PatchFiller {
-public:
+  public:
     PatchFiller(const TMapArray& density, TMapArray& visited, std::vector<Cell>& cells)
         : density_(density), visited_(visited), cells_(cells) {}
 
@@ -63,7 +63,7 @@ public:
         return returned;
     }
 
-private:
+  private:
     struct Frame {
         Cell cell;
         std::size_t next;
@@ -108,8 +108,7 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     const int dw = v.dwidth, dh = v.dheight;
     v.map_density.resize(dw, dh);
     v.map_density_o.resize(dw, dh);
-    if (mask.width() != rw || mask.height() != rh || taken.width() != rw ||
-        taken.height() != rh)
+    if (mask.width() != rw || mask.height() != rh || taken.width() != rw || taken.height() != rh)
         return clusters;
 
     TMapArray& dens_o = v.map_density_o;

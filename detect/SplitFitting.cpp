@@ -14,7 +14,7 @@ constexpr int kCellSize = 3;
 /// The sample grid of a shape on the map grid: rows i = 0..lastRow, columns j = 0..lastColumn,
 /// sample (i, j) at grid column Trunc(j*D - i*C + R0.X*r), row Trunc(i*A - j*B + R0.Y*r).
 class SampleGrid {
-public:
+  public:
     SampleGrid(const TVisual& v, const TSplitShape& s)
         : r_(v.ratio), lastX_(v.rwidth - 1), lastY_(v.rheight - 1) {
         const auto& R = s.rotpts;
@@ -50,7 +50,7 @@ public:
                           lastY_);
     }
 
-private:
+  private:
     static int lastIndex(long double extent, long double cap) {
         if (!(extent >= 0))
             return -1; // negative or not a number: no samples
@@ -138,8 +138,7 @@ std::int32_t CoveragePercent(const TVisual& visual, const TMapArray& taken,
     }
     if (rows == 0)
         return 0;
-    return static_cast<std::int32_t>(
-        std::nearbyint(static_cast<long double>(count) / rows * 100));
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(count) / rows * 100));
 }
 
 void MarkCovered(const TVisual& visual, TMapArray& taken, const TSplitShape& shape) {
