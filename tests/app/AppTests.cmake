@@ -21,6 +21,7 @@ endif()
 # tilvane-split as a real process on real page files. The command line needs only the engine
 # libraries, so this test is part of engine-only builds as well.
 if(TARGET tilvane-split)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
   add_executable(app_SplitCli_test ${CMAKE_CURRENT_SOURCE_DIR}/app/SplitCli_test.cpp)
   target_link_libraries(app_SplitCli_test PRIVATE
     tilvane_output tilvane_testsupport tilvane_pagegen Qt6::Core GTest::gtest GTest::gtest_main)
