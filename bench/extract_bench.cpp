@@ -1,5 +1,6 @@
 // Stamp extraction speed: the preview-only crop that follows every edit, and the full-size
 // interpolating crop that precedes writing a stamp. Inputs are fixed synthetic pages.
+#include "output/AreaAverageScale.h"
 #include "output/Splitter.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
@@ -82,6 +83,31 @@ void BM_FullSizeResample(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
 }
 BENCHMARK(BM_FullSizeResample)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The same with a quarter turn: the whole-pixel walk reads the page across its rows.
+void BM_FullSizeResampleQuarterTurn(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2400, 1800, 0);
+    ws.doc.Splits[0].rotate = core::TRotations::rotRight;
+    QuietHost host;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false));
+    ws.doc.Splits[0].rotate = core::TRotations::rotNone;
+    state.SetItemsProcessed(state.iterations() * 2400 * 1800);
+}
+BENCHMARK(BM_FullSizeResampleQuarterTurn)->Unit(benchmark::kMillisecond);
+
+// The part of a full-size extraction that reduces the stamp to its 333 x 250 preview.
+void BM_PreviewReductionOfFullSize(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2400, 1800, 0);
+    QuietHost host;
+    output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false);
+    const core::TASBitmap& stamp = *ws.doc.StampBitmaps[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(output::AreaAverageScale(stamp, 333, 250));
+    state.SetItemsProcessed(state.iterations() * 2400 * 1800);
+}
+BENCHMARK(BM_PreviewReductionOfFullSize)->Unit(benchmark::kMillisecond);
 
 // The same stamp copied row by row: the memory-bandwidth floor the crop is measured against.
 void BM_CopyFloor(benchmark::State& state) {

@@ -226,6 +226,88 @@ inline std::uint8_t BlendFast(const Weights& w, int p00, int p01, int p10, int p
     return static_cast<std::uint8_t>(r > 255 ? 255 : r);
 }
 
+#if defined(__x86_64__)
+/// Byte values as doubles: a load costs less than a conversion.
+struct ByteDoubles {
+    double v[256];
+};
+
+const ByteDoubles kByteDoubles = [] {
+    ByteDoubles t{};
+    for (int i = 0; i < 256; ++i)
+        t.v[i] = i;
+    return t;
+}();
+
+/// Two channels of pixel `p` (B and G, or R and a zero) as doubles.
+inline __m128d LoadPair(const std::uint8_t* p) {
+    return _mm_loadh_pd(_mm_load_sd(&kByteDoubles.v[p[0]]), &kByteDoubles.v[p[1]]);
+}
+inline __m128d LoadLast(const std::uint8_t* p) {
+    return _mm_load_sd(&kByteDoubles.v[p[2]]);
+}
+
+/// ((w00 * P00 + w01 * P01) + w10 * P10) + w11 * P11 lane by lane.
+inline __m128d Blend4(__m128d w00, __m128d w01, __m128d w10, __m128d w11, __m128d a,
+                      __m128d b, __m128d c, __m128d d) {
+    return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(w00, a), _mm_mul_pd(w01, b)),
+                                 _mm_mul_pd(w10, c)),
+                      _mm_mul_pd(w11, d));
+}
+
+/// BlendFast for all three channels at once, for 1 <= FX, FY < 2^20: the weights of
+/// WeightDouble and MakeWeights and the channel sums of BlendFast, each an ordinary double
+/// operation in the same order, in two SIMD lanes (x and y, then B and G with R beside a
+/// zero lane). A channel sum within kTieMargin of a rounding tie takes the extended formula
+/// unless both weights lie on the 2^-21 grid, as in BlendFast.
+inline void BlendPixelSse(double FX, double FY, const std::uint8_t* p00,
+                          const std::uint8_t* p01, const std::uint8_t* p10,
+                          const std::uint8_t* p11, std::uint8_t* d) {
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d f = _mm_set_pd(FY, FX);
+    // f - floor(f), then 1 - Frac(f + 0.5) as WeightDouble forms it.
+    const __m128d r = _mm_sub_pd(f, _mm_cvtepi32_pd(_mm_cvttpd_epi32(f)));
+    const __m128d ge = _mm_cmpge_pd(r, half);
+    const __m128d frac =
+        _mm_or_pd(_mm_and_pd(ge, _mm_sub_pd(r, half)), _mm_andnot_pd(ge, _mm_add_pd(r, half)));
+    const __m128d u = _mm_sub_pd(one, frac);   // ux, uy
+    const __m128d v = _mm_sub_pd(one, u);      // 1 - ux, 1 - uy
+    const __m128d ux = _mm_unpacklo_pd(u, u), uy = _mm_unpackhi_pd(u, u);
+    const __m128d vx = _mm_unpacklo_pd(v, v), vy = _mm_unpackhi_pd(v, v);
+    const __m128d w00 = _mm_mul_pd(ux, uy), w01 = _mm_mul_pd(vx, uy);
+    const __m128d w10 = _mm_mul_pd(ux, vy), w11 = _mm_mul_pd(vx, vy);
+
+    const __m128d bg = Blend4(w00, w01, w10, w11, LoadPair(p00), LoadPair(p01),
+                              LoadPair(p10), LoadPair(p11));
+    const __m128d rz = Blend4(w00, w01, w10, w11, LoadLast(p00), LoadLast(p01),
+                              LoadLast(p10), LoadLast(p11));
+    // Round in the current mode (ties to even), as RoundD does.
+    const __m128i ibg = _mm_cvtpd_epi32(bg), irz = _mm_cvtpd_epi32(rz);
+    const __m128d margin = _mm_set1_pd(0.5 - kTieMargin);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d nearBg = _mm_cmpgt_pd(
+        _mm_and_pd(_mm_sub_pd(bg, _mm_cvtepi32_pd(ibg)), absMask), margin);
+    const __m128d nearRz = _mm_cmpgt_pd(
+        _mm_and_pd(_mm_sub_pd(rz, _mm_cvtepi32_pd(irz)), absMask), margin);
+    if (_mm_movemask_pd(_mm_or_pd(nearBg, nearRz)) != 0) [[unlikely]] {
+        const double uxs = _mm_cvtsd_f64(u), uys = _mm_cvtsd_f64(_mm_unpackhi_pd(u, u));
+        if (!(OnGrid(uxs) && OnGrid(uys))) {
+            for (int k = 0; k < 3; ++k)
+                d[k] = BlendExtended(uxs, uys, p00[k], p01[k], p10[k], p11[k]);
+            return;
+        }
+    }
+    // Sums lie in [0, 255]; the saturating packs give min(255, .) all the same.
+    const __m128i i32 = _mm_unpacklo_epi64(ibg, irz);
+    const __m128i i16 = _mm_packs_epi32(i32, i32);
+    const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+    d[0] = static_cast<std::uint8_t>(bytes);
+    d[1] = static_cast<std::uint8_t>(bytes >> 8);
+    d[2] = static_cast<std::uint8_t>(bytes >> 16);
+}
+#endif
+
 template <TASAntiAlias Mode>
 void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, bool flipV) {
     const int w = out.width();
@@ -273,9 +355,13 @@ void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, b
                         d[k] = static_cast<std::uint8_t>(std::min(v, 255));
                     }
                 } else if (FX >= kFastLow && FX < kFastHigh && FY >= kFastLow && FY < kFastHigh) {
+#if defined(__x86_64__)
+                    BlendPixelSse(FX, FY, p00, p01, p10, p11, d);
+#else
                     const Weights wt = MakeWeights(WeightDouble(FX), WeightDouble(FY));
                     for (int k = 0; k < 3; ++k)
                         d[k] = BlendFast(wt, p00[k], p01[k], p10[k], p11[k]);
+#endif
                 } else {
                     const long double ux = WeightExtended(FX);
                     const long double uy = WeightExtended(FY);
