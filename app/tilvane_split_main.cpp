@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 
     auto worker = [&] {
         for (int i = next++; i < pageCount; i = next++) {
-            app::PageOutcome outcome = app::RunPage(options.pages[i], options, settings, reservations);
+            app::PageOutcome outcome = app::RunPage(i, options, settings, reservations);
             std::lock_guard lock(mutex);
             outcomes[i] = std::move(outcome);
             finished.notify_one();

@@ -9,7 +9,8 @@
 #include "output/SaveStamps.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
+
+#include <vector>
 
 namespace tilvane::app {
 
@@ -38,16 +39,42 @@ private:
 
 } // namespace
 
+void NameReservations::waitForTurn(int page) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return next_ >= page; });
+}
+
 bool NameReservations::reserve(const QString& path) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (paths_.contains(path))
         return false;
     paths_.insert(path);
     return true;
 }
 
-PageOutcome RunPage(const QString& path, const SplitOptions& options, const core::Settings& settings,
+void NameReservations::finishTurn(int page) {
+    std::lock_guard lock(mutex_);
+    if (page < next_)
+        return; // finished before
+    finished_.insert(page);
+    while (!finished_.empty() && *finished_.begin() == next_) {
+        finished_.erase(finished_.begin());
+        ++next_;
+    }
+    turn_.notify_all();
+}
+
+PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
                     NameReservations& reservations) {
+    // Every way out of this function ends the page's turn, or the pages after it would wait
+    // for ever.
+    struct Turn {
+        NameReservations& reservations;
+        int page;
+        ~Turn() { reservations.finishTurn(page); }
+    } turn{reservations, index};
+
+    const QString& path = options.pages[index];
     PageOutcome outcome;
     QStringList messages;
     CommandLineHost host(messages);
@@ -88,21 +115,29 @@ PageOutcome RunPage(const QString& path, const SplitOptions& options, const core
     if (options.detectOnly)
         return outcome;
 
-    for (int i = 0; i < static_cast<int>(doc.Splits.size()); ++i) {
+    // First the names: which stamps are written and why the others are not, reserved in the
+    // order of the pages; then the writing, which runs in parallel with other pages.
+    const int count = static_cast<int>(doc.Splits.size());
+    std::vector<QString> skipped(static_cast<size_t>(count));
+    reservations.waitForTurn(index);
+    for (int i = 0; i < count; ++i) {
         const core::TFrame& frame = doc.Splits[i];
         const QString target = ws.settings.OutputFolder + frame.filename;
-        if (frame.nameinfo == core::TFileNameResult::fnInvalid) {
-            outcome.failures << target + QStringLiteral(": invalid file name");
+        if (frame.nameinfo == core::TFileNameResult::fnInvalid)
+            skipped[i] = target + QStringLiteral(": invalid file name");
+        else if (frame.nameinfo == core::TFileNameResult::fnTaken && !options.overwrite)
+            skipped[i] = target + QStringLiteral(": file exists (taken), not written; use --overwrite to replace it");
+        else if (!reservations.reserve(QFileInfo(target).absoluteFilePath()))
+            skipped[i] = target + QStringLiteral(": another page of this run has a stamp of the same name, not written");
+    }
+    reservations.finishTurn(index);
+
+    for (int i = 0; i < count; ++i) {
+        if (!skipped[i].isEmpty()) {
+            outcome.failures << skipped[i];
             continue;
         }
-        if (frame.nameinfo == core::TFileNameResult::fnTaken && !options.overwrite) {
-            outcome.failures << target + QStringLiteral(": file exists (taken), not written; use --overwrite to replace it");
-            continue;
-        }
-        if (!reservations.reserve(QFileInfo(target).absoluteFilePath())) {
-            outcome.failures << target + QStringLiteral(": another page of this run has a stamp of the same name, not written");
-            continue;
-        }
+        const QString target = ws.settings.OutputFolder + doc.Splits[i].filename;
         int remaining = 1;
         if (output::SaveStamp(ws, host, i, remaining))
             ++outcome.written;

@@ -4,23 +4,34 @@
 #include "core/Settings.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
 
 namespace tilvane::app {
 
 /// Names of stamp files written or being written by this run, so that two pages of the run
 /// that produce the same name (page.jpg from two folders) are never written over each other
-/// without --overwrite.
+/// without --overwrite. Pages reserve their names in the order given, whatever order they
+/// finish detection in, so that parallel pages keep the names a serial run gives them.
 class NameReservations {
 public:
+    /// Blocks until every page before `page` (index in the order given) has finished.
+    void waitForTurn(int page);
     /// True when `path` was free and is now reserved.
     bool reserve(const QString& path);
+    /// Marks `page` as done with its reservations (or as having none to make).
+    void finishTurn(int page);
 
 private:
-    QMutex mutex_;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    int next_ = 0;            ///< first page not yet finished
+    std::set<int> finished_;  ///< finished pages beyond next_
     QSet<QString> paths_;
 };
 
@@ -33,9 +44,9 @@ struct PageOutcome {
     QByteArray json;           ///< the page's JSON object (one line), when asked for
 };
 
-/// Opens, detects, names and (unless detect-only) writes the stamps of one page with the
-/// same engine operations as the window. Never writes any settings file.
-PageOutcome RunPage(const QString& path, const SplitOptions& options, const core::Settings& settings,
+/// Opens, detects, names and (unless detect-only) writes the stamps of page `index` of the
+/// run with the same engine operations as the window. Never writes any settings file.
+PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
                     NameReservations& reservations);
 
 } // namespace tilvane::app

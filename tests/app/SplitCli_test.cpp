@@ -459,19 +459,24 @@ TEST_F(SplitCliTest, ParallelPagesGiveTheSameFilesAndJsonOrderAsOneAtATime) {
         EXPECT_EQ(json[i][QStringLiteral("page")].toString(), pages[i]);
 }
 
-TEST_F(SplitCliTest, TwoPagesOfTheSameNameNeverWriteOverEachOther) {
-    // page.jpg from two folders gives the same stamp names; the first keeps them.
+TEST_F(SplitCliTest, PagesOfTheSameNameKeepTheOrderGivenAndNeverWriteOverEachOther) {
+    // page.jpg from two folders gives the same stamp names; the first page given keeps them
+    // even when the second, a much smaller page, is detected first.
     const QString a = work_.path() + QStringLiteral("/a"), b = work_.path() + QStringLiteral("/b");
     ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
-    ASSERT_TRUE(QFile::copy(SmallPages::get().path(0), a + QStringLiteral("/page.jpg")));
-    ASSERT_TRUE(QFile::copy(SmallPages::get().path(1), b + QStringLiteral("/page.jpg")));
-    const QString folder = out();
-    const Outcome r = run({QStringLiteral("--overwrite"), QStringLiteral("--jobs=1"), QStringLiteral("--output"), folder,
-                       a + QStringLiteral("/page.jpg"), b + QStringLiteral("/page.jpg")});
+    ASSERT_TRUE(QFile::copy(SamplePage(1), a + QStringLiteral("/page.jpg")));
+    ASSERT_TRUE(QFile::copy(SmallPages::get().path(0), b + QStringLiteral("/page.jpg")));
+    const QString both = out(QStringLiteral("both")), alone = out(QStringLiteral("alone"));
+    const Outcome r = run({QStringLiteral("--overwrite"), QStringLiteral("--jobs=2"), QStringLiteral("--output"), both,
+                           a + QStringLiteral("/page.jpg"), b + QStringLiteral("/page.jpg")});
     EXPECT_EQ(r.exitCode, 1);
-    const QMap<QString, QByteArray> files = FilesBelow(folder);
-    EXPECT_EQ(files.size(), SmallPages::kStampsPerPage);
-    EXPECT_EQ(r.err.count("page_"), SmallPages::kStampsPerPage) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("another page of this run has a stamp of the same name"), SmallPages::kStampsPerPage)
+        << r.err.toStdString();
+    const Outcome first = run({QStringLiteral("--output"), alone, a + QStringLiteral("/page.jpg")});
+    EXPECT_EQ(first.exitCode, 0);
+    const QMap<QString, QByteArray> files = FilesBelow(both);
+    EXPECT_EQ(files.size(), 12);
+    EXPECT_EQ(files, FilesBelow(alone));
 }
 
 } // namespace
