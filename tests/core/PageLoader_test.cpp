@@ -24,6 +24,12 @@ void giveUnsavedStamp(core::Workspace& ws) {
     ws.doc.selected = 0;
 }
 
+/// The bytes of a string literal, embedded zeros included, without the terminating zero.
+template <std::size_t N>
+QByteArray literal(const char (&text)[N]) {
+    return QByteArray(text, static_cast<qsizetype>(N - 1));
+}
+
 const QString kUnsavedQuestion = QStringLiteral("There are unsaved stamps, are you sure to proceed?");
 
 } // namespace
@@ -92,11 +98,11 @@ TEST(OpenImageFile, UndecodableFileEmptiesTheDocumentAndSaysSo) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 this is not a JPEG", 25)},
-        {"broken.png", QByteArray("\x89PNG\r\n\x1A\n garbage")},
-        {"broken.tif", QByteArray("II*\0garbage", 11)},
-        {"broken.gif", QByteArray("GIF89a")},
-        {"broken.bmp", QByteArray("BM")},
+        {"broken.jpg", literal("\xFF\xD8\xFF\xE0 this is not a JPEG")},
+        {"broken.png", literal("\x89PNG\r\n\x1A\n garbage")},
+        {"broken.tif", literal("II*\0garbage")},
+        {"broken.gif", literal("GIF89a")},
+        {"broken.bmp", literal("BM")},
         {"empty", QByteArray()},
     };
     for (const Case& c : cases) {
