@@ -482,6 +482,31 @@ void FillUnitSteps(TASBitmap& out, const Source& src, i64 x0, i64 y0, bool excha
         const int s1 = std::min(h, s0 + kTile);
         for (int q0 = 0; q0 < w; q0 += kTile) {
             const int q1 = std::min(w, q0 + kTile);
+            if (kMean && dc == 3) {
+                // The 2x2 means of the tile's source block, row by row in SIMD, then copied
+                // across into the output.
+                const i64 cA = Clamp(s0 + x0, src.lox, hiC);
+                const i64 cB = Clamp(s1 - 1 + x0, src.lox, hiC);
+                const auto bytes = static_cast<std::size_t>(cB - cA + 1) * 3;
+                std::uint8_t means[kTile * kTile * 3];
+                for (int q = q0; q < q1; ++q) {
+                    const std::uint8_t* p =
+                        src.base + rowOffsets[static_cast<std::size_t>(q)] + (cA - src.lox) * 3;
+                    QuarterRoundRun(means + (q - q0) * kTile * 3, p, p + dr, bytes);
+                }
+                for (int s = s0; s < s1; ++s) {
+                    const std::uint8_t* m = means + (Clamp(s + x0, src.lox, hiC) - cA) * 3;
+                    std::uint8_t* d =
+                        reinterpret_cast<std::uint8_t*>(out.row(flipH ? h - 1 - s : s)) +
+                        static_cast<std::ptrdiff_t>(flipV ? w - 1 - q0 : q0) * 3;
+                    for (int q = q0; q < q1; ++q, d += step, m += kTile * 3) {
+                        d[0] = m[0];
+                        d[1] = m[1];
+                        d[2] = m[2];
+                    }
+                }
+                continue;
+            }
             for (int s = s0; s < s1; ++s) {
                 const std::uint8_t* col =
                     src.base + (Clamp(s + x0, src.lox, hiC) - src.lox) * 3;
