@@ -68,28 +68,6 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
     return near;
 }
 
-/// Remembers the hue and saturation of recently seen colours. A page holds few colours
-/// compared with its cells (the background and its noise, the inks of the stamps), so most
-/// cells skip the conversion. The entries are pure functions of the colour, so the cache
-/// may live across runs.
-class HueSatCache {
-  public:
-    THueSat lookup(TRGB32 p) {
-        const std::uint32_t key = (std::uint32_t{p.R} << 16 | std::uint32_t{p.G} << 8 | p.B) |
-                                  0x1000000u; // never 0, so an empty slot never matches
-        std::uint64_t& slot = slots_[(key * 2654435761u) >> (32 - kBits)];
-        if (static_cast<std::uint32_t>(slot >> 16) == key)
-            return THueSat{static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot)};
-        const THueSat hs = HueSatCell(p.R, p.G, p.B);
-        slot = std::uint64_t{key} << 16 | std::uint64_t{hs.hue} << 8 | hs.sat;
-        return hs;
-    }
-
-  private:
-    static constexpr int kBits = 16;
-    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t{1} << kBits, 0);
-};
-
 /// Entropy of one cell from its 3 x 3 neighbourhood of quantised values (index 4 = centre).
 struct EntropyCell {
     std::uint32_t entropy;
@@ -176,10 +154,12 @@ void denoiseInner(const std::uint32_t* __restrict left, const std::uint32_t* __r
 /// no one. Every cell gets the values the stages give one after the other.
 class ColumnSweep {
   public:
-    ColumnSweep(const Bitmap24& page, TVisual& v)
+    /// `joint` receives the joint counts; its storage is reused from run to run.
+    ColumnSweep(const Bitmap24& page, TVisual& v, std::vector<std::uint32_t>& joint)
         : page_(page), v_(v), w_(v.rwidth), h_(v.rheight),
           columnOf_(static_cast<std::size_t>(v.rwidth)),
-          rowOf_(static_cast<std::size_t>(v.rheight)), joint_(std::size_t{256} * 256, 0) {
+          rowOf_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
+        joint_.assign(std::size_t{256} * 256, 0);
         const long double inv = v.invratio;
         for (int x = 0; x < w_; ++x)
             columnOf_[static_cast<std::size_t>(x)] =
@@ -191,8 +171,8 @@ class ColumnSweep {
 
     void run() {
         for (int x = 0; x < w_ + 2; ++x) {
-            if (x < w_)
-                shrinkColumn(x);
+            if (x < w_ && x % kShrinkBlock == 0)
+                shrinkColumns(x, std::min(kShrinkBlock, w_ - x));
             if (x >= 1 && x - 1 < w_)
                 entropyColumnAt(x - 1);
             if (x >= 2 && x - 2 < w_) {
@@ -202,27 +182,38 @@ class ColumnSweep {
         }
     }
 
-    /// Cells per (hue, brightness) pair over the whole grid, hue-major.
-    std::vector<std::uint32_t> takeJoint() { return std::move(joint_); }
-
   private:
-    /// Stage 2 for one column: nearest-neighbour sample, grey level, hue and saturation.
-    void shrinkColumn(int x) {
-        const int column = columnOf_[static_cast<std::size_t>(x)];
-        // The next few grid columns read the same page rows a little further right; asking
-        // for those lines now hides the memory latency of the strided reads.
-        const int ahead = columnOf_[static_cast<std::size_t>(std::min(x + 8, w_ - 1))];
-        std::uint32_t* bri = v_.map_brightness.column(x);
-        std::uint32_t* hue = v_.map_color.column(x);
-        std::uint32_t* sat = v_.map_saturation.column(x);
-        for (int y = 0; y < h_; ++y) {
-            const TRGB32* row = rowOf_[static_cast<std::size_t>(y)];
+    /// Grid columns sampled per visit of a page row.
+    static constexpr int kShrinkBlock = 4;
+
+    /// Stage 2 for the n columns from x0: nearest-neighbour sample, grey level, hue and
+    /// saturation. A page row is visited once for the block, so its bytes are read in
+    /// order, and the lines the next block will read are requested ahead.
+    void shrinkColumns(int x0, int n) {
+        int columns[kShrinkBlock];
+        std::uint32_t* bri[kShrinkBlock];
+        std::uint32_t* hue[kShrinkBlock];
+        std::uint32_t* sat[kShrinkBlock];
+        for (int k = 0; k < n; ++k) {
+            columns[k] = columnOf_[static_cast<std::size_t>(x0 + k)];
+            bri[k] = v_.map_brightness.column(x0 + k);
+            hue[k] = v_.map_color.column(x0 + k);
+            sat[k] = v_.map_saturation.column(x0 + k);
+        }
+        const int ahead =
+            columnOf_[static_cast<std::size_t>(std::min(x0 + 2 * kShrinkBlock - 1, w_ - 1))];
+        const TRGB32* const* rows = rowOf_.data();
+        const int h = h_;
+        for (int y = 0; y < h; ++y) {
+            const TRGB32* row = rows[y];
             __builtin_prefetch(row + ahead);
-            const TRGB32 p = row[column];
-            const THueSat hs = cache_.lookup(p);
-            bri[y] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
-            hue[y] = hs.hue;
-            sat[y] = hs.sat;
+            for (int k = 0; k < n; ++k) {
+                const TRGB32 p = row[columns[k]];
+                const THueSat hs = HueSatCell(p.R, p.G, p.B);
+                bri[k][y] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
+                hue[k][y] = hs.hue;
+                sat[k][y] = hs.sat;
+            }
         }
     }
 
@@ -280,15 +271,20 @@ class ColumnSweep {
         const std::uint32_t* bri = v_.map_brightness.column(x);
         const std::uint32_t* sat = v_.map_saturation.column(x);
         std::uint32_t* joint = joint_.data();
-        for (int y = 0; y < h_; ++y) {
+        std::uint32_t* calmHue = v_.background_hue.data();
+        std::uint32_t* calmBri = v_.background_bri2.data();
+        std::uint32_t* calmSat = v_.background_sat.data();
+        std::uint32_t* quietBri = v_.background_bri3.data();
+        const int h = h_;
+        for (int y = 0; y < h; ++y) {
             const std::uint32_t hv = hue[y], bv = bri[y];
             ++joint[hv << 8 | bv];
             // Added rather than branched on: calm and busy cells alternate unpredictably.
             const std::uint32_t calm = den[y] <= kEntropyThreshold;
-            v_.background_hue[hv] += calm;
-            v_.background_bri2[bv] += calm;
-            v_.background_sat[sat[y]] += calm;
-            v_.background_bri3[bv] += ent[y] < kEntropyThreshold;
+            calmHue[hv] += calm;
+            calmBri[bv] += calm;
+            calmSat[sat[y]] += calm;
+            quietBri[bv] += ent[y] < kEntropyThreshold;
         }
     }
 
@@ -297,13 +293,45 @@ class ColumnSweep {
     const int w_, h_;
     std::vector<int> columnOf_;
     std::vector<const TRGB32*> rowOf_;
-    std::vector<std::uint32_t> joint_;
-    // The cached conversions are pure functions of the colour, so the cache lives across
-    // runs on the thread.
-    static thread_local HueSatCache cache_;
+    std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major
 };
 
-thread_local HueSatCache ColumnSweep::cache_;
+/// Per-value answers of the masks, as 32-bit table entries so that the cell loop can
+/// gather them several cells at a time.
+struct MaskTables {
+    std::array<std::uint32_t, 256> hueMask; ///< mask_background2 by hue
+    std::array<std::uint32_t, 256>
+        verdict; ///< by hue: 0 background, 1 object, 2 = mask_background5
+    std::array<std::uint32_t, 256> satMask;  ///< mask_saturation by saturation
+    std::array<std::uint32_t, 256> briMask;  ///< mask_background3 by brightness
+    std::array<std::uint32_t, 256> bri2Mask; ///< mask_background5 by brightness
+    std::array<std::uint32_t, 256> bri3Near; ///< 1 when a chosen_bri3 entry is within 12
+};
+
+/// The cell loop of `writeMasks`, over `cells` cells in memory order.
+TILVANE_CELL_LOOP_CLONES
+void maskCells(const MaskTables& t, std::size_t cells, const std::uint32_t* __restrict hue,
+               const std::uint32_t* __restrict sat, const std::uint32_t* __restrict bri,
+               const std::uint32_t* __restrict ext, const std::uint32_t* __restrict den,
+               std::uint32_t* __restrict m1, std::uint32_t* __restrict m2,
+               std::uint32_t* __restrict m3, std::uint32_t* __restrict m5,
+               std::uint32_t* __restrict ms, std::uint32_t* __restrict mc,
+               std::uint32_t* __restrict mx) {
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint32_t h = hue[i], b = bri[i];
+        const std::uint32_t hueMask = t.hueMask[h];
+        const std::uint32_t bri2Mask = t.bri2Mask[b];
+        m2[i] = hueMask;
+        ms[i] = t.satMask[sat[i]];
+        m3[i] = t.briMask[b];
+        m5[i] = bri2Mask;
+        // A calm brightness still counts as object where fine detail is strong.
+        m1[i] = t.bri3Near[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
+        const std::uint32_t d = t.verdict[h];
+        mc[i] = d == 2 ? bri2Mask : d;
+        mx[i] = hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u);
+    }
+}
 
 /// Stages 7, 9, 15, 17 and 18 in one pass over the cells in memory order, from per-value
 /// tables built out of the chosen lists.
@@ -313,44 +341,26 @@ void writeMasks(TVisual& v) {
     const auto nearBri = nearAny<256>(v.chosen_bri, 12);
     const auto nearBri2 = nearAny<256>(v.chosen_bri2, 12);
     const auto nearBri3 = nearAny<256>(v.chosen_bri3, 12);
-    // Per hue: 0 = background, 1 = object, 2 = judged by the brightness mask. The first
-    // listed hue within 12 decides.
-    std::array<std::uint8_t, 256> verdict{};
-    for (int h = 0; h < 256; ++h) {
-        verdict[static_cast<std::size_t>(h)] = 1;
-        for (std::size_t k = 0; k < v.chosen_hue2.size(); ++k)
-            if (std::abs(h - static_cast<int>(v.chosen_hue2[k])) <= 12) {
-                verdict[static_cast<std::size_t>(h)] = v.chosen_hue2_freq[k] >= 75 ? 2 : 0;
+    MaskTables t{};
+    for (std::size_t k = 0; k < 256; ++k) {
+        t.hueMask[k] = nearHue[k] ^ 1u;
+        t.satMask[k] = nearSat[k] ^ 1u;
+        t.briMask[k] = nearBri[k] ^ 1u;
+        t.bri2Mask[k] = nearBri2[k] ^ 1u;
+        t.bri3Near[k] = nearBri3[k];
+        // The first listed hue within 12 decides.
+        t.verdict[k] = 1;
+        for (std::size_t j = 0; j < v.chosen_hue2.size(); ++j)
+            if (std::abs(static_cast<int>(k) - static_cast<int>(v.chosen_hue2[j])) <= 12) {
+                t.verdict[k] = v.chosen_hue2_freq[j] >= 75 ? 2 : 0;
                 break;
             }
     }
-    const std::size_t cells = static_cast<std::size_t>(v.rwidth) * v.rheight;
-    const std::uint32_t* __restrict hue = v.map_color.data();
-    const std::uint32_t* __restrict sat = v.map_saturation.data();
-    const std::uint32_t* __restrict bri = v.map_brightness.data();
-    const std::uint32_t* __restrict ext = v.map_entropy_ext.data();
-    const std::uint32_t* __restrict den = v.map_entropy_denoise.data();
-    std::uint32_t* __restrict m1 = v.mask_background.data();
-    std::uint32_t* __restrict m2 = v.mask_background2.data();
-    std::uint32_t* __restrict m3 = v.mask_background3.data();
-    std::uint32_t* __restrict m5 = v.mask_background5.data();
-    std::uint32_t* __restrict ms = v.mask_saturation.data();
-    std::uint32_t* __restrict mc = v.mask_color.data();
-    std::uint32_t* __restrict mx = v.mask_super.data();
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::uint32_t h = hue[i], b = bri[i];
-        const std::uint32_t hueMask = nearHue[h] ^ 1u;
-        const std::uint32_t bri2Mask = nearBri2[b] ^ 1u;
-        m2[i] = hueMask;
-        ms[i] = nearSat[sat[i]] ^ 1u;
-        m3[i] = nearBri[b] ^ 1u;
-        m5[i] = bri2Mask;
-        // A calm brightness still counts as object where fine detail is strong.
-        m1[i] = nearBri3[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
-        const std::uint8_t d = verdict[h];
-        mc[i] = d == 2 ? bri2Mask : d;
-        mx[i] = hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u);
-    }
+    maskCells(t, static_cast<std::size_t>(v.rwidth) * static_cast<std::size_t>(v.rheight),
+              v.map_color.data(), v.map_saturation.data(), v.map_brightness.data(),
+              v.map_entropy_ext.data(), v.map_entropy_denoise.data(), v.mask_background.data(),
+              v.mask_background2.data(), v.mask_background3.data(), v.mask_background5.data(),
+              v.mask_saturation.data(), v.mask_color.data(), v.mask_super.data());
 }
 
 } // namespace
@@ -397,12 +407,9 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     int stage = 2;
     try {
         // Stages 2 to 5 run in one sweep; their names are recorded in order when it ends.
-        std::vector<std::uint32_t> joint;
-        {
-            ColumnSweep sweep(page, v);
-            sweep.run();
-            joint = sweep.takeJoint();
-        }
+        // Kept on the thread: a fresh 256 KiB block would cost page faults on every run.
+        static thread_local std::vector<std::uint32_t> joint;
+        ColumnSweep(page, v, joint).run();
         ProfileStep("Shrink & HSV map");
         ProfileStep("Entropy map");
         ProfileStep("Denoise entropy map");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace tilvane::detect {
 
@@ -114,13 +115,22 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     TMapArray& dens_o = v.map_density_o;
     TMapArray& dens = v.map_density;
 
-    // Each density cell sums the nine overlapping 2 x 2 windows that start inside it.
+    // Each density cell sums the nine overlapping 2 x 2 windows that start inside it. The
+    // window at row y is pair[y] + pair[y + 1], with pair the sum of the two columns.
+    std::vector<std::uint32_t> pairs(static_cast<std::size_t>(rh));
     for (int x = 0; x + 1 < rw; ++x) {
-        const std::uint32_t* m0 = mask.column(x);
-        const std::uint32_t* m1 = mask.column(x + 1);
+        const std::uint32_t* __restrict m0 = mask.column(x);
+        const std::uint32_t* __restrict m1 = mask.column(x + 1);
+        std::uint32_t* __restrict pair = pairs.data();
+        for (int y = 0; y < rh; ++y)
+            pair[y] = m0[y] + m1[y];
         std::uint32_t* out = dens_o.column(x / kCellSize);
-        for (int y = 0; y + 1 < rh; ++y)
-            out[y / kCellSize] += m0[y] + m1[y] + m0[y + 1] + m1[y + 1];
+        const int last = rh - 2; // last row that starts a window
+        int y = 0;
+        for (; y + 2 <= last; y += kCellSize)
+            out[y / kCellSize] += pair[y] + 2 * (pair[y + 1] + pair[y + 2]) + pair[y + 3];
+        for (; y <= last; ++y)
+            out[y / kCellSize] += pair[y] + pair[y + 1];
     }
 
     // Areas under existing splits yield nothing; the last column and row are not tested.
@@ -148,7 +158,9 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
 
     dens_o = dens;
 
-    TMapArray visited(dw, dh);
+    // Kept on the thread and cleared here: a fresh map would cost page faults on every call.
+    static thread_local TMapArray visited;
+    visited.resize(dw, dh);
     std::vector<Cell> cells;
     PatchFiller filler(dens, visited, cells);
     const long double gridArea = static_cast<long double>(dw) * dh;

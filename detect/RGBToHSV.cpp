@@ -36,47 +36,61 @@ THSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
     return out;
 }
 
-THueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
-    const int mx = std::max({R, G, B});
-    const int mn = std::min({R, G, B});
-    const int d = mx - mn;
-    if (d == 0)
-        return THueSat{212, 0}; // grey: 300 degrees, 212.5 scaled
+namespace hsv_detail {
 
-    // Scaled hue = 85 * (n + k * d) / (2 * d) (+ 255 when the angle wrapped below 0).
-    int n, k;
-    if (R == mx) {
-        n = G - B;
-        k = 0;
-    } else if (G == mx) {
-        n = B - R;
-        k = 2;
-    } else {
-        n = R - G;
-        k = 4;
-    }
-    int hueNum = 85 * (n + k * d);
-    if (hueNum < 0)
-        hueNum += 510 * d;
-    const int hueDen = 2 * d;
-    const int satNum = 100 * d;
+namespace {
 
-    THueSat out;
-    const bool hueWhole = hueNum % hueDen == 0;
-    const bool satWhole = satNum % mx == 0;
-    if (hueWhole || satWhole) {
-        const THSV exact = RGBToHSV(R, G, B);
-        out.hue = static_cast<std::uint8_t>(exact.hue);
-        out.sat = static_cast<std::uint8_t>(exact.saturation);
-        if (!hueWhole)
-            out.hue = static_cast<std::uint8_t>(hueNum / hueDen);
-        if (!satWhole)
-            out.sat = static_cast<std::uint8_t>(satNum / mx);
-        return out;
+/// The floating results of the colours with a whole quotient. The floating hue is a
+/// function of the branch k and of the ratio n / d alone (the long double quotient of two
+/// integers is their ratio correctly rounded), and a whole scaled hue fixes that ratio to
+/// a multiple of 1/85; so one colour with d = 85 stands for every colour of its class.
+/// Likewise the saturation depends on d / mx alone, which a whole percentage fixes to a
+/// multiple of 1/100, stood for by mx = 100.
+struct WholeTables {
+    std::array<std::array<std::uint8_t, 171>, 3> hue{}; ///< [k / 2][n * 85 / d + 85]
+    std::array<std::uint8_t, 101> sat{};                ///< [100 * d / mx]
+
+    WholeTables() {
+        for (int kk = 0; kk < 3; ++kk)
+            for (int n = -85; n <= 85; ++n) {
+                // The largest channel at 255, the smallest at 170, n between the other two.
+                const auto hi = static_cast<std::uint8_t>(170 + std::max(n, 0));
+                const auto lo = static_cast<std::uint8_t>(170 + std::max(-n, 0));
+                THSV e{};
+                if (kk == 0)
+                    e = RGBToHSV(255, hi, lo);
+                else if (kk == 1)
+                    e = RGBToHSV(lo, 255, hi);
+                else
+                    e = RGBToHSV(hi, lo, 255);
+                hue[static_cast<std::size_t>(kk)][static_cast<std::size_t>(n + 85)] =
+                    static_cast<std::uint8_t>(e.hue);
+            }
+        for (int q = 0; q <= 100; ++q) {
+            const auto other = static_cast<std::uint8_t>(100 - q);
+            sat[static_cast<std::size_t>(q)] =
+                static_cast<std::uint8_t>(RGBToHSV(100, other, other).saturation);
+        }
     }
-    out.hue = static_cast<std::uint8_t>(hueNum / hueDen);
-    out.sat = static_cast<std::uint8_t>(satNum / mx);
+};
+
+const WholeTables& wholeTables() {
+    static const WholeTables tables;
+    return tables;
+}
+
+} // namespace
+
+THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat) {
+    const WholeTables& t = wholeTables();
+    THueSat out{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
+    if (hueWhole)
+        out.hue = t.hue[static_cast<std::size_t>(k / 2)][static_cast<std::size_t>(n * 85 / d + 85)];
+    if (satWhole)
+        out.sat = t.sat[static_cast<std::size_t>(sat)];
     return out;
 }
+
+} // namespace hsv_detail
 
 } // namespace tilvane::detect

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tilvane::detect {
@@ -22,9 +25,62 @@ struct THueSat {
     std::uint8_t sat; ///< 0..100
 };
 
-/// Same integers as truncating `RGBToHSV`, found mostly in integer arithmetic: a quotient
-/// that is not whole lies at least 1/510 from the next integer, far beyond any rounding of
-/// the floating path, so only whole quotients need `RGBToHSV` itself.
-THueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+namespace hsv_detail {
+
+/// floor(2^32 / n) + 1 for n = 1..510. For a numerator below 2^17 and a divisor up to 510,
+/// (numerator * entry) >> 32 is exactly the integer quotient: the entry exceeds 2^32 / n by
+/// at most n / 2^32 per unit, so the error stays below 130050 * 510 / 2^32 < 1.
+inline constexpr std::array<std::uint64_t, 511> kReciprocal = [] {
+    std::array<std::uint64_t, 511> r{};
+    for (std::uint64_t n = 1; n < r.size(); ++n)
+        r[n] = (std::uint64_t{1} << 32) / n + 1;
+    return r;
+}();
+
+/// `HueSatCell` of a colour whose hue or saturation quotient is whole.
+THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat);
+
+} // namespace hsv_detail
+
+/// Same integers as truncating `RGBToHSV`, found in integer arithmetic: a quotient that is
+/// not whole lies at least 1/510 from the next integer, far beyond any rounding of the
+/// floating path. A whole quotient may land a hair below in the floating path; those few
+/// colours take their values from small tables of the floating results.
+inline THueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+    const int mx = std::max({R, G, B});
+    const int mn = std::min({R, G, B});
+    const int d = mx - mn;
+    if (d == 0)
+        return THueSat{212, 0}; // grey: 300 degrees, 212.5 scaled
+
+    // Scaled hue = 85 * (n + k * d) / (2 * d) (+ 255 when the angle wrapped below 0).
+    int n, k;
+    if (R == mx) {
+        n = G - B;
+        k = 0;
+    } else if (G == mx) {
+        n = B - R;
+        k = 2;
+    } else {
+        n = R - G;
+        k = 4;
+    }
+    int hueNum = 85 * (n + k * d);
+    if (hueNum < 0)
+        hueNum += 510 * d;
+    const int hueDen = 2 * d;
+    const int satNum = 100 * d;
+    const auto hue = static_cast<int>((static_cast<std::uint64_t>(hueNum) *
+                                       hsv_detail::kReciprocal[static_cast<std::size_t>(hueDen)]) >>
+                                      32);
+    const auto sat = static_cast<int>((static_cast<std::uint64_t>(satNum) *
+                                       hsv_detail::kReciprocal[static_cast<std::size_t>(mx)]) >>
+                                      32);
+    const bool hueWhole = hue * hueDen == hueNum;
+    const bool satWhole = sat * mx == satNum;
+    if (hueWhole || satWhole)
+        return hsv_detail::hueSatWhole(n, k, d, hueWhole, satWhole, hue, sat);
+    return THueSat{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
+}
 
 } // namespace tilvane::detect
