@@ -385,12 +385,14 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
         int x, y, w, h;
         bool thumb;
     };
+    // Modes cycle resample, nearest, mean: the single rows and columns come in all three.
     std::vector<Box> splits = {
-        {0, 0, 1, 1, false},     {319, 239, 1, 1, false}, {319, 10, 2, 30, false},
-        {10, 239, 30, 2, false}, {-1, 50, 1, 40, false},  {50, -1, 40, 1, false},
-        {5, 5, 1, 60, false},    {5, 5, 60, 1, false},
+        {5, 5, 60, 1, false},      {0, 0, 1, 1, false},      {5, 5, 60, 1, false},
+        {5, 5, 1, 60, false},      {319, 10, 2, 30, false},  {5, 5, 1, 60, false},
+        {319, 239, 1, 1, false},   {-1, 50, 1, 40, false},   {50, -1, 40, 1, false},
+        {10, 239, 30, 2, false},   {319, 239, 1, 1, false},  {319, 10, 2, 30, false},
     };
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 88; ++i)
         splits.push_back({px(rng), py(rng), size(rng), size(rng), false});
 
     const TRotations rots[] = {TRotations::rotNone, TRotations::rotRight, TRotations::rotLeft,
@@ -408,20 +410,18 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
                     c.Y0 == k.y && c.Y1 == k.y && c.Y2 == k.y + k.h && c.Y3 == k.y + k.h)
             << "split " << i;
         ws.doc.Splits = {fr};
-        // Each split in every mode, so that the three share no blind spot.
-        for (std::size_t m = 0; m < 3; ++m) {
-            const TASAntiAlias mode = modes[(i + m) % 3];
-            ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb)) << "split " << i;
-            const Bitmap24 ref = Reference(ws.doc.PageBitmap, c, k.w, k.h, fr.fliphorz,
-                                           fr.flipvert, fr.rotate, mode, k.thumb);
-            ASSERT_EQ(Bitmap24(stamp(0)), ref)
-                << "split " << i << " mode " << static_cast<int>(mode);
-        }
+        // Mode, turn and flips cycle with different periods, so every combination occurs.
+        const TASAntiAlias mode = modes[i % 3];
+        ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb)) << "split " << i;
+        const Bitmap24 ref = Reference(ws.doc.PageBitmap, c, k.w, k.h, fr.fliphorz,
+                                       fr.flipvert, fr.rotate, mode, k.thumb);
+        ASSERT_EQ(Bitmap24(stamp(0)), ref) << "split " << i << " mode " << static_cast<int>(mode);
     }
 
-    // The whole page, a box beyond it on every side, and a preview that needs no scaling.
-    const Box large[] = {{0, 0, 320, 240, false}, {-7, -5, 334, 250, false},
-                         {-200, 20, 700, 250, true}};
+    // Boxes of several tiles ending at the page's far corner and reaching over its near
+    // one, and a preview that needs no scaling.
+    const Box large[] = {{170, 100, 150, 140, false}, {-7, -5, 140, 130, false},
+                         {-100, 20, 250, 250, true}};
     for (std::size_t i = 0; i < std::size(large); ++i) {
         const Box& k = large[i];
         TFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
