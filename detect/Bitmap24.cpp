@@ -17,7 +17,7 @@ Bitmap24::Bitmap24(int width, int height) {
     width_ = width;
     height_ = height;
     if (byteCount() > 0)
-        data_ = std::make_unique_for_overwrite<std::uint8_t[]>(byteCount());
+        data_ = MakeLargeArray<std::uint8_t>(byteCount());
 }
 
 Bitmap24::Bitmap24(int width, int height, TRGB32 fillColour) : Bitmap24(width, height) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "detect/LargeAllocation.h"
+
 namespace tilvane::detect {
 
 /// One pixel of a 24-bit row: blue, green, red, three bytes and nothing else.
@@ -58,7 +60,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<std::uint8_t[]> data_;
+    LargeArray<std::uint8_t> data_;
 };
 
 } // namespace tilvane::detect
