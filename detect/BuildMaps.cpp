@@ -158,7 +158,9 @@ class ColumnSweep {
     ColumnSweep(const Bitmap24& page, TVisual& v, std::vector<std::uint32_t>& joint)
         : page_(page), v_(v), w_(v.rwidth), h_(v.rheight),
           columnOf_(static_cast<std::size_t>(v.rwidth)),
-          rowOf_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
+          rowOf_(static_cast<std::size_t>(v.rheight)),
+          planes_(static_cast<std::size_t>(3 * kShrinkBlock) * static_cast<std::size_t>(v.rheight)),
+          whole_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
         joint_.assign(std::size_t{256} * 256, 0);
         const long double inv = v.invratio;
         for (int x = 0; x < w_; ++x)
@@ -188,32 +190,37 @@ class ColumnSweep {
 
     /// Stage 2 for the n columns from x0: nearest-neighbour sample, grey level, hue and
     /// saturation. A page row is visited once for the block, so its bytes are read in
-    /// order, and the lines the next block will read are requested ahead.
+    /// order, and the lines the next block will read are requested ahead. The samples are
+    /// gathered into channel planes first, so that the conversion runs over whole columns.
     void shrinkColumns(int x0, int n) {
         int columns[kShrinkBlock];
-        std::uint32_t* bri[kShrinkBlock];
-        std::uint32_t* hue[kShrinkBlock];
-        std::uint32_t* sat[kShrinkBlock];
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n; ++k)
             columns[k] = columnOf_[static_cast<std::size_t>(x0 + k)];
-            bri[k] = v_.map_brightness.column(x0 + k);
-            hue[k] = v_.map_color.column(x0 + k);
-            sat[k] = v_.map_saturation.column(x0 + k);
-        }
         const int ahead =
             columnOf_[static_cast<std::size_t>(std::min(x0 + 2 * kShrinkBlock - 1, w_ - 1))];
         const TRGB32* const* rows = rowOf_.data();
         const int h = h_;
+        const std::size_t plane = static_cast<std::size_t>(h);
+        std::uint8_t* planes = planes_.data();
         for (int y = 0; y < h; ++y) {
             const TRGB32* row = rows[y];
             __builtin_prefetch(row + ahead);
             for (int k = 0; k < n; ++k) {
                 const TRGB32 p = row[columns[k]];
-                const THueSat hs = HueSatCell(p.R, p.G, p.B);
-                bri[k][y] = (static_cast<std::uint32_t>(p.R) + p.G + p.B) / 3;
-                hue[k][y] = hs.hue;
-                sat[k][y] = hs.sat;
+                std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
+                r[y] = p.R;
+                r[plane + static_cast<std::size_t>(y)] = p.G;
+                r[2 * plane + static_cast<std::size_t>(y)] = p.B;
             }
+        }
+        std::uint8_t* whole = whole_.data();
+        for (int k = 0; k < n; ++k) {
+            const std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
+            const std::uint8_t* g = r + plane;
+            const std::uint8_t* b = g + plane;
+            std::uint32_t* hue = v_.map_color.column(x0 + k);
+            std::uint32_t* sat = v_.map_saturation.column(x0 + k);
+            GreyHueSatCells(r, g, b, h, v_.map_brightness.column(x0 + k), hue, sat, whole);
         }
     }
 
@@ -293,6 +300,8 @@ class ColumnSweep {
     const int w_, h_;
     std::vector<int> columnOf_;
     std::vector<const TRGB32*> rowOf_;
+    std::vector<std::uint8_t> planes_;  ///< R, G, B planes of the columns of one block
+    std::vector<std::uint8_t> whole_;   ///< scratch of `GreyHueSatCells`
     std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major
 };
 

@@ -93,4 +93,66 @@ THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, 
 
 } // namespace hsv_detail
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TILVANE_CELL_LOOP_CLONES
+#endif
+
+/// Grey level, hue and saturation of n pixels given as channel planes, as `HueSatCell`
+/// computes them, in a loop without branches that vectorises (the channel choice and the
+/// grey case are folded into arithmetic). The quotients are taken in single precision:
+/// numerators stay below 2^17 and divisors at most 510, so a quotient that is not whole
+/// lies at least 1/510 below the next integer while the rounding error stays below
+/// 255 * 2^-24, and truncation gives the integer quotient; a whole quotient is exact.
+/// Cells whose hue or saturation quotient is whole get `whole` = 1 and must be taken from
+/// `HueSatCell`, which gives those few the values of the floating conversion.
+TILVANE_CELL_LOOP_CLONES
+void convertCells(const std::uint8_t* __restrict R, const std::uint8_t* __restrict G,
+                  const std::uint8_t* __restrict B, int n, std::uint32_t* __restrict bri,
+                  std::uint32_t* __restrict hue, std::uint32_t* __restrict sat,
+                  std::uint8_t* __restrict whole) {
+    for (int i = 0; i < n; ++i) {
+        const int r = R[i], g = G[i], b = B[i];
+        const int mx = std::max(r, std::max(g, b));
+        const int mn = std::min(r, std::min(g, b));
+        const int d = mx - mn;
+        // Red, then green, then blue wins a tie for the largest channel.
+        const int rMax = r == mx;
+        const int gMax = (1 - rMax) & (g == mx);
+        const int bMax = 1 - rMax - gMax;
+        const int num = rMax * (g - b) + gMax * (b - r) + bMax * (r - g);
+        const int k = 2 * gMax + 4 * bMax;
+        int hueNum = 85 * (num + k * d); // scaled hue = hueNum / (2 d)
+        hueNum += (hueNum < 0) * (510 * d);
+        const int grey = d == 0; // then hueNum = 0, and the hue is 212 (300 degrees)
+        const int hueDen = 2 * d + grey;
+        const int satDen = mx + (mx == 0);
+        const int satNum = 100 * d;
+        const int hq = static_cast<int>(static_cast<float>(hueNum) / static_cast<float>(hueDen));
+        const int sq = static_cast<int>(static_cast<float>(satNum) / static_cast<float>(satDen));
+        bri[i] = static_cast<std::uint32_t>((r + g + b) / 3);
+        hue[i] = static_cast<std::uint32_t>(hq + grey * 212);
+        sat[i] = static_cast<std::uint32_t>(sq);
+        whole[i] = static_cast<std::uint8_t>((1 - grey) &
+                                             ((hq * hueDen == hueNum) | (sq * satDen == satNum)));
+    }
+}
+
+} // namespace
+
+void GreyHueSatCells(const std::uint8_t* R, const std::uint8_t* G, const std::uint8_t* B, int n,
+                     std::uint32_t* bri, std::uint32_t* hue, std::uint32_t* sat,
+                     std::uint8_t* scratch) {
+    convertCells(R, G, B, n, bri, hue, sat, scratch);
+    for (int i = 0; i < n; ++i)
+        if (scratch[i]) {
+            const THueSat hs = HueSatCell(R[i], G[i], B[i]);
+            hue[i] = hs.hue;
+            sat[i] = hs.sat;
+        }
+}
+
 } // namespace tilvane::detect

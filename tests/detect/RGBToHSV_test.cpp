@@ -32,13 +32,13 @@ TEST_P(RGBToHSVCases, HueAndSaturation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, RGBToHSVCases,
-    ::testing::Values(HsvCase{255, 0, 0, 0, 100, 0},       // red
-                      HsvCase{0, 255, 0, 85, 100, 85},     // green: 120 degrees, exactly 85
-                      HsvCase{0, 0, 255, 170, 100, 170},   // blue: 240 degrees, exactly 170
-                      HsvCase{0, 128, 0, 85, 100, 85},     // darker green, same hue
+    ::testing::Values(HsvCase{255, 0, 0, 0, 100, 0},         // red
+                      HsvCase{0, 255, 0, 85, 100, 85},       // green: 120 degrees, exactly 85
+                      HsvCase{0, 0, 255, 170, 100, 170},     // blue: 240 degrees, exactly 170
+                      HsvCase{0, 128, 0, 85, 100, 85},       // darker green, same hue
                       HsvCase{128, 128, 128, 212.5, 0, 212}, // grey: 300 degrees
                       HsvCase{255, 255, 255, 212.5, 0, 212},
-                      HsvCase{0, 0, 0, 212.5, 0, 212},     // black: no division by zero
+                      HsvCase{0, 0, 0, 212.5, 0, 212},         // black: no division by zero
                       HsvCase{255, 0, 255, 212.5, 100, 212})); // magenta, 300 degrees
 
 TEST(RGBToHSV, HueJustBelowFullCircleIsTopOfScale) {
@@ -62,17 +62,39 @@ TEST(RGBToHSV, IntegerFormMatchesForEveryColour) {
                            B = static_cast<std::uint8_t>(b);
                 const THSV e = RGBToHSV(R, G, B);
                 const THueSat f = HueSatCell(R, G, B);
-                mismatches += static_cast<int>(e.hue) != f.hue ||
-                              static_cast<int>(e.saturation) != f.sat;
+                mismatches +=
+                    static_cast<int>(e.hue) != f.hue || static_cast<int>(e.saturation) != f.sat;
             }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The column form must give the single-pixel integers for every colour as well.
+TEST(RGBToHSV, ColumnFormMatchesForEveryColour) {
+    std::uint8_t R[256], G[256], B[256], scratch[256];
+    std::uint32_t bri[256], hue[256], sat[256];
+    long mismatches = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                R[b] = static_cast<std::uint8_t>(r);
+                G[b] = static_cast<std::uint8_t>(g);
+                B[b] = static_cast<std::uint8_t>(b);
+            }
+            GreyHueSatCells(R, G, B, 256, bri, hue, sat, scratch);
+            for (int b = 0; b < 256; ++b) {
+                const THueSat f = HueSatCell(R[b], G[b], B[b]);
+                mismatches += bri[b] != static_cast<std::uint32_t>((r + g + b) / 3) ||
+                              hue[b] != f.hue || sat[b] != f.sat;
+            }
+        }
     EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Contrast, KeepsDifferencesFromThresholdOn) {
     struct {
         int d, t, expected;
-    } cases[] = {{19, 20, 0}, {20, 20, 20}, {-20, 20, 20}, {-19, 20, 0}, {0, 2, 0}, {8, 2, 8},
-                 {-248, 15, 248}};
+    } cases[] = {{19, 20, 0}, {20, 20, 20}, {-20, 20, 20},  {-19, 20, 0},
+                 {0, 2, 0},   {8, 2, 8},    {-248, 15, 248}};
     for (const auto& c : cases)
         EXPECT_EQ(Contrast(c.d, c.t), c.expected) << c.d << " " << c.t;
 }
