@@ -306,15 +306,16 @@ class ColumnSweep {
 };
 
 /// Per-value answers of the masks, as 32-bit table entries so that the cell loop can
-/// gather them several cells at a time.
+/// gather them several cells at a time; the answers that depend on the same value share
+/// an entry, so each cell gathers three entries.
 struct MaskTables {
-    std::array<std::uint32_t, 256> hueMask; ///< mask_background2 by hue
-    std::array<std::uint32_t, 256>
-        verdict; ///< by hue: 0 background, 1 object, 2 = mask_background5
-    std::array<std::uint32_t, 256> satMask;  ///< mask_saturation by saturation
-    std::array<std::uint32_t, 256> briMask;  ///< mask_background3 by brightness
-    std::array<std::uint32_t, 256> bri2Mask; ///< mask_background5 by brightness
-    std::array<std::uint32_t, 256> bri3Near; ///< 1 when a chosen_bri3 entry is within 12
+    /// By hue: bit 0 = mask_background2, bits 1-2 = verdict of mask_color (0 background,
+    /// 1 object, 2 = the cell's mask_background5).
+    std::array<std::uint32_t, 256> hue;
+    /// By brightness: bit 0 = mask_background3, bit 1 = mask_background5, bit 2 = some
+    /// chosen_bri3 entry lies within 12.
+    std::array<std::uint32_t, 256> bri;
+    std::array<std::uint32_t, 256> sat; ///< mask_saturation by saturation
 };
 
 /// The cell loop of `writeMasks`, over `cells` cells in memory order.
@@ -327,17 +328,17 @@ void maskCells(const MaskTables& t, std::size_t cells, const std::uint32_t* __re
                std::uint32_t* __restrict ms, std::uint32_t* __restrict mc,
                std::uint32_t* __restrict mx) {
     for (std::size_t i = 0; i < cells; ++i) {
-        const std::uint32_t h = hue[i], b = bri[i];
-        const std::uint32_t hueMask = t.hueMask[h];
-        const std::uint32_t bri2Mask = t.bri2Mask[b];
+        const std::uint32_t hc = t.hue[hue[i]], bc = t.bri[bri[i]];
+        const std::uint32_t hueMask = hc & 1u;
+        const std::uint32_t verdict = hc >> 1;
+        const std::uint32_t bri2Mask = (bc >> 1) & 1u;
         m2[i] = hueMask;
-        ms[i] = t.satMask[sat[i]];
-        m3[i] = t.briMask[b];
+        ms[i] = t.sat[sat[i]];
+        m3[i] = bc & 1u;
         m5[i] = bri2Mask;
         // A calm brightness still counts as object where fine detail is strong.
-        m1[i] = t.bri3Near[b] ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
-        const std::uint32_t d = t.verdict[h];
-        mc[i] = d == 2 ? bri2Mask : d;
+        m1[i] = (bc >> 2) != 0 ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
+        mc[i] = verdict == 2 ? bri2Mask : verdict;
         mx[i] = hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u);
     }
 }
@@ -352,18 +353,16 @@ void writeMasks(TVisual& v) {
     const auto nearBri3 = nearAny<256>(v.chosen_bri3, 12);
     MaskTables t{};
     for (std::size_t k = 0; k < 256; ++k) {
-        t.hueMask[k] = nearHue[k] ^ 1u;
-        t.satMask[k] = nearSat[k] ^ 1u;
-        t.briMask[k] = nearBri[k] ^ 1u;
-        t.bri2Mask[k] = nearBri2[k] ^ 1u;
-        t.bri3Near[k] = nearBri3[k];
         // The first listed hue within 12 decides.
-        t.verdict[k] = 1;
+        std::uint32_t verdict = 1;
         for (std::size_t j = 0; j < v.chosen_hue2.size(); ++j)
             if (std::abs(static_cast<int>(k) - static_cast<int>(v.chosen_hue2[j])) <= 12) {
-                t.verdict[k] = v.chosen_hue2_freq[j] >= 75 ? 2 : 0;
+                verdict = v.chosen_hue2_freq[j] >= 75 ? 2 : 0;
                 break;
             }
+        t.hue[k] = (nearHue[k] ^ 1u) | verdict << 1;
+        t.bri[k] = (nearBri[k] ^ 1u) | (nearBri2[k] ^ 1u) << 1 | std::uint32_t{nearBri3[k]} << 2;
+        t.sat[k] = nearSat[k] ^ 1u;
     }
     maskCells(t, static_cast<std::size_t>(v.rwidth) * static_cast<std::size_t>(v.rheight),
               v.map_color.data(), v.map_saturation.data(), v.map_brightness.data(),
