@@ -9,8 +9,9 @@ namespace tilvane::detect {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Below this, rounding up to whole huge pages would waste too much.
-constexpr std::size_t kHugeThreshold = std::size_t{4} << 20;
+// Below this, rounding up to whole huge pages would waste too much (a grid map of a page is
+// about 2 MiB, which this still covers).
+constexpr std::size_t kHugeThreshold = std::size_t{3} << 19;
 } // namespace
 
 void LargeDeleter::operator()(void* p) const { std::free(p); }

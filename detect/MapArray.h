@@ -1,8 +1,12 @@
 #pragma once
 
+#include "detect/LargeAllocation.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <utility>
 
 namespace tilvane::detect {
 
@@ -15,11 +19,28 @@ public:
     /// Negative sizes give an empty map.
     TMapArray(int width, int height) { resize(width, height); }
 
+    TMapArray(const TMapArray& other) { *this = other; }
+    TMapArray& operator=(const TMapArray& other) {
+        if (this != &other) {
+            allocate(other.width_, other.height_);
+            if (count_ > 0)
+                std::memcpy(cells_.get(), other.cells_.get(), count_ * sizeof(std::uint32_t));
+        }
+        return *this;
+    }
+    TMapArray(TMapArray&& other) noexcept { *this = std::move(other); }
+    TMapArray& operator=(TMapArray&& other) noexcept {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        count_ = std::exchange(other.count_, 0);
+        cells_ = std::move(other.cells_);
+        return *this;
+    }
+
     /// Reallocates to width x height and sets every cell to 0.
     void resize(int width, int height) {
-        width_ = width > 0 && height > 0 ? width : 0;
-        height_ = width > 0 && height > 0 ? height : 0;
-        cells_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
+        allocate(width, height);
+        fill(0);
     }
 
     /// Sets the size to width x height for a caller that writes every cell itself: storage
@@ -33,24 +54,27 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    bool empty() const { return cells_.empty(); }
-    std::size_t cellCount() const { return cells_.size(); }
+    bool empty() const { return count_ == 0; }
+    std::size_t cellCount() const { return count_; }
     /// Bytes held by the cells.
-    std::size_t byteCount() const { return cells_.capacity() * sizeof(std::uint32_t); }
+    std::size_t byteCount() const { return count_ * sizeof(std::uint32_t); }
 
     std::uint32_t& at(int x, int y) { return cells_[index(x, y)]; }
     std::uint32_t at(int x, int y) const { return cells_[index(x, y)]; }
 
     /// The `height()` cells of column x, row 0 first.
-    std::uint32_t* column(int x) { return cells_.data() + index(x, 0); }
-    const std::uint32_t* column(int x) const { return cells_.data() + index(x, 0); }
+    std::uint32_t* column(int x) { return cells_.get() + index(x, 0); }
+    const std::uint32_t* column(int x) const { return cells_.get() + index(x, 0); }
 
-    std::uint32_t* data() { return cells_.data(); }
-    const std::uint32_t* data() const { return cells_.data(); }
+    std::uint32_t* data() { return cells_.get(); }
+    const std::uint32_t* data() const { return cells_.get(); }
 
-    void fill(std::uint32_t value) { cells_.assign(cells_.size(), value); }
+    void fill(std::uint32_t value) { std::fill(cells_.get(), cells_.get() + count_, value); }
 
-    bool operator==(const TMapArray&) const = default;
+    bool operator==(const TMapArray& other) const {
+        return width_ == other.width_ && height_ == other.height_ &&
+               std::equal(cells_.get(), cells_.get() + count_, other.cells_.get());
+    }
 
 private:
     std::size_t index(int x, int y) const {
@@ -58,9 +82,23 @@ private:
                static_cast<std::size_t>(y);
     }
 
+    /// Storage for width x height cells, contents undefined. The buffers are page-sized, so
+    /// they come from the large-buffer allocator (far fewer page faults when first touched).
+    void allocate(int width, int height) {
+        const int w = width > 0 && height > 0 ? width : 0;
+        const int h = width > 0 && height > 0 ? height : 0;
+        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (count != count_ || !cells_)
+            cells_ = count > 0 ? MakeLargeArray<std::uint32_t>(count) : LargeArray<std::uint32_t>();
+        width_ = w;
+        height_ = h;
+        count_ = count;
+    }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> cells_;
+    std::size_t count_ = 0;
+    LargeArray<std::uint32_t> cells_;
 };
 
 } // namespace tilvane::detect
