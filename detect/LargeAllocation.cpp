@@ -1,5 +1,6 @@
 #include "LargeAllocation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -11,27 +12,61 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this, rounding up to whole huge pages would waste too much (a grid map of a page is
 // about 2 MiB, which this still covers).
-constexpr std::size_t kHugeThreshold = std::size_t{3} << 19;
+constexpr std::size_t kMapThreshold = std::size_t{3} << 19;
+
+/// Maps `bytes` rounded up to whole huge pages, aligned to a huge page; null on failure.
+void* mapAligned(std::size_t bytes, std::size_t* mapped) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (rounded < bytes || rounded + kHugePage < rounded)
+        return nullptr;
+    // Map one huge page more than needed and trim both ends to the alignment.
+    void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t end = start + rounded + kHugePage;
+    if (end > aligned + rounded)
+        munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE); // a hint only
+#endif
+    *mapped = rounded;
+    return reinterpret_cast<void*>(aligned);
+}
+
 } // namespace
 
-void LargeDeleter::operator()(void* p) const { std::free(p); }
+void LargeDeleter::operator()(void* p) const {
+    if (!p)
+        return;
+    if (mappedBytes > 0)
+        munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
 
-void* AllocateLarge(std::size_t bytes) {
+LargeBlock AllocateLarge(std::size_t bytes, bool zeroed) {
     if (bytes == 0)
         bytes = 1;
-    if (bytes >= kHugeThreshold) {
-        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = nullptr;
-        if (rounded >= bytes && posix_memalign(&p, kHugePage, rounded) == 0) {
-#ifdef MADV_HUGEPAGE
-            madvise(p, rounded, MADV_HUGEPAGE); // a hint: failure only costs speed
-#endif
-            return p;
+    LargeBlock block;
+    if (bytes >= kMapThreshold) {
+        std::size_t mapped = 0;
+        if (void* p = mapAligned(bytes, &mapped)) {
+            block.memory = p;
+            block.deleter.mappedBytes = mapped;
+            block.zeroed = true; // fresh anonymous pages read as zero
+            return block;
         }
     }
-    if (void* p = std::malloc(bytes))
-        return p;
-    throw std::bad_alloc();
+    block.memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!block.memory)
+        throw std::bad_alloc();
+    block.zeroed = zeroed;
+    return block;
 }
 
 } // namespace tilvane::detect

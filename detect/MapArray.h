@@ -39,8 +39,8 @@ public:
 
     /// Reallocates to width x height and sets every cell to 0.
     void resize(int width, int height) {
-        allocate(width, height);
-        fill(0);
+        if (!allocate(width, height, true))
+            fill(0);
     }
 
     /// Sets the size to width x height for a caller that writes every cell itself: storage
@@ -82,17 +82,27 @@ private:
                static_cast<std::size_t>(y);
     }
 
-    /// Storage for width x height cells, contents undefined. The buffers are page-sized, so
+    /// Storage for width x height cells, contents undefined unless reported zero. The buffers are page-sized, so
     /// they come from the large-buffer allocator (far fewer page faults when first touched).
-    void allocate(int width, int height) {
+    /// True when the cells are known to be zero (fresh storage asked for zeroed).
+    bool allocate(int width, int height, bool zeroed = false) {
         const int w = width > 0 && height > 0 ? width : 0;
         const int h = width > 0 && height > 0 ? height : 0;
         const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        if (count != count_ || !cells_)
-            cells_ = count > 0 ? MakeLargeArray<std::uint32_t>(count) : LargeArray<std::uint32_t>();
+        bool known = false;
+        if (count != count_ || !cells_) {
+            cells_.reset();
+            if (count > 0) {
+                const LargeBlock block = AllocateLarge(count * sizeof(std::uint32_t), zeroed);
+                cells_ = LargeArray<std::uint32_t>(static_cast<std::uint32_t*>(block.memory),
+                                                   block.deleter);
+                known = block.zeroed;
+            }
+        }
         width_ = w;
         height_ = h;
         count_ = count;
+        return known || count == 0;
     }
 
     int width_ = 0;
