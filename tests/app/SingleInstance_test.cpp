@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstring>
 #include <memory>
 
@@ -201,11 +203,14 @@ TEST_F(SingleInstanceTest, ConnectionsOfAnotherUserAreDropped) {
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
+        // The listener may drop the connection before the frame is written: that is a
+        // refusal too, not a reason to die of SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             _exit(4);
         if (write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
-            _exit(5);
+            _exit(0);
         char answer = 0;
         _exit(read(fd, &answer, 1) == 1 ? 1 : 0); // an answer means the path was taken
     }
