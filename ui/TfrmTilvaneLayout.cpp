@@ -67,11 +67,14 @@ void TfrmTilvane::buildLayout() {
     mLog_->setObjectName(QStringLiteral("mLog"));
     mLog_->setReadOnly(true);
     mLog_->hide();
+    // Diagnostics (timings of the engine), shown under the panels in debug mode only.
     mDebugLog_ = new QPlainTextEdit(central);
     mDebugLog_->setObjectName(QStringLiteral("mDebugLog"));
     mDebugLog_->setReadOnly(true);
     mDebugLog_->setMaximumBlockCount(2000);
+    mDebugLog_->setFixedHeight(90);
     mDebugLog_->hide();
+    layout->addWidget(mDebugLog_);
 
     setCentralWidget(central);
     setMinimumSize(750, 550);
