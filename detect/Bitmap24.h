@@ -16,6 +16,8 @@ struct TRGB32 {
 };
 static_assert(sizeof(TRGB32) == 3, "TRGB32 must be exactly three bytes");
 
+inline bool operator==(TRGB32 a, TRGB32 b) { return a.B == b.B && a.G == b.G && a.R == b.R; }
+
 /// A 24-bit image: rows top to bottom, each row `width` pixels of B, G, R with no padding.
 /// Serves the page, the extracted stamps and their previews. An empty bitmap has no pixels.
 class Bitmap24 {

@@ -1,5 +1,6 @@
 #include "ReadingOrder.h"
 
+#include "detect/RoundToInt.h"
 #include "output/BaseFileName.h"
 #include "output/OutputFormat.h"
 #include "output/SplitNames.h"
@@ -11,16 +12,9 @@
 
 namespace tilvane::output {
 
+using detect::RoundToInt;
+
 namespace {
-/// Round ties-to-even into a 32-bit integer; values beyond its range are pinned to it.
-std::int32_t RoundToInt(long double v) {
-    const long double r = std::nearbyint(v);
-    if (!(r > static_cast<long double>(INT_MIN)))
-        return INT_MIN;
-    if (r > static_cast<long double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<std::int32_t>(r);
-}
 
 constexpr std::int32_t kNoCandidateLeft = 10000000;
 } // namespace

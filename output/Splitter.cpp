@@ -1,5 +1,6 @@
 #include "Splitter.h"
 
+#include "detect/RoundToInt.h"
 #include "output/AreaAverageScale.h"
 #include "output/SplitNames.h"
 
@@ -18,6 +19,8 @@
 #endif
 
 namespace tilvane::output {
+
+using detect::RoundToInt;
 
 using core::TASBitmap;
 using core::TRotations;
@@ -551,14 +554,6 @@ void FillWalk(TASBitmap& out, const Source& src, Scratch& scratch, double A, dou
     }
 }
 
-std::int32_t RoundToInt(long double v) {
-    const long double r = std::nearbyint(v);
-    if (!(r > static_cast<long double>(INT_MIN)))
-        return INT_MIN;
-    if (r > static_cast<long double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<std::int32_t>(r);
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The BMP reader on hand-built files of every variant it covers, and on broken ones.
+#include "tests/support/PixelPrinting.h"
 #include "core/BmpCodec.h"
 #include "core/DecodePage.h"
 
@@ -11,15 +12,6 @@
 using namespace tilvane::core;
 using tilvane::detect::Bitmap24;
 using tilvane::detect::TRGB32;
-
-namespace tilvane::detect {
-bool operator==(TRGB32 a, TRGB32 b) {
-    return a.B == b.B && a.G == b.G && a.R == b.R;
-}
-void PrintTo(TRGB32 p, std::ostream* os) {
-    *os << "(R" << int(p.R) << " G" << int(p.G) << " B" << int(p.B) << ")";
-}
-} // namespace tilvane::detect
 
 namespace {
 

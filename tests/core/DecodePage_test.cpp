@@ -1,4 +1,5 @@
 // Every decoder on real files written here through the same libraries, and on broken ones.
+#include "tests/support/PixelPrinting.h"
 #include "core/BmpCodec.h"
 #include "core/DecodePage.h"
 
@@ -23,15 +24,6 @@
 using namespace tilvane::core;
 using tilvane::detect::Bitmap24;
 using tilvane::detect::TRGB32;
-
-namespace tilvane::detect {
-bool operator==(TRGB32 a, TRGB32 b) {
-    return a.B == b.B && a.G == b.G && a.R == b.R;
-}
-void PrintTo(TRGB32 p, std::ostream* os) {
-    *os << "(R" << int(p.R) << " G" << int(p.G) << " B" << int(p.B) << ")";
-}
-} // namespace tilvane::detect
 
 namespace {
 
