@@ -1,6 +1,6 @@
 #include "TiffDecoder.h"
 
-#include <tiffio.h>
+#include "core/TiffSupport.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -20,7 +20,7 @@ struct TiffMemoryReader {
     const unsigned char* data = nullptr;
     toff_t size = 0;
     toff_t pos = 0;
-    char message[256] = {};
+    tiffsupport::FirstError message;
 };
 
 tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
@@ -65,27 +65,6 @@ int tiffMap(thandle_t h, void** base, toff_t* size) {
 }
 
 void tiffUnmap(thandle_t, void*, toff_t) {}
-
-int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* r = static_cast<TiffMemoryReader*>(user);
-    if (r->message[0] == 0) {
-        char text[200];
-        std::vsnprintf(text, sizeof text, fmt, ap);
-        std::snprintf(r->message, sizeof r->message, "%s: %s", module ? module : "TIFF", text);
-    }
-    return 1;
-}
-
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
-struct TiffOptionsDeleter {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
-};
-struct TiffDeleter {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
 
 inline std::uint8_t overWhitePremultiplied(unsigned c, unsigned a) {
     // libtiff hands out alpha premultiplied: over white that is c + (255 - a).
@@ -146,23 +125,23 @@ bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
     reader.data = reinterpret_cast<const unsigned char*>(bytes.constData());
     reader.size = static_cast<toff_t>(bytes.size());
 
-    std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter> options(TIFFOpenOptionsAlloc());
+    tiffsupport::OptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options) {
         *reason = QStringLiteral("cannot create the TIFF reader");
         return false;
     }
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &reader);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &reader);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffsupport::KeepFirstError, &reader.message);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffsupport::IgnoreWarning, nullptr);
 
     auto failure = [&](const QString& fallback) {
-        *reason = reader.message[0] != 0 ? QString::fromLocal8Bit(reader.message) : fallback;
+        *reason = !reader.message.empty() ? QString::fromLocal8Bit(reader.message.text) : fallback;
         return false;
     };
 
-    std::unique_ptr<TIFF, TiffDeleter> tif(
-        TIFFClientOpenExt("page", "r", &reader, tiffRead, tiffNoWrite, tiffSeek, tiffClose,
-                          tiffSize, tiffMap, tiffUnmap, options.get()));
+    tiffsupport::HandlePtr tif(TIFFClientOpenExt("page", "r", &reader, tiffRead, tiffNoWrite,
+                                                 tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap,
+                                                 options.get()));
     if (!tif)
         return failure(QStringLiteral("not a TIFF file"));
 

@@ -23,12 +23,10 @@ struct LargeBlock {
 };
 LargeBlock AllocateLarge(std::size_t bytes, bool zeroed);
 
-template <typename T>
-using LargeArray = std::unique_ptr<T[], LargeDeleter>;
+template <typename T> using LargeArray = std::unique_ptr<T[], LargeDeleter>;
 
 /// `count` elements of a trivial type, zero-filled when `zeroed`, else uninitialised.
-template <typename T>
-LargeArray<T> MakeLargeArray(std::size_t count, bool zeroed = false) {
+template <typename T> LargeArray<T> MakeLargeArray(std::size_t count, bool zeroed = false) {
     const LargeBlock block = AllocateLarge(count * sizeof(T), zeroed);
     return LargeArray<T>(static_cast<T*>(block.memory), block.deleter);
 }

@@ -14,7 +14,7 @@ namespace tilvane::detect {
 /// Storage is one flat buffer with the cells of a column adjacent (x * height + y), so a
 /// walk over y inside x runs in memory order. A new or resized map holds 0 everywhere.
 class TMapArray {
-public:
+  public:
     TMapArray() = default;
     /// Negative sizes give an empty map.
     TMapArray(int width, int height) { resize(width, height); }
@@ -76,15 +76,15 @@ public:
                std::equal(cells_.get(), cells_.get() + count_, other.cells_.get());
     }
 
-private:
+  private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
                static_cast<std::size_t>(y);
     }
 
-    /// Storage for width x height cells, contents undefined unless reported zero. The buffers are page-sized, so
-    /// they come from the large-buffer allocator (far fewer page faults when first touched).
-    /// True when the cells are known to be zero (fresh storage asked for zeroed).
+    /// Storage for width x height cells, contents undefined unless reported zero. The buffers are
+    /// page-sized, so they come from the large-buffer allocator (far fewer page faults when first
+    /// touched). True when the cells are known to be zero (fresh storage asked for zeroed).
     bool allocate(int width, int height, bool zeroed = false) {
         const int w = width > 0 && height > 0 ? width : 0;
         const int h = width > 0 && height > 0 ? height : 0;

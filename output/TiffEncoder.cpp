@@ -1,6 +1,6 @@
 #include "TiffEncoder.h"
 
-#include <tiffio.h>
+#include "core/TiffSupport.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -18,7 +18,7 @@ namespace {
 struct TiffMemoryWriter {
     std::vector<unsigned char> data;
     toff_t pos = 0;
-    char message[256] = {};
+    core::tiffsupport::FirstError message;
 };
 
 tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
@@ -69,27 +69,6 @@ int tiffNoMap(thandle_t, void**, toff_t*) {
 }
 void tiffNoUnmap(thandle_t, void*, toff_t) {}
 
-int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* w = static_cast<TiffMemoryWriter*>(user);
-    if (w->message[0] == 0) {
-        char text[200];
-        std::vsnprintf(text, sizeof text, fmt, ap);
-        std::snprintf(w->message, sizeof w->message, "%s: %s", module ? module : "TIFF", text);
-    }
-    return 1;
-}
-
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
-struct TiffOptionsDeleter {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
-};
-struct TiffDeleter {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
 } // namespace
 
 bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason) {
@@ -100,17 +79,18 @@ bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason
     }
     TiffMemoryWriter writer;
     auto failure = [&](const char* fallback) {
-        *reason = QString::fromLocal8Bit(writer.message[0] != 0 ? writer.message : fallback);
+        *reason = QString::fromLocal8Bit(!writer.message.empty() ? writer.message.text : fallback);
         return false;
     };
-    std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter> options(TIFFOpenOptionsAlloc());
+    core::tiffsupport::OptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options)
         return failure("cannot create the TIFF writer");
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &writer);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &writer);
-    std::unique_ptr<TIFF, TiffDeleter> tif(
-        TIFFClientOpenExt("stamp", "w", &writer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                          tiffNoMap, tiffNoUnmap, options.get()));
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), core::tiffsupport::KeepFirstError,
+                                       &writer.message);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), core::tiffsupport::IgnoreWarning, nullptr);
+    core::tiffsupport::HandlePtr tif(TIFFClientOpenExt("stamp", "w", &writer, tiffRead, tiffWrite,
+                                                       tiffSeek, tiffClose, tiffSize, tiffNoMap,
+                                                       tiffNoUnmap, options.get()));
     if (!tif)
         return failure("cannot create the TIFF writer");
     const auto width = static_cast<std::uint32_t>(bitmap.width());
