@@ -91,33 +91,47 @@ EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
                        static_cast<std::uint32_t>(ex)};
 }
 
-/// Entropy of the inner cells 1..h-2 of one column from the columns left of it, itself and
-/// right of it. Plain restrict pointers so that the loop over y vectorises; on processors
-/// with AVX2 a second build of the loop runs eight cells at a time with native absolute
-/// value and maximum (integer arithmetic, so both builds give the same cells).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TILVANE_CELL_LOOP_CLONES
 #endif
+
+/// Quantised values of one column in eighths: (value AND 0xF8) / 8, so 0..31 in a byte.
 TILVANE_CELL_LOOP_CLONES
-void entropyColumn(const std::uint32_t* __restrict Bl, const std::uint32_t* __restrict Bm,
-                   const std::uint32_t* __restrict Br, const std::uint32_t* __restrict Cl,
-                   const std::uint32_t* __restrict Cm, const std::uint32_t* __restrict Cr,
-                   const std::uint32_t* __restrict Sl, const std::uint32_t* __restrict Sm,
-                   const std::uint32_t* __restrict Sr, std::uint32_t* __restrict ent,
-                   std::uint32_t* __restrict ext, int h) {
+void eighthsOf(const std::uint32_t* __restrict in, std::uint8_t* __restrict out, int h) {
+    for (int y = 0; y < h; ++y)
+        out[y] = static_cast<std::uint8_t>((in[y] & kQuantMask) >> 3);
+}
+
+/// Entropy of the inner cells 1..h-2 of one column from the quantised values in eighths
+/// (see `eighthsOf`) of the columns left of it, itself and right of it. All quantised values
+/// are multiples of 8, so the whole computation runs in eighths: a difference is at most 31
+/// eighths and a sum of eight at most 248, which fits a byte, and the loop runs 32 cells per
+/// AVX2 step. The thresholds become 20 -> 3 eighths (24 is the first multiple of 8 that
+/// reaches 20), 2 -> 1, 15 -> 2, and the low-saturation gate s < 60 becomes s <= 7 eighths.
+/// `ent` and `ext` get the cells in their real units (eighths times 8), `entEighths` the
+/// entropy in eighths for the denoise step. Integer arithmetic only, so every build gives
+/// the same cells.
+TILVANE_CELL_LOOP_CLONES
+void entropyColumn(const std::uint8_t* __restrict Bl, const std::uint8_t* __restrict Bm,
+                   const std::uint8_t* __restrict Br, const std::uint8_t* __restrict Cl,
+                   const std::uint8_t* __restrict Cm, const std::uint8_t* __restrict Cr,
+                   const std::uint8_t* __restrict Sl, const std::uint8_t* __restrict Sm,
+                   const std::uint8_t* __restrict Sr, std::uint32_t* __restrict ent,
+                   std::uint32_t* __restrict ext, std::uint8_t* __restrict entEighths, int h) {
     for (int y = 1; y < h - 1; ++y) {
-        const std::int32_t b = static_cast<std::int32_t>(Bm[y] & kQuantMask);
-        const std::int32_t c = static_cast<std::int32_t>(Cm[y] & kQuantMask);
-        const std::int32_t s = static_cast<std::int32_t>(Sm[y] & kQuantMask);
-        std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
-        auto add = [&](std::uint32_t nb, std::uint32_t nc, std::uint32_t ns) {
-            const std::int32_t db = b - static_cast<std::int32_t>(nb & kQuantMask);
-            eb += Contrast(db, kBriStep);
-            ex += Contrast(db, kFineBriStep);
-            ec += Contrast(c - static_cast<std::int32_t>(nc & kQuantMask), kHueStep);
-            es += Contrast(s - static_cast<std::int32_t>(ns & kQuantMask), kSatStep);
+        const std::uint8_t b = Bm[y], c = Cm[y], s = Sm[y];
+        std::uint8_t eb = 0, ex = 0, ec = 0, es = 0;
+        auto absDiff = [](std::uint8_t p, std::uint8_t q) {
+            return static_cast<std::uint8_t>(p > q ? p - q : q - p);
+        };
+        auto add = [&](std::uint8_t nb, std::uint8_t nc, std::uint8_t ns) {
+            const std::uint8_t db = absDiff(b, nb), dc = absDiff(c, nc), ds = absDiff(s, ns);
+            eb = static_cast<std::uint8_t>(eb + (db >= 3 ? db : 0));
+            ex = static_cast<std::uint8_t>(ex + db);
+            ec = static_cast<std::uint8_t>(ec + (dc >= 2 ? dc : 0));
+            es = static_cast<std::uint8_t>(es + (ds >= 2 ? ds : 0));
         };
         add(Bl[y - 1], Cl[y - 1], Sl[y - 1]);
         add(Bm[y - 1], Cm[y - 1], Sm[y - 1]);
@@ -127,24 +141,36 @@ void entropyColumn(const std::uint32_t* __restrict Bl, const std::uint32_t* __re
         add(Bl[y + 1], Cl[y + 1], Sl[y + 1]);
         add(Bm[y + 1], Cm[y + 1], Sm[y + 1]);
         add(Br[y + 1], Cr[y + 1], Sr[y + 1]);
-        const std::int32_t calm = eb > es ? eb : es;
-        ent[y] = static_cast<std::uint32_t>(s < kLowSatGate ? calm : (ec > calm ? ec : calm));
-        ext[y] = static_cast<std::uint32_t>(ex);
+        const std::uint8_t calm = eb > es ? eb : es;
+        const std::uint8_t e = s <= 7 ? calm : (ec > calm ? ec : calm);
+        entEighths[y] = e;
+        ent[y] = static_cast<std::uint32_t>(e) << 3;
+        ext[y] = static_cast<std::uint32_t>(ex) << 3;
     }
 }
 
 /// Denoised entropy of the inner cells 1..h-2 of one column: a cell with more than three
-/// neighbours of entropy 60 or more keeps its entropy, any other gets 0.
+/// neighbours of entropy 60 or more keeps its entropy, any other gets 0. Reads the entropy
+/// in eighths, where 60 or more is 8 eighths or more (entropies are multiples of 8), and
+/// gives the result in eighths; all in bytes so that the loop vectorises 32 cells a step.
 TILVANE_CELL_LOOP_CLONES
-void denoiseInner(const std::uint32_t* __restrict left, const std::uint32_t* __restrict mid,
-                  const std::uint32_t* __restrict right, std::uint32_t* __restrict out, int h) {
+void denoiseInner(const std::uint8_t* __restrict left, const std::uint8_t* __restrict mid,
+                  const std::uint8_t* __restrict right, std::uint8_t* __restrict out, int h) {
+    auto busy = [](std::uint8_t e) { return static_cast<std::uint8_t>(e >= 8 ? 1 : 0); };
     for (int y = 1; y + 1 < h; ++y) {
-        const int busy = (left[y - 1] >= kEntropyThreshold) + (left[y] >= kEntropyThreshold) +
-                         (left[y + 1] >= kEntropyThreshold) + (mid[y - 1] >= kEntropyThreshold) +
-                         (mid[y + 1] >= kEntropyThreshold) + (right[y - 1] >= kEntropyThreshold) +
-                         (right[y] >= kEntropyThreshold) + (right[y + 1] >= kEntropyThreshold);
-        out[y] = busy > 3 ? mid[y] : 0;
+        const std::uint8_t n = static_cast<std::uint8_t>(
+            busy(left[y - 1]) + busy(left[y]) + busy(left[y + 1]) + busy(mid[y - 1]) +
+            busy(mid[y + 1]) + busy(right[y - 1]) + busy(right[y]) + busy(right[y + 1]));
+        // A mask rather than a choice, so that the load of mid[y] is not made conditional.
+        out[y] = static_cast<std::uint8_t>(mid[y] & (0u - static_cast<unsigned>(n > 3)));
     }
+}
+
+/// Cells in eighths back in their real units (times 8), widened to map cells.
+TILVANE_CELL_LOOP_CLONES
+void fromEighths(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, int h) {
+    for (int y = 0; y < h; ++y)
+        out[y] = static_cast<std::uint32_t>(in[y]) << 3;
 }
 
 /// Stages 2 to 5 in one sweep over the grid columns. Column x is sampled and converted,
@@ -160,7 +186,10 @@ class ColumnSweep {
           columnOf_(static_cast<std::size_t>(v.rwidth)),
           rowOf_(static_cast<std::size_t>(v.rheight)),
           planes_(static_cast<std::size_t>(3 * kShrinkBlock) * static_cast<std::size_t>(v.rheight)),
-          whole_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
+          whole_(static_cast<std::size_t>(v.rheight)),
+          eighths_(static_cast<std::size_t>(3 * kEighthsRing) * static_cast<std::size_t>(v.rheight)),
+          entEighths_(static_cast<std::size_t>(kEntropyRing) * static_cast<std::size_t>(v.rheight)),
+          denEighths_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
         joint_.assign(std::size_t{256} * 256, 0);
         const long double inv = v.invratio;
         for (int x = 0; x < w_; ++x)
@@ -187,6 +216,24 @@ class ColumnSweep {
   private:
     /// Grid columns sampled per visit of a page row.
     static constexpr int kShrinkBlock = 4;
+    /// Columns of quantised eighths kept: a block ahead plus the two behind the entropy
+    /// column, rounded up to a power of two.
+    static constexpr int kEighthsRing = 8;
+    /// Columns of entropy in eighths kept: the three the denoise step reads.
+    static constexpr int kEntropyRing = 4;
+    static_assert(kEighthsRing >= kShrinkBlock + 3);
+
+    /// Quantised eighths of channel `channel` (0 brightness, 1 hue, 2 saturation) of column x.
+    std::uint8_t* eighths(int channel, int x) {
+        return eighths_.data() +
+               static_cast<std::size_t>(channel * kEighthsRing + x % kEighthsRing) *
+                   static_cast<std::size_t>(h_);
+    }
+    /// Entropy in eighths of column x.
+    std::uint8_t* entEighths(int x) {
+        return entEighths_.data() +
+               static_cast<std::size_t>(x % kEntropyRing) * static_cast<std::size_t>(h_);
+    }
 
     /// Stage 2 for the n columns from x0: nearest-neighbour sample, grey level, hue and
     /// saturation. A page row is visited once for the block, so its bytes are read in
@@ -220,7 +267,11 @@ class ColumnSweep {
             const std::uint8_t* b = g + plane;
             std::uint32_t* hue = v_.map_color.column(x0 + k);
             std::uint32_t* sat = v_.map_saturation.column(x0 + k);
-            GreyHueSatCells(r, g, b, h, v_.map_brightness.column(x0 + k), hue, sat, whole);
+            std::uint32_t* bri = v_.map_brightness.column(x0 + k);
+            GreyHueSatCells(r, g, b, h, bri, hue, sat, whole);
+            eighthsOf(bri, eighths(0, x0 + k), h);
+            eighthsOf(hue, eighths(1, x0 + k), h);
+            eighthsOf(sat, eighths(2, x0 + k), h);
         }
     }
 
@@ -238,18 +289,17 @@ class ColumnSweep {
             const EntropyCell e = entropyOf(b, c, s);
             v_.map_entropy.at(x, y) = e.entropy;
             v_.map_entropy_ext.at(x, y) = e.ext;
+            entEighths(x)[y] = static_cast<std::uint8_t>(e.entropy >> 3);
         };
         if (x == 0 || x == w_ - 1) {
             for (int y = 0; y < h_; ++y)
                 borderCell(y);
             return;
         }
-        entropyColumn(v_.map_brightness.column(x - 1), v_.map_brightness.column(x),
-                      v_.map_brightness.column(x + 1), v_.map_color.column(x - 1),
-                      v_.map_color.column(x), v_.map_color.column(x + 1),
-                      v_.map_saturation.column(x - 1), v_.map_saturation.column(x),
-                      v_.map_saturation.column(x + 1), v_.map_entropy.column(x),
-                      v_.map_entropy_ext.column(x), h_);
+        entropyColumn(eighths(0, x - 1), eighths(0, x), eighths(0, x + 1), eighths(1, x - 1),
+                      eighths(1, x), eighths(1, x + 1), eighths(2, x - 1), eighths(2, x),
+                      eighths(2, x + 1), v_.map_entropy.column(x), v_.map_entropy_ext.column(x),
+                      entEighths(x), h_);
         borderCell(0);
         if (h_ > 1)
             borderCell(h_ - 1);
@@ -263,10 +313,11 @@ class ColumnSweep {
             std::fill(out, out + h_, 0u);
             return;
         }
-        denoiseInner(v_.map_entropy.column(x - 1), v_.map_entropy.column(x),
-                     v_.map_entropy.column(x + 1), out, h_);
-        out[0] = 0;
-        out[h_ - 1] = 0;
+        std::uint8_t* den = denEighths_.data();
+        denoiseInner(entEighths(x - 1), entEighths(x), entEighths(x + 1), den, h_);
+        den[0] = 0;
+        den[h_ - 1] = 0;
+        fromEighths(den, out, h_);
     }
 
     /// Stages 5 and 10 for one column, and the joint (hue, brightness) counts from which
@@ -302,6 +353,9 @@ class ColumnSweep {
     std::vector<const TRGB32*> rowOf_;
     std::vector<std::uint8_t> planes_;  ///< R, G, B planes of the columns of one block
     std::vector<std::uint8_t> whole_;   ///< scratch of `GreyHueSatCells`
+    std::vector<std::uint8_t> eighths_; ///< ring of quantised eighths, see `eighths`
+    std::vector<std::uint8_t> entEighths_; ///< ring of entropies in eighths
+    std::vector<std::uint8_t> denEighths_; ///< denoised entropy in eighths of one column
     std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major
 };
 
