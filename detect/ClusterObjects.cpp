@@ -99,6 +99,22 @@ bool findSeed(const TMapArray& d, Cell& seed) {
     return false;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TILVANE_CLUSTER_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TILVANE_CLUSTER_LOOP_CLONES
+#endif
+
+/// Per row, the sum of the pairs of three neighbouring window columns: the mask columns
+/// m0..m3 weighted 1, 2, 2, 1.
+TILVANE_CLUSTER_LOOP_CLONES
+void windowColumnSums(const std::uint32_t* __restrict m0, const std::uint32_t* __restrict m1,
+                      const std::uint32_t* __restrict m2, const std::uint32_t* __restrict m3,
+                      std::uint32_t* __restrict sum, int n) {
+    for (int y = 0; y < n; ++y)
+        sum[y] = m0[y] + 2 * (m1[y] + m2[y]) + m3[y];
+}
+
 } // namespace
 
 TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& taken) {
@@ -116,28 +132,42 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     TMapArray& dens = v.map_density;
 
     // Each density cell sums the nine overlapping 2 x 2 windows that start inside it. The
-    // window at row y is pair[y] + pair[y + 1], with pair the sum of the two columns.
-    std::vector<std::uint32_t> pairs(static_cast<std::size_t>(rh));
-    for (int x = 0; x + 1 < rw; ++x) {
-        const std::uint32_t* __restrict m0 = mask.column(x);
-        const std::uint32_t* __restrict m1 = mask.column(x + 1);
-        std::uint32_t* __restrict pair = pairs.data();
-        for (int y = 0; y < rh; ++y)
-            pair[y] = m0[y] + m1[y];
-        std::uint32_t* out = dens_o.column(x / kCellSize);
-        const int last = rh - 2; // last row that starts a window
-        int y = 0;
-        for (; y + 2 <= last; y += kCellSize)
-            out[y / kCellSize] += pair[y] + 2 * (pair[y + 1] + pair[y + 2]) + pair[y + 3];
-        for (; y <= last; ++y)
-            out[y / kCellSize] += pair[y] + pair[y + 1];
+    // window at row y is pair[y] + pair[y + 1], with pair the sum of two neighbouring mask
+    // columns; the pairs of the (up to) three window columns of a density column are summed
+    // first, so the rows are folded once per density column rather than once per grid column.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(rh));
+    const int last = rh - 2; // last row that starts a window
+    for (int dx = 0; dx < dw; ++dx) {
+        const int x0 = kCellSize * dx;
+        const int x1 = std::min(x0 + kCellSize - 1, rw - 2); // last window column
+        if (x0 <= x1) {
+            if (x1 - x0 + 1 == kCellSize)
+                windowColumnSums(mask.column(x0), mask.column(x0 + 1), mask.column(x0 + 2),
+                                 mask.column(x0 + 3), sums.data(), rh);
+            else
+                for (int y = 0; y < rh; ++y) {
+                    std::uint32_t total = 0;
+                    for (int x = x0; x <= x1; ++x)
+                        total += mask.at(x, y) + mask.at(x + 1, y);
+                    sums[static_cast<std::size_t>(y)] = total;
+                }
+            const std::uint32_t* sum = sums.data();
+            std::uint32_t* out = dens_o.column(dx);
+            int y = 0, i = 0;
+            for (; y + 2 <= last; y += kCellSize, ++i)
+                out[i] += sum[y] + 2 * (sum[y + 1] + sum[y + 2]) + sum[y + 3];
+            for (; y <= last; ++y)
+                out[y / kCellSize] += sum[y] + sum[y + 1];
+        }
+        // Areas under existing splits yield nothing; the last column and row are not tested.
+        if (dx + 1 < dw) {
+            const std::uint32_t* t = taken.column(x0);
+            std::uint32_t* out = dens_o.column(dx);
+            for (int y = 0; y + 1 < dh; ++y)
+                if (t[kCellSize * y] == 1)
+                    out[y] = 0;
+        }
     }
-
-    // Areas under existing splits yield nothing; the last column and row are not tested.
-    for (int x = 0; x + 1 < dw; ++x)
-        for (int y = 0; y + 1 < dh; ++y)
-            if (taken.at(kCellSize * x, kCellSize * y) == 1)
-                dens_o.at(x, y) = 0;
 
     dens = dens_o;
 
