@@ -157,8 +157,11 @@ inline i64 RoundD(double v) {
 }
 #endif
 
+/// Round (ties to even) and clamp to a byte. The blend values lie far inside the range of
+/// RoundL, which rounds exactly like nearbyint without the library call's cost (flat areas
+/// of a stamp hit the extended-precision blend at every exact tie).
 inline std::uint8_t ChannelFromLD(long double v) {
-    const long double r = std::nearbyint(v);
+    const i64 r = RoundL(v);
     return static_cast<std::uint8_t>(r > 255 ? 255 : (r < 0 ? 0 : r));
 }
 
