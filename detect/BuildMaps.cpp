@@ -190,7 +190,7 @@ class ColumnSweep {
           eighths_(static_cast<std::size_t>(3 * kEighthsRing) * static_cast<std::size_t>(v.rheight)),
           entEighths_(static_cast<std::size_t>(kEntropyRing) * static_cast<std::size_t>(v.rheight)),
           denEighths_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
-        joint_.assign(std::size_t{256} * 256, 0);
+        joint_.assign(2 * kJointSize, 0);
         const long double inv = v.invratio;
         for (int x = 0; x < w_; ++x)
             columnOf_[static_cast<std::size_t>(x)] =
@@ -211,11 +211,28 @@ class ColumnSweep {
                 countColumn(x - 2);
             }
         }
+        // Fold the second set of counts into the first and into the state.
+        std::uint32_t* joint = joint_.data();
+        for (std::size_t i = 0; i < kJointSize; ++i)
+            joint[i] += joint[kJointSize + i];
+        for (std::size_t i = 0; i < 256; ++i) {
+            v_.background_hue[i] += counts_[0].calmHue[i] + counts_[1].calmHue[i];
+            v_.background_bri2[i] += counts_[0].calmBri[i] + counts_[1].calmBri[i];
+            v_.background_sat[i] += counts_[0].calmSat[i] + counts_[1].calmSat[i];
+            v_.background_bri3[i] += counts_[0].quietBri[i] + counts_[1].quietBri[i];
+        }
     }
 
   private:
     /// Grid columns sampled per visit of a page row.
     static constexpr int kShrinkBlock = 4;
+    /// Cells of one set of joint (hue, brightness) counts.
+    static constexpr std::size_t kJointSize = std::size_t{256} * 256;
+
+    /// Histograms counted by the sweep; two sets, see `countColumn`.
+    struct Counts {
+        std::array<std::uint32_t, 256> calmHue{}, calmBri{}, calmSat{}, quietBri{};
+    };
     /// Columns of quantised eighths kept: a block ahead plus the two behind the entropy
     /// column, rounded up to a power of two.
     static constexpr int kEighthsRing = 8;
@@ -328,22 +345,29 @@ class ColumnSweep {
         const std::uint32_t* hue = v_.map_color.column(x);
         const std::uint32_t* bri = v_.map_brightness.column(x);
         const std::uint32_t* sat = v_.map_saturation.column(x);
-        std::uint32_t* joint = joint_.data();
-        std::uint32_t* calmHue = v_.background_hue.data();
-        std::uint32_t* calmBri = v_.background_bri2.data();
-        std::uint32_t* calmSat = v_.background_sat.data();
-        std::uint32_t* quietBri = v_.background_bri3.data();
-        const int h = h_;
-        for (int y = 0; y < h; ++y) {
+        // Neighbouring cells often share their values, so counting them into the same bins
+        // would chain every increment on the one before through memory; even and odd rows
+        // count into separate sets instead, folded together when the sweep ends.
+        auto cell = [&](int y, std::uint32_t* joint, Counts& c) {
             const std::uint32_t hv = hue[y], bv = bri[y];
             ++joint[hv << 8 | bv];
             // Added rather than branched on: calm and busy cells alternate unpredictably.
             const std::uint32_t calm = den[y] <= kEntropyThreshold;
-            calmHue[hv] += calm;
-            calmBri[bv] += calm;
-            calmSat[sat[y]] += calm;
-            quietBri[bv] += ent[y] < kEntropyThreshold;
+            c.calmHue[hv] += calm;
+            c.calmBri[bv] += calm;
+            c.calmSat[sat[y]] += calm;
+            c.quietBri[bv] += ent[y] < kEntropyThreshold;
+        };
+        std::uint32_t* joint0 = joint_.data();
+        std::uint32_t* joint1 = joint0 + kJointSize;
+        const int h = h_;
+        int y = 0;
+        for (; y + 1 < h; y += 2) {
+            cell(y, joint0, counts_[0]);
+            cell(y + 1, joint1, counts_[1]);
         }
+        if (y < h)
+            cell(y, joint0, counts_[0]);
     }
 
     const Bitmap24& page_;
@@ -356,7 +380,8 @@ class ColumnSweep {
     std::vector<std::uint8_t> eighths_; ///< ring of quantised eighths, see `eighths`
     std::vector<std::uint8_t> entEighths_; ///< ring of entropies in eighths
     std::vector<std::uint8_t> denEighths_; ///< denoised entropy in eighths of one column
-    std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major
+    std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major, two sets
+    Counts counts_[2];
 };
 
 /// Per-value answers of the masks, as 32-bit table entries so that the cell loop can
