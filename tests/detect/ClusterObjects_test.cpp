@@ -133,3 +133,55 @@ TEST(ClusterObjects, MaskOfAnotherSizeGivesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+/// The density map before patch finding, straight from its definition: every 2 x 2 window
+/// counted in the density cell its top-left corner falls in, taken cells cleared, and the
+/// gaps three cells high cut open.
+TMapArray referenceDensity(const TMapArray& mask, const TMapArray& taken, int dw, int dh) {
+    TMapArray d(dw, dh);
+    for (int x = 0; x + 1 < mask.width(); ++x)
+        for (int y = 0; y + 1 < mask.height(); ++y)
+            d.at(x / 3, y / 3) += mask.at(x, y) + mask.at(x + 1, y) + mask.at(x, y + 1) +
+                                  mask.at(x + 1, y + 1);
+    for (int x = 0; x + 1 < dw; ++x)
+        for (int y = 0; y + 1 < dh; ++y)
+            if (taken.at(3 * x, 3 * y) == 1)
+                d.at(x, y) = 0;
+    TMapArray cut = d;
+    for (int x = 1; x + 1 < dw; ++x)
+        for (int y = 3; y + 4 <= dh; ++y)
+            if (d.at(x, y - 1) < 27 && d.at(x, y) < 27 && d.at(x, y + 1) < 27)
+                for (const auto& [dx, dy] : {std::pair{0, -3}, {0, -2}, {0, 2}, {0, 3}, {-1, -2},
+                                             {1, -2}, {-1, 2}, {1, 2}})
+                    cut.at(x + dx, y + dy) = 0;
+    return cut;
+}
+
+} // namespace
+
+// Grid sides of every remainder modulo the density cell size, so that partial last density
+// columns and rows are covered, on a speckled mask with scattered taken cells.
+TEST(ClusterObjects, DensityMatchesWindowCountsOnEveryGridRemainder) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int w : {40, 41, 42})
+        for (int h : {37, 38, 39}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            TVisual v = grid(w, h);
+            TMapArray mask(w, h), taken(w, h);
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    mask.at(x, y) = (next() >> 24) < 210 ? 1u : 0u;
+                    taken.at(x, y) = (next() >> 24) < 8 ? 1u : 0u;
+                }
+            ClusterObjects(v, mask, taken);
+            const TMapArray expected = referenceDensity(mask, taken, v.dwidth, v.dheight);
+            ASSERT_EQ(v.map_density_o.width(), expected.width());
+            ASSERT_EQ(v.map_density_o.height(), expected.height());
+            for (int x = 0; x < expected.width(); ++x)
+                for (int y = 0; y < expected.height(); ++y)
+                    ASSERT_EQ(v.map_density_o.at(x, y), expected.at(x, y)) << x << ", " << y;
+        }
+}
