@@ -18,6 +18,9 @@ public:
     MainWindowHost(QWidget* owner, TfrmSplash* splash, QPlainTextEdit* activityLog,
                    QPlainTextEdit* debugLog);
 
+    /// The progress window is created after the main window and handed over here.
+    void setProgressWindow(TfrmSplash* splash) { splash_ = splash; }
+
     bool confirm(const QString& text) override;
     void inform(const QString& text) override;
     void warn(const QString& text) override;

@@ -62,8 +62,7 @@ TfrmTilvane::~TfrmTilvane() = default;
 core::EngineHost& TfrmTilvane::host() { return *host_; }
 
 void TfrmTilvane::attachProgressWindow(TfrmSplash* splash) {
-    frmSplash_ = splash;
-    host_ = std::make_unique<MainWindowHost>(this, splash, mLog_, mDebugLog_);
+    host_->setProgressWindow(splash);
 }
 
 void TfrmTilvane::FormCreate() {

@@ -80,7 +80,6 @@ private:
     core::Workspace ws_;
     detect::TDetectionState detection_;
     std::unique_ptr<MainWindowHost> host_;
-    TfrmSplash* frmSplash_ = nullptr;
     bool shownOnce_ = false;
 
     // Controls, named as in the window's design.
