@@ -14,12 +14,6 @@ constexpr char16_t kEscape = u'*';
 constexpr int kFirstEscaped = 730;
 constexpr int kMaxEscapeDigits = 6;
 
-QString WithTrailingSeparator(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 /// Reads the escape that starts with the "*" at `star`. Returns the number of characters it
 /// spans (digits + 2) and the decoded unit, or 0 when the escape is malformed.
 qsizetype ReadEscape(const QString& text, qsizetype star, char16_t& unit) {
@@ -46,6 +40,12 @@ qsizetype ReadEscape(const QString& text, qsizetype star, char16_t& unit) {
 }
 
 } // namespace
+
+QString WithTrailingSeparator(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
 
 QString EncodeIniText(const QString& text) {
     QString out;

@@ -20,6 +20,9 @@ QString EncodeIniText(const QString& text);
 /// past the end of the text.
 QString DecodeIniText(const QString& text);
 
+/// `folder` with a "/" appended when it is not empty and does not end with one.
+QString WithTrailingSeparator(QString folder);
+
 /// Creates `folder` level by level: for every prefix ending at a separator (and the whole
 /// path), the folder is made when missing. Stops early when the whole path already exists.
 /// True when the folder exists afterwards.

@@ -55,12 +55,6 @@ int ToHundredths(double value) {
     return static_cast<int>(scaled);
 }
 
-QString WithTrailingSeparator(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 } // namespace
 
 // An empty data folder means "keep no settings" (tests and tools that run without a home):

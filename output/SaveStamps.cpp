@@ -1,5 +1,6 @@
 #include "SaveStamps.h"
 
+#include "core/GTools.h"
 #include "core/SettingsStore.h"
 #include "output/WriteFileAtomically.h"
 #include "output/EncodeImage.h"
@@ -16,12 +17,6 @@ namespace tilvane::output {
 namespace {
 
 using core::TFileNameResult;
-
-QString withSeparator(QString folder) {
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 bool endsWithAny(const QString& path, std::initializer_list<const char*> endings) {
     const QString tail = path.right(4).toUpper();
@@ -41,7 +36,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     Split(ws, host, index, TASAntiAlias::aaResample, false);
     core::TFrame& frame = doc.Splits[index];
 
-    const QString target = path.isEmpty() ? withSeparator(ws.settings.OutputFolder) + frame.filename
+    const QString target = path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
                                           : path;
     QString reason;
     QByteArray bytes;
@@ -164,7 +159,7 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
 }
 
 QString ProposedScanPath(const core::Workspace& ws, const QString& baseNameText) {
-    return withSeparator(ws.settings.OutputFolder) + baseNameText.trimmed() + QStringLiteral(".jpg");
+    return core::WithTrailingSeparator(ws.settings.OutputFolder) + baseNameText.trimmed() + QStringLiteral(".jpg");
 }
 
 bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString& path) {
@@ -189,7 +184,7 @@ bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString
 }
 
 void SetOutputFolder(core::Workspace& ws, core::EngineHost& host, const QString& folder) {
-    ws.settings.OutputFolder = withSeparator(folder.trimmed());
+    ws.settings.OutputFolder = core::WithTrailingSeparator(folder.trimmed());
     host.log(QStringLiteral("Output folder changed to ") + ws.settings.OutputFolder);
     for (int i = 0; i < static_cast<int>(ws.doc.Splits.size()); ++i)
         CheckFileName(ws, i);
