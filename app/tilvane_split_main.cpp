@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     const app::ParsedArguments parsed =
         app::ParseSplitArguments(arguments, QDir::currentPath() + QLatin1Char('/'), cores);
     if (!parsed.options) {
-        std::fputs(parsed.message.toLocal8Bit().constData(), parsed.exitStatus == 0 ? stdout : stderr);
+        std::fputs(parsed.message.toLocal8Bit().constData(),
+                   parsed.exitStatus == 0 ? stdout : stderr);
         return parsed.exitStatus;
     }
     const app::SplitOptions& options = *parsed.options;
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
         totalStamps += outcome.stamps;
         totalWritten += outcome.written;
         if (options.json) {
-            std::fwrite(outcome.json.constData(), 1, static_cast<size_t>(outcome.json.size()), stdout);
+            std::fwrite(outcome.json.constData(), 1, static_cast<size_t>(outcome.json.size()),
+                        stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         }

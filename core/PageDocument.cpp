@@ -42,9 +42,11 @@ void PageDocument::SwapSplits(int a, int b) {
     std::swap(Splits[a], Splits[b]);
     const auto need = static_cast<std::size_t>(std::max(a, b)) + 1;
     // Keep the per-split arrays aligned with the list even when they are still short.
-    if (StampBitmaps.size() < need && (StampBitmaps.size() > static_cast<std::size_t>(std::min(a, b))))
+    if (StampBitmaps.size() < need &&
+        (StampBitmaps.size() > static_cast<std::size_t>(std::min(a, b))))
         StampBitmaps.resize(need);
-    if (PreviewImages.size() < need && (PreviewImages.size() > static_cast<std::size_t>(std::min(a, b))))
+    if (PreviewImages.size() < need &&
+        (PreviewImages.size() > static_cast<std::size_t>(std::min(a, b))))
         PreviewImages.resize(need);
     if (StampBitmaps.size() >= need)
         std::swap(StampBitmaps[a], StampBitmaps[b]);

@@ -16,10 +16,10 @@ class EngineHost;
 /// indexed like `Splits`; they may be shorter while splits are extracted one after the
 /// other, never longer. A null entry means "not extracted".
 struct PageDocument {
-    detect::Bitmap24 PageBitmap;    ///< empty when no page is loaded
+    detect::Bitmap24 PageBitmap; ///< empty when no page is loaded
     int PageDPI = 96;
-    QString PageName;               ///< path of the opened file, or the base name of a scan
-    int PageWidth = 0;              ///< > 0 exactly when a page has been processed
+    QString PageName;  ///< path of the opened file, or the base name of a scan
+    int PageWidth = 0; ///< > 0 exactly when a page has been processed
     int PageHeight = 0;
     std::vector<TFrame> Splits;
     std::vector<std::unique_ptr<TASBitmap>> StampBitmaps;

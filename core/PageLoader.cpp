@@ -13,13 +13,13 @@ namespace {
 
 /// Closes the progress display on every way out of a loader.
 class ProgressGuard {
-public:
+  public:
     explicit ProgressGuard(EngineHost& host) : host_(host) {}
     ~ProgressGuard() { host_.progressDone(); }
     ProgressGuard(const ProgressGuard&) = delete;
     ProgressGuard& operator=(const ProgressGuard&) = delete;
 
-private:
+  private:
     EngineHost& host_;
 };
 

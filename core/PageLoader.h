@@ -13,10 +13,10 @@ class EngineHost;
 
 /// How an attempt to open a page ended.
 enum class TLoadResult {
-    Loaded,        ///< the page is in the document and was processed
-    Declined,      ///< the user kept the unsaved stamps; nothing changed
-    CannotOpen,    ///< the file could not be opened for reading; the caller reports it
-    CannotDecode,  ///< the contents are not a readable image; already reported
+    Loaded,       ///< the page is in the document and was processed
+    Declined,     ///< the user kept the unsaved stamps; nothing changed
+    CannotOpen,   ///< the file could not be opened for reading; the caller reports it
+    CannotDecode, ///< the contents are not a readable image; already reported
 };
 
 /// Runs the detection run and everything else a newly arrived page needs.

@@ -2,10 +2,10 @@
 
 #include "core/GTools.h"
 #include "core/SettingsStore.h"
-#include "output/WriteFileAtomically.h"
 #include "output/EncodeImage.h"
 #include "output/Naming.h"
 #include "output/Splitter.h"
+#include "output/WriteFileAtomically.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,8 +36,9 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     Split(ws, host, index, TASAntiAlias::aaResample, false);
     core::TFrame& frame = doc.Splits[index];
 
-    const QString target = path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
-                                          : path;
+    const QString target =
+        path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
+                       : path;
     QString reason;
     QByteArray bytes;
     const core::TASBitmap* stamp =
@@ -52,7 +53,8 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
         ok = WriteFileAtomically(target, bytes, &reason);
     if (!ok) {
         frame.nameinfo = TFileNameResult::fnInvalid;
-        QString text = QStringLiteral("Could not save the stamp ") + frame.filename + QLatin1Char('!');
+        QString text =
+            QStringLiteral("Could not save the stamp ") + frame.filename + QLatin1Char('!');
         host.error(text);
         if (!reason.isEmpty())
             text += QStringLiteral(" (") + reason + QLatin1Char(')');
@@ -137,7 +139,8 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
         return false;
     QString path = chosenPath;
     const int format = ws.settings.FileFormat;
-    if (format == static_cast<int>(core::TFileFormat::sffTIFF) && !endsWithAny(path, {".TIF", "TIFF"}))
+    if (format == static_cast<int>(core::TFileFormat::sffTIFF) &&
+        !endsWithAny(path, {".TIF", "TIFF"}))
         path += QStringLiteral(".tif");
     else if (format == static_cast<int>(core::TFileFormat::sffJPEG) &&
              !endsWithAny(path, {".JPG", "JPEG"}))
@@ -159,7 +162,8 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
 }
 
 QString ProposedScanPath(const core::Workspace& ws, const QString& baseNameText) {
-    return core::WithTrailingSeparator(ws.settings.OutputFolder) + baseNameText.trimmed() + QStringLiteral(".jpg");
+    return core::WithTrailingSeparator(ws.settings.OutputFolder) + baseNameText.trimmed() +
+           QStringLiteral(".jpg");
 }
 
 bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString& path) {
@@ -175,8 +179,8 @@ bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString
                                 doc.PageDPI, &bytes, &reason) &&
                     WriteFileAtomically(path, bytes, &reason);
     if (!ok) {
-        host.error(QStringLiteral("Could not save the scanned image to ") + path + QStringLiteral(": ") +
-                   reason);
+        host.error(QStringLiteral("Could not save the scanned image to ") + path +
+                   QStringLiteral(": ") + reason);
         return false;
     }
     host.log(QStringLiteral("Scanned image saved"));

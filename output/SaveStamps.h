@@ -20,11 +20,11 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
 
 /// How a "Save all" run ended.
 enum class TSaveAllResult {
-    Saved,          ///< every stamp written or skipped as saved separately
-    SomeFailed,     ///< at least one stamp could not be written (each was reported)
-    Declined,       ///< the user answered No to the duplicate or the overwrite question
-    InvalidNames,   ///< some names are invalid; nothing was written
-    NothingToSave,  ///< the page has no stamps
+    Saved,         ///< every stamp written or skipped as saved separately
+    SomeFailed,    ///< at least one stamp could not be written (each was reported)
+    Declined,      ///< the user answered No to the duplicate or the overwrite question
+    InvalidNames,  ///< some names are invalid; nothing was written
+    NothingToSave, ///< the page has no stamps
 };
 
 /// Called for every split with an invalid name, in index order, after it became selected.

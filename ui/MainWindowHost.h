@@ -14,7 +14,7 @@ class TfrmSplash;
 /// The engine host of the window: message boxes owned by the main window, the progress
 /// window and the hidden activity log.
 class MainWindowHost : public core::EngineHost {
-public:
+  public:
     MainWindowHost(QWidget* owner, TfrmSplash* splash, QPlainTextEdit* activityLog,
                    QPlainTextEdit* debugLog);
 
@@ -33,7 +33,7 @@ public:
     void log(const QString& text) override;
     void debugLog(const QString& text) override;
 
-private:
+  private:
     QPointer<QWidget> owner_;
     QPointer<TfrmSplash> splash_;
     QPointer<QPlainTextEdit> activityLog_;

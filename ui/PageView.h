@@ -14,7 +14,7 @@ namespace tilvane::ui {
 /// changes, so repaints stay cheap on large scans.
 class PageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PageView(const core::PageDocument& doc, QWidget* parent = nullptr);
 
     /// Call after the page bitmap was replaced.
@@ -25,11 +25,11 @@ public:
     QRect pageRect() const { return pageRect_; }
     const QImage& viewImage() const { return viewImage_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void rebuildViewImage();
 
     const core::PageDocument& doc_;

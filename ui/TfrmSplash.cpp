@@ -22,7 +22,8 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     auto* shape = new QFrame(this);
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setGeometry(8, 8, 477, 81);
-    shape->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+    shape->setStyleSheet(
+        QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
 
     lbProgress_->setObjectName(QStringLiteral("lbProgress"));
     lbProgress_->setGeometry(19, 20, 453, 24);
@@ -32,9 +33,8 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     gProgress_->setGeometry(19, 49, 455, 28);
     gProgress_->setRange(0, 100);
     gProgress_->setTextVisible(false);
-    gProgress_->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background: #2B579A; }"
-        "QProgressBar::chunk { background: white; }"));
+    gProgress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #2B579A; }"
+                                             "QProgressBar::chunk { background: white; }"));
 
     hideTimer_.setSingleShot(true);
     hideTimer_.setTimerType(Qt::PreciseTimer); // never hide before the 300 ms are up
@@ -68,7 +68,9 @@ void TfrmSplash::Done() {
     hideTimer_.start();
 }
 
-bool TfrmSplash::isClosing() const { return hideTimer_.isActive(); }
+bool TfrmSplash::isClosing() const {
+    return hideTimer_.isActive();
+}
 
 void TfrmSplash::centreOverParent() {
     const QWidget* owner = parentWidget();

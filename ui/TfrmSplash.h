@@ -13,7 +13,7 @@ namespace tilvane::ui {
 /// the event loop does not run while the operation works.
 class TfrmSplash : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmSplash(QWidget* parent = nullptr);
 
     /// Clears the text, puts the bar at 0 of 100 and shows the window (not modal).
@@ -30,7 +30,7 @@ public:
     QLabel* lbProgress() const { return lbProgress_; }
     QProgressBar* gProgress() const { return gProgress_; }
 
-private:
+  private:
     void centreOverParent();
 
     QLabel* lbProgress_;

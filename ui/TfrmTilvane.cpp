@@ -38,7 +38,8 @@ const QString kOpenFilter =
 
 void centreIn(QWidget* child, const QWidget* parent) {
     child->adjustSize();
-    child->move(parent->width() / 2 - child->width() / 2, parent->height() / 2 - child->height() / 2);
+    child->move(parent->width() / 2 - child->width() / 2,
+                parent->height() / 2 - child->height() / 2);
 }
 } // namespace
 
@@ -52,14 +53,17 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     auto* openKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(openKey, &QShortcut::activated, this, &TfrmTilvane::btnOpenClick);
     auto* tutorialsKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(tutorialsKey, &QShortcut::activated, this, [this] { pmTutorials_->popup(QCursor::pos()); });
+    connect(tutorialsKey, &QShortcut::activated, this,
+            [this] { pmTutorials_->popup(QCursor::pos()); });
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
     FormCreate();
 }
 
 TfrmTilvane::~TfrmTilvane() = default;
 
-core::EngineHost& TfrmTilvane::host() { return *host_; }
+core::EngineHost& TfrmTilvane::host() {
+    return *host_;
+}
 
 void TfrmTilvane::attachProgressWindow(TfrmSplash* splash) {
     host_->setProgressWindow(splash);
@@ -136,9 +140,13 @@ void TfrmTilvane::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TfrmTilvane::Log(const QString& text) { host_->log(text); }
+void TfrmTilvane::Log(const QString& text) {
+    host_->log(text);
+}
 
-void TfrmTilvane::openForwardedFile(const QString& path) { OpenImageFile(path); }
+void TfrmTilvane::openForwardedFile(const QString& path) {
+    OpenImageFile(path);
+}
 
 core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenCommand) {
     if (isMinimized())
@@ -146,8 +154,8 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
     raise();
     activateWindow();
     QString reason;
-    const core::TLoadResult result =
-        core::OpenImageFile(ws_, *host_, path, [this] { ProcessPage(); }, &reason);
+    const core::TLoadResult result = core::OpenImageFile(
+        ws_, *host_, path, [this] { ProcessPage(); }, &reason);
     if (result == core::TLoadResult::CannotOpen) {
         if (fromOpenCommand) {
             const auto answer = QMessageBox::information(
@@ -170,8 +178,8 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
 }
 
 void TfrmTilvane::btnOpenClick() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                                      kOpenFilter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter);
     if (!path.isEmpty())
         OpenImageFile(path, true);
 }
@@ -237,6 +245,5 @@ void TfrmTilvane::ValidateControls() {
     }
     edTargetFolder_->setText(QDir::toNativeSeparators(ws_.settings.OutputFolder));
 }
-
 
 } // namespace tilvane::ui

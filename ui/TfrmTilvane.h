@@ -27,7 +27,7 @@ class TfrmSplash;
 /// process's workspace (settings, base-name scheme, page document) and the detection state.
 class TfrmTilvane : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.
     /// `arguments` are the program's arguments as QCoreApplication gives them (program first).
     explicit TfrmTilvane(const QStringList& arguments, QWidget* parent = nullptr);
@@ -51,21 +51,21 @@ public:
     PageView* pageView() const { return imUser_; }
     QPlainTextEdit* activityLog() const { return mLog_; }
 
-signals:
+  signals:
     /// Emitted once, at the end of the first showing: from now on the window can receive
     /// paths forwarded by a second start.
     void firstShown();
 
-public slots:
+  public slots:
     void btnOpenClick();
     /// A path handed over by a second start of the program.
     void openForwardedFile(const QString& path);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormShow();
     void OpenCommandLineFile();

@@ -106,10 +106,10 @@ QWidget* TfrmTilvane::buildToolbar() {
     row->addWidget(btnOpen_);
     row->addStretch(1);
 
-    btnTutorials_ = makeToolButton(
-        QStringLiteral("btnTutorials"), QStringLiteral("Tutorials"),
-        QStringLiteral("Offline and Online tutorials to help you out. (F1)"),
-        QStyle::SP_DialogHelpButton, pnMenu_);
+    btnTutorials_ =
+        makeToolButton(QStringLiteral("btnTutorials"), QStringLiteral("Tutorials"),
+                       QStringLiteral("Offline and Online tutorials to help you out. (F1)"),
+                       QStyle::SP_DialogHelpButton, pnMenu_);
     pmTutorials_ = new QMenu(btnTutorials_);
     pmTutorials_->setObjectName(QStringLiteral("pmTutorials"));
     QAction* sample1 = pmTutorials_->addAction(QStringLiteral("Load sample image 1"));
@@ -158,7 +158,8 @@ QWidget* TfrmTilvane::buildPagePanel() {
 
     pnWarning_ = makeBar(QStringLiteral("pnWarning"), 40, QStringLiteral("#2BADE0"), pnLeft_);
     auto* warnRow = new QHBoxLayout(pnWarning_);
-    warnRow->addWidget(new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), pnWarning_));
+    warnRow->addWidget(
+        new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), pnWarning_));
     column->addWidget(pnWarning_);
 
     auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pnLeft_);

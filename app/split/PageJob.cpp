@@ -19,7 +19,7 @@ namespace {
 /// The engine host of the command line: no questions are asked (the caller decides
 /// everything up front), messages become failure lines, progress is not shown per page.
 class CommandLineHost : public core::EngineHost {
-public:
+  public:
     explicit CommandLineHost(QStringList& failures) : failures_(failures) {}
     bool confirm(const QString&) override { return false; }
     void inform(const QString&) override {}
@@ -32,7 +32,7 @@ public:
     bool progressVisible() const override { return visible_; }
     void log(const QString&) override {}
 
-private:
+  private:
     QStringList& failures_;
     bool visible_ = false;
 };
@@ -92,13 +92,14 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     detect::TDetectionState detection;
     QString reason;
     const core::TLoadResult loaded = core::LoadPageFile(
-        ws, host, path,
-        [&] { output::ProcessPage(ws, detection, host, output::TPreviews::Skip); }, &reason);
+        ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::TPreviews::Skip); },
+        &reason);
     if (loaded != core::TLoadResult::Loaded) {
         outcome.pageFailed = true;
         outcome.failures << path + QStringLiteral(": ") +
                                 (loaded == core::TLoadResult::CannotOpen
-                                     ? (reason.isEmpty() ? QStringLiteral("cannot open file") : reason)
+                                     ? (reason.isEmpty() ? QStringLiteral("cannot open file")
+                                                         : reason)
                                      : QStringLiteral("Error during load, cannot open file!"));
         if (options.json)
             outcome.json = PageJson(path, ws.doc, QStringLiteral("cannot read the page"));
@@ -126,9 +127,14 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         if (frame.nameinfo == core::TFileNameResult::fnInvalid)
             skipped[i] = target + QStringLiteral(": invalid file name");
         else if (frame.nameinfo == core::TFileNameResult::fnTaken && !options.overwrite)
-            skipped[i] = target + QStringLiteral(": file exists (taken), not written; use --overwrite to replace it");
+            skipped[i] =
+                target +
+                QStringLiteral(": file exists (taken), not written; use --overwrite to replace it");
         else if (!reservations.reserve(QFileInfo(target).absoluteFilePath()))
-            skipped[i] = target + QStringLiteral(": another page of this run has a stamp of the same name, not written");
+            skipped[i] =
+                target +
+                QStringLiteral(
+                    ": another page of this run has a stamp of the same name, not written");
     }
     reservations.finishTurn(index);
 

@@ -19,7 +19,7 @@ namespace tilvane::app {
 /// without --overwrite. Pages reserve their names in the order given, whatever order they
 /// finish detection in, so that parallel pages keep the names a serial run gives them.
 class NameReservations {
-public:
+  public:
     /// Blocks until every page before `page` (index in the order given) has finished.
     void waitForTurn(int page);
     /// True when `path` was free and is now reserved.
@@ -27,21 +27,21 @@ public:
     /// Marks `page` as done with its reservations (or as having none to make).
     void finishTurn(int page);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable turn_;
-    int next_ = 0;            ///< first page not yet finished
-    std::set<int> finished_;  ///< finished pages beyond next_
+    int next_ = 0;           ///< first page not yet finished
+    std::set<int> finished_; ///< finished pages beyond next_
     QSet<QString> paths_;
 };
 
 /// What became of one page.
 struct PageOutcome {
-    bool pageFailed = false;   ///< the page could not be read
-    int stamps = 0;            ///< splits found
-    int written = 0;           ///< stamp files written
-    QStringList failures;      ///< one line per failure, for standard error
-    QByteArray json;           ///< the page's JSON object (one line), when asked for
+    bool pageFailed = false; ///< the page could not be read
+    int stamps = 0;          ///< splits found
+    int written = 0;         ///< stamp files written
+    QStringList failures;    ///< one line per failure, for standard error
+    QByteArray json;         ///< the page's JSON object (one line), when asked for
 };
 
 /// Opens, detects, names and (unless detect-only) writes the stamps of page `index` of the

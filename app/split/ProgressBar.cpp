@@ -6,7 +6,9 @@ namespace tilvane::app {
 
 ProgressBar::ProgressBar(int total) : total_(total), enabled_(isatty(STDERR_FILENO) == 1) {}
 
-ProgressBar::~ProgressBar() { clear(); }
+ProgressBar::~ProgressBar() {
+    clear();
+}
 
 void ProgressBar::update(int done) {
     if (!enabled_ || total_ <= 0)

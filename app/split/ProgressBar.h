@@ -6,14 +6,14 @@ namespace tilvane::app {
 
 /// A one-line progress bar on standard error, drawn only when standard error is a terminal.
 class ProgressBar {
-public:
+  public:
     explicit ProgressBar(int total);
     ~ProgressBar();
     void update(int done);
     /// Clears the bar before other text is printed on standard error.
     void clear();
 
-private:
+  private:
     int total_;
     bool enabled_;
     bool drawn_ = false;

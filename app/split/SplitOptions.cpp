@@ -44,7 +44,8 @@ QString SplitUsage() {
         "                    taken and leave them alone)\n"
         "  --help            show this text\n"
         "\n"
-        "Exit status: 0 when every page and stamp succeeded, 1 when any failed, 2 on wrong usage.\n");
+        "Exit status: 0 when every page and stamp succeeded, 1 when any failed, 2 on wrong "
+        "usage.\n");
 }
 
 ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString& currentFolder,
@@ -58,7 +59,8 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
         const QString& arg = arguments[i];
         if (onlyPages || !arg.startsWith(QLatin1String("--"))) {
             if (arg == QLatin1String("-"))
-                return usageError(QStringLiteral("reading a page from standard input is not supported"));
+                return usageError(
+                    QStringLiteral("reading a page from standard input is not supported"));
             if (!onlyPages && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
                 return usageError(QStringLiteral("unknown option ") + arg);
             options.pages << arg;
@@ -76,8 +78,9 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
             value = arg.mid(eq + 1);
             hasValue = true;
         }
-        const bool needsValue = name == QLatin1String("--output") || name == QLatin1String("--format") ||
-                                name == QLatin1String("--quality") || name == QLatin1String("--jobs");
+        const bool needsValue =
+            name == QLatin1String("--output") || name == QLatin1String("--format") ||
+            name == QLatin1String("--quality") || name == QLatin1String("--jobs");
         if (needsValue && !hasValue) {
             if (i + 1 >= arguments.size())
                 return usageError(name + QStringLiteral(" needs a value"));
@@ -93,7 +96,8 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
         } else if (name == QLatin1String("--output")) {
             if (value.isEmpty())
                 return usageError(QStringLiteral("--output needs a folder"));
-            options.outputFolder = value.endsWith(QLatin1Char('/')) ? value : value + QLatin1Char('/');
+            options.outputFolder =
+                value.endsWith(QLatin1Char('/')) ? value : value + QLatin1Char('/');
         } else if (name == QLatin1String("--format")) {
             options.fileFormat = formatFromWord(value);
             if (!options.fileFormat)

@@ -10,9 +10,9 @@ namespace tilvane::app {
 /// What the command line asked for.
 struct SplitOptions {
     QStringList pages;
-    QString outputFolder;            ///< ends with "/"
-    std::optional<int> fileFormat;   ///< 0 JPEG, 1 TIFF, 2 PNG, 3 GIF; else the user's setting
-    std::optional<int> jpgQuality;   ///< 20 to 100; else the user's setting
+    QString outputFolder;          ///< ends with "/"
+    std::optional<int> fileFormat; ///< 0 JPEG, 1 TIFF, 2 PNG, 3 GIF; else the user's setting
+    std::optional<int> jpgQuality; ///< 20 to 100; else the user's setting
     bool detectOnly = false;
     bool json = false;
     bool overwrite = false;
