@@ -2,11 +2,12 @@
 #include "ui/SingleInstance.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
+#include "ui/TilvaneApplication.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    tilvane::ui::TilvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tilvane"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
 
@@ -15,8 +16,7 @@ int main(int argc, char** argv) {
 
     // A running instance takes over a path; with one of the start words this start just ends.
     tilvane::ui::SingleInstance instance;
-    const QString forwarded =
-        tilvane::core::ForwardsToRunningInstance(commandLine) ? commandLine.path : QString();
+    const QString forwarded = tilvane::core::ForwardedPath(commandLine);
     if (instance.forwardToRunning(forwarded))
         return 0;
 

@@ -1,5 +1,7 @@
 #include "core/CommandLine.h"
 
+#include <QFileInfo>
+
 namespace tilvane::core {
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -22,6 +24,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 
 bool ForwardsToRunningInstance(const TCommandLine& commandLine) {
     return commandLine.word == TStartWord::swPath;
+}
+
+QString ForwardedPath(const TCommandLine& commandLine) {
+    if (!ForwardsToRunningInstance(commandLine))
+        return {};
+    return QFileInfo(commandLine.path).absoluteFilePath();
 }
 
 } // namespace tilvane::core

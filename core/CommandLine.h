@@ -34,4 +34,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 /// without telling the running instance.
 bool ForwardsToRunningInstance(const TCommandLine& commandLine);
 
+/// What a second start hands to the running instance: the path made absolute against this
+/// process's working folder (the running instance has its own); empty when nothing is
+/// forwarded.
+QString ForwardedPath(const TCommandLine& commandLine);
+
 } // namespace tilvane::core

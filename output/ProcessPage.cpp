@@ -3,6 +3,8 @@
 #include "output/FindSplits.h"
 #include "output/Splitter.h"
 
+#include <limits>
+
 namespace tilvane::output {
 
 void ProcessPage(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host,
@@ -10,7 +12,9 @@ void ProcessPage(core::Workspace& ws, detect::TDetectionState& state, core::Engi
     core::PageDocument& doc = ws.doc;
     doc.LayoutChanged = false;
     doc.CounterAdvanced = false;
-    ws.settings.ProcessCount += 1;
+    // Counting saturates: a settings file may hold the largest count already.
+    if (ws.settings.ProcessCount < std::numeric_limits<int>::max())
+        ws.settings.ProcessCount += 1;
     doc.PageWidth = doc.PageBitmap.width();
     doc.PageHeight = doc.PageBitmap.height();
     if (!host.progressVisible()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EngineHost.h"
+#include "ui/TfrmSplash.h"
 
 #include <QPointer>
 

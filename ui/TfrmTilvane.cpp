@@ -1,33 +1,42 @@
 #include "TfrmTilvane.h"
 
-#include "core/ActivityLog.h"
 #include "core/CommandLine.h"
 #include "core/GTools.h"
 #include "core/ProductSite.h"
 #include "core/SettingsStore.h"
+#include "output/FindSplits.h"
 #include "output/Naming.h"
 #include "output/ProcessPage.h"
+#include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
-#include "ui/PageView.h"
 #include "ui/TfrmSplash.h"
+#include "ui/main/AppCursors.h"
+#include "ui/main/ControlState.h"
+#include "ui/main/MainMenus.h"
+#include "ui/pageview/PageView.h"
+#include "ui/pageview/SplitEditing.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
-#include <cmath>
+#include <climits>
 
 namespace tilvane::ui {
 
@@ -36,11 +45,32 @@ const QString kCaption = QStringLiteral("Tilvane v1.0.0");
 const QString kOpenFilter =
     QStringLiteral("JPEG, BMP, PNG, GIF, TIF (*.jpg *.jpeg *.jpe *.bmp *.png *.gif *.tif *.tiff)");
 
-void centreIn(QWidget* child, const QWidget* parent) {
-    child->adjustSize();
+/// Centres `child` in `parent` as floating panels are centred.
+void CentreIn(QWidget* child, const QWidget* parent) {
     child->move(parent->width() / 2 - child->width() / 2,
                 parent->height() / 2 - child->height() / 2);
 }
+
+/// Restores the normal cursor when a long operation ends, however it ends.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+/// Closes the progress window however an operation ends.
+class ProgressClose {
+  public:
+    explicit ProgressClose(core::EngineHost& host) : host_(host) {}
+    ~ProgressClose() { host_.progressDone(); }
+    ProgressClose(const ProgressClose&) = delete;
+    ProgressClose& operator=(const ProgressClose&) = delete;
+
+  private:
+    core::EngineHost& host_;
+};
 } // namespace
 
 TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
@@ -49,17 +79,16 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     // The caption until the first showing; a second start treats such a window as not ready.
     setWindowTitle(QStringLiteral("RAD RAD"));
     buildLayout();
-    // Hotkeys work wherever the focus is inside the window.
-    auto* openKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(openKey, &QShortcut::activated, this, &TfrmTilvane::btnOpenClick);
-    auto* tutorialsKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(tutorialsKey, &QShortcut::activated, this,
-            [this] { pmTutorials_->popup(QCursor::pos()); });
+    buildMenus();
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
+    // Hotkeys act on key release wherever the focus is inside the window.
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
-TfrmTilvane::~TfrmTilvane() = default;
+TfrmTilvane::~TfrmTilvane() {
+    qApp->removeEventFilter(this);
+}
 
 core::EngineHost& TfrmTilvane::host() {
     return *host_;
@@ -73,10 +102,10 @@ void TfrmTilvane::FormCreate() {
     core::Settings& s = ws_.settings;
     ws_.doc.PageDPI = 96;
     ws_.doc.CounterAdvanced = false;
-    ws_.doc.LayoutChanged = false;
     s.RecommendVideos = false;
     s.PresPanelShown = false;
     s.ExpertMode = false;
+    ws_.doc.LayoutChanged = false;
     s.ShrinkExpandRatio = 10;
     s.AutoSplit = true;
     s.ShowNumber = false;
@@ -84,6 +113,7 @@ void TfrmTilvane::FormCreate() {
     s.InfoPopup = true;
     s.SaveIndividually = false;
     s.ProcessCount = 0;
+    AppCursors::Load();
     // The hints panel picks a random page; QRandomGenerator::global() is seeded by the system.
     ws_.dataFolder = core::DataFolder();
     core::LoadSettings(s, ws_.dataFolder);
@@ -95,12 +125,20 @@ void TfrmTilvane::FormCreate() {
     ws_.doc.PageWidth = 0;
     ws_.doc.PageHeight = 0;
     ws_.doc.PageName.clear();
+    imUser_->cancelAction();
+    pageMenuAttached_ = false;
 
     const core::TCommandLine commandLine = core::ParseCommandLine(arguments_);
     s.DebugMode = commandLine.debugMode();
     s.SaveIndividually = commandLine.saveIndividually();
-    if (s.DebugMode)
+    if (s.DebugMode) {
         mDebugLog_->show();
+        for (QAction* a : {menus_->mnuDebugSeparator, menus_->mnuDebugCorners, menus_->mnuDebug3,
+                           menus_->mnuDebugSquare})
+            a->setVisible(true);
+        cbDebug_->show();
+        btnCluster_->show();
+    }
 }
 
 void TfrmTilvane::showEvent(QShowEvent* event) {
@@ -124,15 +162,21 @@ void TfrmTilvane::OpenCommandLineFile() {
     const core::TCommandLine commandLine = core::ParseCommandLine(arguments_);
     if (commandLine.word != core::TStartWord::swPath)
         return;
-    if (QFileInfo::exists(commandLine.path))
+    // A folder of that name is not a page file.
+    if (QFileInfo(commandLine.path).isFile())
         OpenImageFile(commandLine.path);
     else
         host_->warn(QStringLiteral("Could not find file, sorry!"));
 }
 
 void TfrmTilvane::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    heldForwards_.clear();
+    CommitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_)) {
+        closing_ = false;
         event->ignore();
+        deliverHeldForwards();
         return;
     }
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
@@ -140,12 +184,43 @@ void TfrmTilvane::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TfrmTilvane::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // FormResize: the stamps panel, the page view and the placeholders follow the size.
+    DrawPreview();
+    DrawGUI();
+    pnShare_->setVisible(width() >= 850 && pnShare_->property("filled").toBool());
+    placePlaceholders();
+}
+
 void TfrmTilvane::Log(const QString& text) {
     host_->log(text);
 }
 
 void TfrmTilvane::openForwardedFile(const QString& path) {
+    if (closing_)
+        return;
+    // Handling it inside an open box would nest a second question in the first, or drop a
+    // page with unsaved stamps behind the user's back; it waits until the box is gone.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        heldForwards_ << path;
+        QTimer::singleShot(200, this, &TfrmTilvane::deliverHeldForwards);
+        return;
+    }
     OpenImageFile(path);
+}
+
+void TfrmTilvane::deliverHeldForwards() {
+    if (heldForwards_.isEmpty() || closing_)
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(200, this, &TfrmTilvane::deliverHeldForwards);
+        return;
+    }
+    const QString path = heldForwards_.takeFirst();
+    OpenImageFile(path);
+    if (!heldForwards_.isEmpty())
+        QTimer::singleShot(0, this, &TfrmTilvane::deliverHeldForwards);
 }
 
 core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenCommand) {
@@ -153,8 +228,13 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
         showNormal();
     raise();
     activateWindow();
+    CommitFileNameEdit();
+    if (!core::ConfirmUnsaved(ws_.doc, *host_))
+        return core::TLoadResult::Declined;
+    // The loader clears the page and its stamps; the view and the stamps panel follow.
+    imUser_->cancelAction();
     QString reason;
-    const core::TLoadResult result = core::OpenImageFile(
+    const core::TLoadResult result = core::LoadPageFile(
         ws_, *host_, path, [this] { ProcessPage(); }, &reason);
     if (result == core::TLoadResult::CannotOpen) {
         if (fromOpenCommand) {
@@ -169,12 +249,25 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
             host_->error(reason.isEmpty() ? QStringLiteral("Cannot open file ") + path : reason);
         }
     }
-    if (result != core::TLoadResult::Declined) {
-        AutoSetSplitter();
-        imUser_->pageChanged();
-        ValidateControls();
-    }
+    afterPageArrived();
     return result;
+}
+
+void TfrmTilvane::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
+    CommitFileNameEdit();
+    imUser_->cancelAction();
+    ws_.doc.PageDPI = dpi;
+    core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
+                  [this] { ProcessPage(); });
+    afterPageArrived();
+}
+
+void TfrmTilvane::afterPageArrived() {
+    imUser_->pageChanged();
+    AutoSetSplitter();
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
 }
 
 void TfrmTilvane::btnOpenClick() {
@@ -191,59 +284,136 @@ void TfrmTilvane::LoadSample(int number) {
 
 void TfrmTilvane::ProcessPage() {
     lbStart_->hide();
+    imUser_->clearDebugImage();
     output::ProcessPage(ws_, detection_, *host_);
+    if (ws_.settings.ProcessCount == 1)
+        pnShowTrouble_->show(); // the hints panel opens here too once it exists
     imUser_->pageChanged();
+    pageMenuAttached_ = true;
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::Redetect() {
+    if (!ws_.settings.AutoSplit)
+        return;
+    CommitFileNameEdit();
+    imUser_->cancelAction();
+    imUser_->clearDebugImage();
+    ws_.doc.selected = -1;
+    BusyCursor busy;
+    ProgressClose closeProgress(*host_);
+    output::FreeStampBitmaps(ws_);
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Creating object map"));
+    output::FindSplits(ws_, detection_, *host_);
+    output::DrawSplits(ws_, *host_, false, -1);
+    AutoSetSplitter();
+    DrawGUI();
+    ValidateControls();
+    DrawPreview();
+}
+
+void TfrmTilvane::btnReenableClick() {
+    if (!host_->confirm(QStringLiteral("Your current stamps will be replaced. Proceed?")))
+        return;
+    ws_.settings.AutoSplit = true;
+    // Without a page there is nothing to detect; the setting alone changes.
+    if (ws_.doc.PageWidth > 0 && !ws_.doc.PageBitmap.isEmpty())
+        Redetect();
     ValidateControls();
 }
 
 void TfrmTilvane::AutoSetSplitter() {
-    const core::PageDocument& doc = ws_.doc;
-    if (doc.PageWidth <= 0 || doc.PageHeight <= 0)
+    const int w = AutoSplitterWidth(pnSrc_->height(), ws_.doc.PageWidth, ws_.doc.PageHeight,
+                                    centralWidget()->width());
+    if (w < 0)
         return;
-    const long double exact =
-        static_cast<long double>(static_cast<long long>(pnSrc_->height()) * doc.PageWidth) /
-        doc.PageHeight;
-    int w = static_cast<int>(std::nearbyint(exact));
-    if (w <= 400)
-        w = 400;
-    const int cap = static_cast<int>(std::nearbyint(centralWidget()->width() * 0.45L));
-    if (w >= cap)
-        w = cap;
-    if (w <= 400)
-        w = 400;
     const int total = splitter_->width() - splitter_->handleWidth();
     splitter_->setSizes({w, std::max(0, total - w)});
+    DrawGUI();
+}
+
+void TfrmTilvane::DrawGUI() {
+    placePlaceholders();
+    QString folder = ws_.settings.OutputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    edTargetFolder_->setText(QDir::toNativeSeparators(folder));
+    imUser_->DrawGUI();
+    const core::PageDocument& doc = ws_.doc;
+    if (doc.PageName.isEmpty() || doc.PageBitmap.height() <= 0 || doc.PageWidth <= 0 ||
+        doc.PageHeight <= 0)
+        return;
+    lbCountSplits_->setVisible(!doc.Splits.empty());
+    lbCountSplits_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
+    ValidateControls();
+}
+
+void TfrmTilvane::DrawPreview() {
+    // The stamps panel's contents come with the preview panel; until then its placeholders
+    // are kept in place.
+    placePlaceholders();
+}
+
+void TfrmTilvane::CommitFileNameEdit() {
+    // No stamp name fields exist yet, so no typed name can be pending.
+}
+
+void TfrmTilvane::placePlaceholders() {
+    if (lbInfo1_->isHidden() && lbInfo2_->isHidden() && pnZero_->isHidden())
+        return;
+    lbInfo1_->adjustSize();
+    CentreIn(lbInfo1_, imUser_);
+    lbStart_->resize(imUser_->width(), std::max(0, lbInfo1_->y() - 8));
+    lbStart_->move(0, 0);
+    lbInfo2_->adjustSize();
+    CentreIn(lbInfo2_, sbPreview_);
+    pnZero_->adjustSize();
+    CentreIn(pnZero_, sbPreview_);
 }
 
 void TfrmTilvane::ValidateControls() {
-    const core::PageDocument& doc = ws_.doc;
-    const bool loaded = doc.PageWidth > 0;
-    lbInfo1_->setVisible(!loaded);
-    lbInfo2_->setVisible(!loaded);
-    if (!loaded) {
-        centreIn(lbInfo1_, imUser_);
-        lbStart_->resize(imUser_->size());
-        lbStart_->move(0, 0);
-        lbInfo1_->move(lbInfo1_->x(), imUser_->height() - lbInfo1_->height() - 16);
-    }
-    const bool hasSplits = !doc.Splits.empty();
-    pnZero_->setVisible(loaded && !hasSplits);
-    pnWarning_->setVisible(!ws_.settings.AutoSplit);
+    applyControlState(ComputeControlState(ws_.doc, ws_.settings, imUser_->inAddMode()));
     ws_.doc.fnamechanged = false;
-    edFileName_->setReadOnly(!loaded);
-    edFileName_->setVisible(loaded);
-    lbBaseName_->setVisible(loaded);
-    edFileName_->setText(output::PageBaseName(doc.PageName));
-    if (loaded) {
-        QString dims = QString::number(doc.PageWidth) + QStringLiteral(" x ") +
-                       QString::number(doc.PageHeight);
-        if (doc.LayoutChanged)
-            dims += QStringLiteral(" (CHANGED)");
-        lbDims_->setText(dims);
-    } else {
-        lbDims_->setText(QStringLiteral("(scan or open file to start)"));
-    }
-    edTargetFolder_->setText(QDir::toNativeSeparators(ws_.settings.OutputFolder));
+}
+
+void TfrmTilvane::applyControlState(const ControlState& s) {
+    lbInfo1_->setVisible(s.placeholders);
+    lbInfo2_->setVisible(s.placeholders);
+    for (QAction* a : menus_->expertItems)
+        a->setVisible(s.expertItems);
+    menus_->mnuExpert->setText(s.expertCaption);
+    btnAddFrame_->setVisible(s.btnAddFrame);
+    btnAddFrameActve_->setVisible(s.btnAddFrameActve);
+    btnDelFrame_->setVisible(s.btnDelFrame);
+    btnSave_->setVisible(s.btnSave);
+    btnSaveOptions_->setVisible(s.btnSave);
+    menus_->mnuSaveAll2Target->setVisible(s.btnSave);
+    menus_->mnuSaveScan->setEnabled(s.pageCommands);
+    menus_->mnuSaveAll->setEnabled(s.pageCommands);
+    for (QAction* a : menus_->selectionItems)
+        a->setEnabled(s.selectionCommands);
+    menus_->mnuShowSplitEnabled->setChecked(s.showNumber);
+    menus_->mnuShowSplitDisabled->setChecked(!s.showNumber);
+    menus_->mnuIPEnabled->setChecked(s.infoPopup);
+    menus_->mnuIPDisabled->setChecked(!s.infoPopup);
+    menus_->mnuSaveSeparately->setVisible(s.saveSeparatelyVisible);
+    menus_->mnuSaveSeparately->setEnabled(s.saveSeparatelyEnabled);
+    bevel_->setVisible(s.bevel);
+    edFileName_->setReadOnly(s.baseNameReadOnly);
+    edFileName_->setVisible(s.baseNameControls);
+    lbBaseName_->setVisible(s.baseNameControls);
+    btnRename_->setVisible(s.baseNameControls);
+    btnBaseName_->setVisible(s.baseNameControls);
+    // Text typed into the base-name box stays while the box has the focus.
+    if (!edFileName_->hasFocus())
+        edFileName_->setText(s.baseName);
+    pnWarning_->setVisible(s.pnWarning);
+    pnZero_->setVisible(s.pnZero);
+    lbDims_->setText(s.dims);
+    btnScan_->setToolTip(s.scanHint);
+    placePlaceholders();
 }
 
 } // namespace tilvane::ui

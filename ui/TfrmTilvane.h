@@ -3,29 +3,41 @@
 #include "core/PageLoader.h"
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
+#include "ui/pageview/PageViewHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 
+class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QToolButton;
 class QWidget;
 
 namespace tilvane::ui {
 
 class MainWindowHost;
 class PageView;
+class ScanService;
 class TfrmSplash;
+struct ControlState;
+struct MainMenus;
 
 /// The main window: toolbar, page panel on the left, stamps panel on the right. It owns the
 /// process's workspace (settings, base-name scheme, page document) and the detection state.
-class TfrmTilvane : public QMainWindow {
+///
+/// Its handlers are spread over files by area: creation and pages (TfrmTilvane.cpp), widgets
+/// (TfrmTilvaneLayout.cpp), menus and hotkeys (TfrmTilvaneCommands.cpp), editing of splits
+/// (TfrmTilvaneEditing.cpp), the debug map viewer (TfrmTilvaneDebug.cpp).
+class TfrmTilvane : public QMainWindow, private PageViewHost {
     Q_OBJECT
   public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.
@@ -35,21 +47,45 @@ class TfrmTilvane : public QMainWindow {
 
     /// The progress window is created after the main window; it is handed over here.
     void attachProgressWindow(TfrmSplash* splash);
+    /// The scanner module; without one, scanning reports that no scanner support is present.
+    void setScanService(ScanService* scanner) { scanner_ = scanner; }
 
     /// Opens a page file. `fromOpenCommand` selects how a file that cannot be opened at all
     /// is reported (the help question of the open command, or a plain error box).
     core::TLoadResult OpenImageFile(const QString& path, bool fromOpenCommand = false);
+    /// Takes a scanned page (the scanning module calls this): PageDPI = `dpi`, the page named
+    /// by the base-name scheme, detected and shown.
+    void AcceptScannedPage(detect::Bitmap24 bitmap, int dpi);
     /// Opens the sample page 1 or 2 from the program's samples folder.
     void LoadSample(int number);
     /// Brings every control up to date with the document and the settings.
-    void ValidateControls();
+    void ValidateControls() override;
+    /// Redraws the page view and the labels around it.
+    void DrawGUI();
+    /// Lays the stamps panel out again and repaints it.
+    void DrawPreview();
+    /// Commits a stamp name being typed in the stamps panel (nothing while none is typed).
+    void CommitFileNameEdit();
+    /// Detection again on the open page (only while automatic detection is on).
+    void Redetect();
+    /// Sets the width of the page panel from the page's shape.
+    void AutoSetSplitter();
+    /// Deletes the selected split after asking.
+    void DeleteSelectedSplit();
     /// Appends a time-stamped line to the activity log.
     void Log(const QString& text);
 
+    /// True when the base-name box has the keyboard focus.
+    bool InEditor() const;
+    /// Handles a released key as the window's hotkeys do.
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+
     core::Workspace& workspace() { return ws_; }
+    detect::TDetectionState& detection() { return detection_; }
     core::EngineHost& host();
     PageView* pageView() const { return imUser_; }
     QPlainTextEdit* activityLog() const { return mLog_; }
+    MainMenus& menus() { return *menus_; }
 
   signals:
     /// Emitted once, at the end of the first showing: from now on the window can receive
@@ -58,49 +94,120 @@ class TfrmTilvane : public QMainWindow {
 
   public slots:
     void btnOpenClick();
-    /// A path handed over by a second start of the program.
+    /// A path handed over by a second start of the program. Held while a modal box is open
+    /// and dropped while the window closes.
     void openForwardedFile(const QString& path);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Creation and pages.
     void FormCreate();
     void FormShow();
     void OpenCommandLineFile();
     void ProcessPage();
-    void AutoSetSplitter();
+    void afterPageArrived();
+    void deliverHeldForwards();
+    void applyControlState(const ControlState& s);
+    void placePlaceholders();
+    void btnReenableClick();
+
+    // Widgets.
     void buildLayout();
     QWidget* buildToolbar();
     QWidget* buildPagePanel();
     QWidget* buildStampsPanel();
+    void buildMenus();
+    void pnMenuResize();
+
+    // Commands.
+    void btnScanClick();
+    void mnuChooseScannerClick();
+    void mnuDefaultScanClick();
+    void startScan(int trigger);
+    void pmScanPopup();
+    void mnuExpertClick();
+    void setInfoPopup(bool on);
+    void setShowNumber(bool on);
+    void btnSaveClick();
+    void btnBrowseClick();
+    void popupAtCursor(QMenu* menu);
+
+    // Editing (PageViewHost and the split menu).
+    void SplitEditFinished(int frame, bool changed) override;
+    void SplitDrawn(const detect::TSplitShape& shape) override;
+    void SplitClicked(int frame) override;
+    void SplitRightPressed(int frame) override;
+    void FineTuneRequested() override;
+    void SplitMenuRequested(const QPoint& globalPos) override;
+    void pmFramePopup();
+    void setQuarterTurn(core::TRotations turn, bool clearFlips);
+    void toggleFlip(bool horizontal);
+    void setShrinkExpandRatio(int ratio);
+    void shrinkOrExpand(bool expand);
+    void mnuDuplicateClick();
+    void extractWithProgress(int frame, const QString& text);
+
+    // Debug map viewer.
+    void buildDebugControls(QWidget* toolbar);
+    void cbDebugChange(int index);
+    void Button9Click();
+    void mnuDebug3Click();
 
     QStringList arguments_;
     core::Workspace ws_;
     detect::TDetectionState detection_;
     std::unique_ptr<MainWindowHost> host_;
+    std::unique_ptr<MainMenus> menus_;
+    ScanService* scanner_ = nullptr;
     bool shownOnce_ = false;
+    bool closing_ = false;
+    bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
+    QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
 
     // Controls, named as in the window's design.
     QWidget* pnMenu_ = nullptr;
-    QPushButton* btnOpen_ = nullptr;
-    QPushButton* btnTutorials_ = nullptr;
+    QToolButton* btnScan_ = nullptr;
+    QToolButton* btnScannerSetup_ = nullptr;
+    QToolButton* btnOpen_ = nullptr;
+    QFrame* bevel_ = nullptr;
+    QToolButton* btnAddFrame_ = nullptr;
+    QToolButton* btnAddFrameActve_ = nullptr;
+    QToolButton* btnDelFrame_ = nullptr;
+    QToolButton* btnSave_ = nullptr;
+    QToolButton* btnSaveOptions_ = nullptr;
+    QWidget* pnShare_ = nullptr;
+    QToolButton* btnTutorials_ = nullptr;
+    QToolButton* btnSetup_ = nullptr;
     QMenu* pmTutorials_ = nullptr;
+    QComboBox* cbDebug_ = nullptr;
+    QPushButton* btnCluster_ = nullptr;
+    QWidget* pnTrouble_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QWidget* pnLeft_ = nullptr;
+    QWidget* pnShowTrouble_ = nullptr;
     QWidget* pnSrc_ = nullptr;
     PageView* imUser_ = nullptr;
     QLabel* lbStart_ = nullptr;
     QLabel* lbInfo1_ = nullptr;
+    QWidget* pnWarning_ = nullptr;
+    QPushButton* btnReenable_ = nullptr;
     QLabel* lbDims_ = nullptr;
     QLabel* lbBaseName_ = nullptr;
     QLineEdit* edFileName_ = nullptr;
-    QWidget* pnWarning_ = nullptr;
+    QPushButton* btnRename_ = nullptr;
+    QPushButton* btnBaseName_ = nullptr;
     QWidget* pnOut_ = nullptr;
+    QWidget* sbPreview_ = nullptr;
     QLabel* lbInfo2_ = nullptr;
     QWidget* pnZero_ = nullptr;
+    QLabel* lbCountSplits_ = nullptr;
     QLineEdit* edTargetFolder_ = nullptr;
+    QPushButton* btnBrowse_ = nullptr;
     QPlainTextEdit* mLog_ = nullptr;
     QPlainTextEdit* mDebugLog_ = nullptr;
 };

@@ -1,8 +1,11 @@
 // Construction of the main window's widgets.
 #include "TfrmTilvane.h"
 
-#include "ui/PageView.h"
+#include "core/EngineHost.h"
+#include "ui/pageview/PageView.h"
 
+#include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +14,21 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tilvane::ui {
 
 namespace {
+
+// Flat toolbar buttons: blue panels with light text, lighter under the pointer, orange while
+// pressed, greyed text when disabled.
+const QString kToolButtonStyle = QStringLiteral(
+    "QToolButton { background: #2B579A; color: #F0E7E0; border: none; font-family: Verdana;"
+    " font-size: 10px; }"
+    "QToolButton:hover { background: #3E6DB5; }"
+    "QToolButton:pressed { background: #DD542A; }"
+    "QToolButton:disabled { color: #8D9FBD; background: #2B579A; }");
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -23,24 +36,47 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* makeToolButton(const QString& name, const QString& caption, const QString& hint,
+QToolButton* makeToolButton(const QString& name, const QString& caption, const QString& hint,
                             QStyle::StandardPixmap icon, QWidget* parent) {
-    auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
+    auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setToolTip(hint);
-    button->setFixedSize(96, 64);
-    button->setFlat(true);
+    button->setFixedSize(72, 64);
     button->setIconSize(QSize(28, 28));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(kToolButtonStyle);
+    return button;
+}
+
+QToolButton* makeArrowButton(const QString& name, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setArrowType(Qt::DownArrow);
+    button->setToolTip(hint);
+    button->setFixedSize(23, 15);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(kToolButtonStyle);
     return button;
 }
 
 QWidget* makeBar(const QString& name, int height, const QString& colour, QWidget* parent) {
     auto* bar = new QWidget(parent);
     bar->setObjectName(name);
-    bar->setFixedHeight(height);
+    if (height > 0)
+        bar->setFixedHeight(height);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(name, colour));
     return bar;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
 }
 
 } // namespace
@@ -48,25 +84,45 @@ QWidget* makeBar(const QString& name, int height, const QString& colour, QWidget
 void TfrmTilvane::buildLayout() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnBase"));
+    central->setAttribute(Qt::WA_StyledBackground);
+    central->setStyleSheet(QStringLiteral("QWidget#pnBase { background: white; }"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
 
-    splitter_ = new QSplitter(Qt::Horizontal, central);
+    pnTrouble_ = makeBar(QStringLiteral("pnTrouble"), 64, QStringLiteral("#2B579A"), central);
+    auto* troubleTitle = new QLabel(QStringLiteral("Quick troubleshooter"), pnTrouble_);
+    troubleTitle->setStyleSheet(
+        QStringLiteral("color: white; font-weight: bold; font-style: italic; font-size: 21px;"));
+    troubleTitle->move(12, 18);
+    pnTrouble_->hide();
+    layout->addWidget(pnTrouble_);
+
+    // The lower area has 2-pixel grey strips on the left, top and right.
+    auto* lower = makeBar(QStringLiteral("pnFrames"), 0, QStringLiteral("#CCCCCC"), central);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(2, 2, 2, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, lower);
     splitter_->setObjectName(QStringLiteral("splitter"));
     splitter_->setHandleWidth(8);
     splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: #CCCCCC; }"));
     splitter_->addWidget(buildPagePanel());
     splitter_->addWidget(buildStampsPanel());
     splitter_->setChildrenCollapsible(false);
-    layout->addWidget(splitter_, 1);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { DrawGUI(); });
+    lowerLayout->addWidget(splitter_);
+    layout->addWidget(lower, 1);
 
-    // The activity log and the diagnostic log exist but are not shown to the user.
+    // The activity log exists but is not shown; the debug "cluster" command shows it.
     mLog_ = new QPlainTextEdit(central);
     mLog_->setObjectName(QStringLiteral("mLog"));
     mLog_->setReadOnly(true);
+    mLog_->setFixedHeight(90);
     mLog_->hide();
+    layout->addWidget(mLog_);
     // Diagnostics (timings of the engine), shown under the panels in debug mode only.
     mDebugLog_ = new QPlainTextEdit(central);
     mDebugLog_->setObjectName(QStringLiteral("mDebugLog"));
@@ -86,30 +142,78 @@ void TfrmTilvane::buildLayout() {
 
 QWidget* TfrmTilvane::buildToolbar() {
     pnMenu_ = makeBar(QStringLiteral("pnMenu"), 83, QStringLiteral("#F8F8FF"), this);
-    auto* row = new QHBoxLayout(pnMenu_);
-    row->setContentsMargins(0, 0, 4, 0);
-    row->setSpacing(4);
+    pnMenu_->installEventFilter(this); // pnMenuResize
 
     auto* logo = new QLabel(QStringLiteral("Tilvane"), pnMenu_);
     logo->setObjectName(QStringLiteral("lbLogo"));
-    logo->setFixedWidth(120);
+    logo->setGeometry(0, 0, 120, 83);
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral(
         "QLabel { color: #DD542A; font-weight: bold; font-size: 20px;"
         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #F8F8FF, stop:1 #CCCCCC); }"));
-    row->addWidget(logo);
 
+    const int top = 2;
+    int x = 128;
+    btnScan_ = makeToolButton(QStringLiteral("btnScan"), QStringLiteral("Scan"),
+                              QStringLiteral("Choose scanner device and scan (hotkey = F5)"),
+                              QStyle::SP_DesktopIcon, pnMenu_);
+    btnScan_->move(x, top);
+    btnScannerSetup_ = makeArrowButton(QStringLiteral("btnScannerSetup"),
+                                       QStringLiteral("Choose scanner or scan"), pnMenu_);
+    btnScannerSetup_->move(x + 72 - 23, top + 64 + 1);
+    x += 76;
     btnOpen_ = makeToolButton(QStringLiteral("btnOpen"), QStringLiteral("Open File"),
                               QStringLiteral("Open a file (hotkey = F3)"),
                               QStyle::SP_DialogOpenButton, pnMenu_);
-    connect(btnOpen_, &QPushButton::clicked, this, &TfrmTilvane::btnOpenClick);
-    row->addWidget(btnOpen_);
-    row->addStretch(1);
+    btnOpen_->move(x, top);
+    x += 76;
+    bevel_ = new QFrame(pnMenu_);
+    bevel_->setObjectName(QStringLiteral("bevel"));
+    bevel_->setFrameShape(QFrame::VLine);
+    bevel_->setFrameShadow(QFrame::Sunken);
+    bevel_->setGeometry(x, 6, 4, 70);
+    x += 8;
+    const QString addHint = QStringLiteral("Create new subimage split (hotkey = INSERT or F2)");
+    btnAddFrame_ = makeToolButton(QStringLiteral("btnAddFrame"), QStringLiteral("Add Stamp"),
+                                  addHint, QStyle::SP_FileDialogNewFolder, pnMenu_);
+    btnAddFrame_->move(x, top);
+    btnAddFrameActve_ =
+        makeToolButton(QStringLiteral("btnAddFrameActve"), QStringLiteral("Add Stamp"), addHint,
+                       QStyle::SP_FileDialogNewFolder, pnMenu_);
+    btnAddFrameActve_->setStyleSheet(
+        kToolButtonStyle + QStringLiteral("QToolButton#btnAddFrameActve { background: #CC3333; }"));
+    btnAddFrameActve_->move(x, top);
+    x += 76;
+    btnDelFrame_ = makeToolButton(QStringLiteral("btnDelFrame"), QStringLiteral("Delete Stamp"),
+                                  QStringLiteral("Delete selected subimage (hotkey = DELETE)"),
+                                  QStyle::SP_TrashIcon, pnMenu_);
+    btnDelFrame_->move(x, top);
+    x += 76;
+    btnSave_ = makeToolButton(QStringLiteral("btnSave"), QStringLiteral("Save all"),
+                              QStringLiteral("Save all splits to target folder (CTRL-S)"),
+                              QStyle::SP_DialogSaveButton, pnMenu_);
+    btnSave_->move(x, top);
+    btnSaveOptions_ = makeArrowButton(QStringLiteral("btnSaveOptions"),
+                                      QStringLiteral("Save scanned image or all splits"), pnMenu_);
+    btnSaveOptions_->move(x + 72 - 23, top + 64 + 1);
+    x += 84;
+    // The share block is filled by the help panels; it sits after the save button.
+    pnShare_ = new QWidget(pnMenu_);
+    pnShare_->setObjectName(QStringLiteral("pnShare"));
+    pnShare_->setGeometry(x, top, 1, 64);
+    pnShare_->hide();
 
     btnTutorials_ =
         makeToolButton(QStringLiteral("btnTutorials"), QStringLiteral("Tutorials"),
                        QStringLiteral("Offline and Online tutorials to help you out. (F1)"),
                        QStyle::SP_DialogHelpButton, pnMenu_);
+    btnSetup_ = makeToolButton(
+        QStringLiteral("btnSetup"), QStringLiteral("Options"),
+        QStringLiteral("Change calibration options, output directory and preferred scanner"),
+        QStyle::SP_FileDialogDetailedView, pnMenu_);
+    btnTutorials_->move(0, top);
+    btnSetup_->move(0, top);
+
     pmTutorials_ = new QMenu(btnTutorials_);
     pmTutorials_->setObjectName(QStringLiteral("pmTutorials"));
     QAction* sample1 = pmTutorials_->addAction(QStringLiteral("Load sample image 1"));
@@ -118,10 +222,14 @@ QWidget* TfrmTilvane::buildToolbar() {
     QAction* sample2 = pmTutorials_->addAction(QStringLiteral("Load sample image 2"));
     sample2->setObjectName(QStringLiteral("mnuSample2"));
     connect(sample2, &QAction::triggered, this, [this] { LoadSample(2); });
-    connect(btnTutorials_, &QPushButton::clicked, this,
-            [this] { pmTutorials_->popup(QCursor::pos()); });
-    row->addWidget(btnTutorials_);
+
+    buildDebugControls(pnMenu_);
     return pnMenu_;
+}
+
+void TfrmTilvane::pnMenuResize() {
+    btnSetup_->move(pnMenu_->width() - btnSetup_->width() - 4, btnSetup_->y());
+    btnTutorials_->move(btnSetup_->x() - btnSetup_->width(), btnTutorials_->y());
 }
 
 QWidget* TfrmTilvane::buildPagePanel() {
@@ -132,11 +240,40 @@ QWidget* TfrmTilvane::buildPagePanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    pnSrc_ = new QWidget(pnLeft_);
-    pnSrc_->setObjectName(QStringLiteral("pnSrc"));
+    pnShowTrouble_ =
+        makeBar(QStringLiteral("pnShowTrouble"), 24, QStringLiteral("#2B579A"), pnLeft_);
+    auto* troubleRow = new QHBoxLayout(pnShowTrouble_);
+    troubleRow->setContentsMargins(8, 0, 4, 0);
+    auto* troubleText = new QLabel(QStringLiteral("Is there something wrong?"), pnShowTrouble_);
+    troubleText->setStyleSheet(QStringLiteral("color: white;"));
+    troubleRow->addWidget(troubleText, 1);
+    auto* startTrouble = makeButton(QStringLiteral("btnStartTrouble"),
+                                    QStringLiteral("Start troubleshooter"), pnShowTrouble_);
+    connect(startTrouble, &QPushButton::clicked, this, [this] {
+        pnShowTrouble_->hide();
+        pnTrouble_->show();
+        DrawGUI();
+    });
+    troubleRow->addWidget(startTrouble);
+    auto* hideTrouble =
+        makeButton(QStringLiteral("btnHideTrouble"), QStringLiteral("Hide"), pnShowTrouble_);
+    connect(hideTrouble, &QPushButton::clicked, this, [this] {
+        pnShowTrouble_->hide();
+        DrawGUI();
+        if (ws_.settings.ProcessCount <= 10)
+            host().inform(
+                QStringLiteral("You can reopen the troubleshooter under the \"Tutorials\" "
+                               "menu (see button in upper right corner)."));
+    });
+    troubleRow->addWidget(hideTrouble);
+    pnShowTrouble_->hide();
+    column->addWidget(pnShowTrouble_);
+
+    pnSrc_ = makeBar(QStringLiteral("pnSrc"), 0, QStringLiteral("white"), pnLeft_);
     auto* srcLayout = new QVBoxLayout(pnSrc_);
     srcLayout->setContentsMargins(0, 0, 0, 0);
-    imUser_ = new PageView(ws_.doc, pnSrc_);
+    imUser_ = new PageView(ws_.doc, ws_.settings, pnSrc_);
+    imUser_->setHost(this);
     srcLayout->addWidget(imUser_);
     lbStart_ = makeLabel(QStringLiteral("lbStart"),
                          QStringLiteral("How to start?\r\n\r\n\r\nClick Scan button to initiate "
@@ -146,6 +283,7 @@ QWidget* TfrmTilvane::buildPagePanel() {
                          imUser_);
     lbStart_->setAlignment(Qt::AlignCenter);
     lbStart_->setStyleSheet(QStringLiteral("color: #2B579A; font-size: 15px;"));
+    lbStart_->setAttribute(Qt::WA_TransparentForMouseEvents);
     lbInfo1_ = makeLabel(QStringLiteral("lbInfo1"),
                          QStringLiteral("This panel is the area of the scanned image. Scan or open "
                                         "an image, then adjust the detected frames with your mouse "
@@ -154,12 +292,20 @@ QWidget* TfrmTilvane::buildPagePanel() {
     lbInfo1_->setWordWrap(true);
     lbInfo1_->setFixedWidth(280);
     lbInfo1_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    lbInfo1_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(pnSrc_, 1);
 
     pnWarning_ = makeBar(QStringLiteral("pnWarning"), 40, QStringLiteral("#2BADE0"), pnLeft_);
     auto* warnRow = new QHBoxLayout(pnWarning_);
-    warnRow->addWidget(
-        new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), pnWarning_));
+    warnRow->setContentsMargins(8, 4, 8, 4);
+    auto* warnText =
+        new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), pnWarning_);
+    warnText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    warnRow->addWidget(warnText, 1);
+    btnReenable_ = makeButton(QStringLiteral("btnReenable"), QStringLiteral("Click here to enable"),
+                              pnWarning_);
+    connect(btnReenable_, &QPushButton::clicked, this, &TfrmTilvane::btnReenableClick);
+    warnRow->addWidget(btnReenable_);
     column->addWidget(pnWarning_);
 
     auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pnLeft_);
@@ -177,12 +323,24 @@ QWidget* TfrmTilvane::buildPagePanel() {
     infoRow->addStretch(1);
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(2);
+    auto* labelRow = new QHBoxLayout;
     lbBaseName_ = makeLabel(QStringLiteral("lbBaseName"), QStringLiteral("Base filename:"), panel1);
-    nameColumn->addWidget(lbBaseName_);
+    labelRow->addWidget(lbBaseName_);
+    btnRename_ =
+        makeButton(QStringLiteral("btnRename"), QStringLiteral("Rename && reorder"), panel1);
+    btnRename_->setToolTip(
+        QStringLiteral("Rename all stamps according the base filename and reorder them"));
+    labelRow->addWidget(btnRename_);
+    nameColumn->addLayout(labelRow);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(2);
     edFileName_ = new QLineEdit(panel1);
     edFileName_->setObjectName(QStringLiteral("edFileName"));
-    edFileName_->setFixedWidth(140);
-    nameColumn->addWidget(edFileName_);
+    nameRow->addWidget(edFileName_, 1);
+    btnBaseName_ = makeButton(QStringLiteral("btnBaseName"), QStringLiteral("..."), panel1);
+    btnBaseName_->setFixedWidth(24);
+    nameRow->addWidget(btnBaseName_);
+    nameColumn->addLayout(nameRow);
     infoRow->addLayout(nameColumn);
     column->addWidget(panel1);
     return pnLeft_;
@@ -196,22 +354,21 @@ QWidget* TfrmTilvane::buildStampsPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* preview = new QWidget(pnOut_);
-    preview->setObjectName(QStringLiteral("sbPreview"));
-    auto* previewLayout = new QVBoxLayout(preview);
+    sbPreview_ = makeBar(QStringLiteral("sbPreview"), 0, QStringLiteral("white"), pnOut_);
     lbInfo2_ = makeLabel(QStringLiteral("lbInfo2"),
                          QStringLiteral("This panel is the area that shows the recognized "
                                         "individual stamps. You can change their orientation and "
                                         "filename here before saving to disc.\r\nOpen or scan a "
                                         "picture to start."),
-                         preview);
+                         sbPreview_);
     lbInfo2_->setWordWrap(true);
+    lbInfo2_->setFixedWidth(280);
     lbInfo2_->setAlignment(Qt::AlignCenter);
     lbInfo2_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
-    previewLayout->addWidget(lbInfo2_, 1);
 
-    pnZero_ = new QWidget(preview);
+    pnZero_ = new QWidget(sbPreview_);
     pnZero_->setObjectName(QStringLiteral("pnZero"));
+    pnZero_->setFixedWidth(340);
     auto* zeroLayout = new QVBoxLayout(pnZero_);
     auto* zeroTitle = new QLabel(QStringLiteral("No stamps detected!"), pnZero_);
     zeroTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #DD542A;"));
@@ -226,9 +383,14 @@ QWidget* TfrmTilvane::buildStampsPanel() {
         pnZero_);
     advice->setWordWrap(true);
     zeroLayout->addWidget(advice);
-    zeroLayout->addStretch(1);
-    previewLayout->addWidget(pnZero_, 1);
-    column->addWidget(preview, 1);
+    pnZero_->adjustSize();
+    pnZero_->hide();
+    column->addWidget(sbPreview_, 1);
+
+    lbCountSplits_ = makeLabel(QStringLiteral("lbCountSplits"), QString(), pnOut_);
+    lbCountSplits_->setContentsMargins(8, 2, 8, 2);
+    lbCountSplits_->hide();
+    column->addWidget(lbCountSplits_);
 
     auto* panel2 = makeBar(QStringLiteral("Panel2"), 60, QStringLiteral("#CCCCCC"), pnOut_);
     auto* row = new QHBoxLayout(panel2);
@@ -240,8 +402,11 @@ QWidget* TfrmTilvane::buildStampsPanel() {
     edTargetFolder_ = new QLineEdit(panel2);
     edTargetFolder_->setObjectName(QStringLiteral("edTargetFolder"));
     edTargetFolder_->setReadOnly(true);
-    edTargetFolder_->setMinimumWidth(200);
-    row->addWidget(edTargetFolder_);
+    edTargetFolder_->setMinimumWidth(160);
+    row->addWidget(edTargetFolder_, 1);
+    btnBrowse_ = makeButton(QStringLiteral("btnBrowse"), QStringLiteral("Browse"), panel2);
+    connect(btnBrowse_, &QPushButton::clicked, this, &TfrmTilvane::btnBrowseClick);
+    row->addWidget(btnBrowse_);
     column->addWidget(panel2);
     return pnOut_;
 }

@@ -1,0 +1,202 @@
+// The main window's menus, toolbar commands and hotkeys.
+#include "TfrmTilvane.h"
+
+#include "core/SettingsStore.h"
+#include "output/SaveStamps.h"
+#include "output/Splitter.h"
+#include "ui/MainWindowHost.h"
+#include "ui/main/ControlState.h"
+#include "ui/main/MainMenus.h"
+#include "ui/main/ScanRouting.h"
+#include "ui/main/ScanService.h"
+#include "ui/pageview/PageView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace tilvane::ui {
+
+void TfrmTilvane::buildMenus() {
+    menus_ = std::make_unique<MainMenus>(this);
+    MainMenus& m = *menus_;
+    for (QMenu* menu : {m.pmScan, m.pmOptions, m.pmSave})
+        connect(menu, &QMenu::aboutToShow, this, &TfrmTilvane::pmScanPopup);
+    connect(m.pmFrame, &QMenu::aboutToShow, this, &TfrmTilvane::pmFramePopup);
+
+    connect(btnScan_, &QToolButton::clicked, this, &TfrmTilvane::btnScanClick);
+    connect(btnScannerSetup_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(menus_->pmScan); });
+    connect(btnSetup_, &QToolButton::clicked, this, [this] { popupAtCursor(menus_->pmOptions); });
+    connect(btnSaveOptions_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(menus_->pmSave); });
+    connect(btnTutorials_, &QToolButton::clicked, this, [this] { popupAtCursor(pmTutorials_); });
+    connect(btnOpen_, &QToolButton::clicked, this, &TfrmTilvane::btnOpenClick);
+    connect(btnAddFrame_, &QToolButton::clicked, imUser_, &PageView::btnAddFrameClick);
+    connect(btnAddFrameActve_, &QToolButton::clicked, imUser_, &PageView::btnAddFrameActveClick);
+    connect(btnDelFrame_, &QToolButton::clicked, this, &TfrmTilvane::DeleteSelectedSplit);
+    connect(btnSave_, &QToolButton::clicked, this, &TfrmTilvane::btnSaveClick);
+
+    connect(m.mnuChooseScanner, &QAction::triggered, this, &TfrmTilvane::mnuChooseScannerClick);
+    connect(m.mnuChooseScanner2, &QAction::triggered, this, &TfrmTilvane::mnuChooseScannerClick);
+    connect(m.mnuDefaultScan, &QAction::triggered, this, &TfrmTilvane::mnuDefaultScanClick);
+    connect(m.mnuOutput, &QAction::triggered, this, &TfrmTilvane::btnBrowseClick);
+    connect(m.mnuShowSplitEnabled, &QAction::triggered, this, [this] { setShowNumber(true); });
+    connect(m.mnuShowSplitDisabled, &QAction::triggered, this, [this] { setShowNumber(false); });
+    connect(m.mnuIPEnabled, &QAction::triggered, this, [this] { setInfoPopup(true); });
+    connect(m.mnuIPDisabled, &QAction::triggered, this, [this] { setInfoPopup(false); });
+    connect(m.mnuDebug3, &QAction::triggered, this, &TfrmTilvane::mnuDebug3Click);
+    connect(m.mnuSaveAll, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
+    connect(m.mnuSaveAll2Target, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
+    connect(m.mnuExpert, &QAction::triggered, this, &TfrmTilvane::mnuExpertClick);
+
+    connect(m.mnuNorotation, &QAction::triggered, this,
+            [this] { setQuarterTurn(core::TRotations::rotNone, false); });
+    connect(m.mnuRotRight, &QAction::triggered, this,
+            [this] { setQuarterTurn(core::TRotations::rotRight, false); });
+    connect(m.mnuRotLeft, &QAction::triggered, this,
+            [this] { setQuarterTurn(core::TRotations::rotLeft, true); });
+    connect(m.mnuRot180, &QAction::triggered, this,
+            [this] { setQuarterTurn(core::TRotations::rot180, false); });
+    connect(m.mnuFlipVert, &QAction::triggered, this, [this] { toggleFlip(false); });
+    connect(m.mnuFlipHorz, &QAction::triggered, this, [this] { toggleFlip(true); });
+    connect(m.ser2, &QAction::triggered, this, [this] { setShrinkExpandRatio(2); });
+    connect(m.ser5, &QAction::triggered, this, [this] { setShrinkExpandRatio(5); });
+    connect(m.ser10, &QAction::triggered, this, [this] { setShrinkExpandRatio(10); });
+    connect(m.ser15, &QAction::triggered, this, [this] { setShrinkExpandRatio(15); });
+    connect(m.mnuShrink, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
+    connect(m.mnuExpand, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
+    connect(m.mnuDelete, &QAction::triggered, this, &TfrmTilvane::DeleteSelectedSplit);
+    connect(m.mnuDuplicate, &QAction::triggered, this, &TfrmTilvane::mnuDuplicateClick);
+}
+
+void TfrmTilvane::popupAtCursor(QMenu* menu) {
+    menu->popup(QCursor::pos());
+}
+
+void TfrmTilvane::pmScanPopup() {
+    const core::Settings& s = ws_.settings;
+    menus_->mnuDefaultScan->setEnabled(!s.DefaultScanner.isEmpty());
+    menus_->mnuDefaultScan->setText(DefaultScanCaption(s));
+}
+
+void TfrmTilvane::startScan(int trigger) {
+    CommitFileNameEdit();
+    if (!scanner_) {
+        if (core::ConfirmUnsaved(ws_.doc, *host_))
+            host_->inform(QStringLiteral("No devices on system!"));
+        ValidateControls();
+        return;
+    }
+    StartScan(static_cast<TScanTrigger>(trigger), ws_.doc, ws_.settings, *host_, *scanner_);
+    ValidateControls();
+}
+
+void TfrmTilvane::btnScanClick() {
+    startScan(static_cast<int>(TScanTrigger::ScanButton));
+}
+
+void TfrmTilvane::mnuChooseScannerClick() {
+    startScan(static_cast<int>(TScanTrigger::ChooseScanner));
+}
+
+void TfrmTilvane::mnuDefaultScanClick() {
+    startScan(static_cast<int>(TScanTrigger::DefaultScan));
+}
+
+void TfrmTilvane::mnuExpertClick() {
+    ws_.settings.ExpertMode = !ws_.settings.ExpertMode;
+    ValidateControls();
+}
+
+void TfrmTilvane::setInfoPopup(bool on) {
+    ws_.settings.InfoPopup = on;
+    ValidateControls();
+}
+
+void TfrmTilvane::setShowNumber(bool on) {
+    ws_.settings.ShowNumber = on;
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::btnSaveClick() {
+    CommitFileNameEdit();
+    if (ws_.doc.Splits.empty())
+        return;
+    output::SaveAll(ws_, *host_, [this](int index) {
+        ws_.doc.selected = index;
+        DrawGUI();
+    });
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::btnBrowseClick() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Choose output folder"), ws_.settings.OutputFolder);
+    if (folder.isEmpty())
+        return;
+    output::SetOutputFolder(ws_, *host_, folder);
+    if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
+        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+bool TfrmTilvane::InEditor() const {
+    return edFileName_->hasFocus();
+}
+
+bool TfrmTilvane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnMenu_ && event->type() == QEvent::Resize)
+        pnMenuResize();
+    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    // A key event travels up from the focus widget; the window acts on it once, where it
+    // starts, like a form that previews every key.
+    if (widget->window() != this)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : widget != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false;
+    FormKeyUp(key->key(), key->modifiers());
+    return false;
+}
+
+void TfrmTilvane::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    // Keys typed into a stamp's name field belong to the field alone.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && sbPreview_->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus))
+        return;
+    if (key == Qt::Key_Delete && !InEditor())
+        DeleteSelectedSplit();
+    if (key == Qt::Key_Insert || key == Qt::Key_F2) {
+        if (!btnAddFrame_->isHidden())
+            imUser_->btnAddFrameClick();
+        else
+            imUser_->btnAddFrameActveClick();
+    }
+    if (key == Qt::Key_F1)
+        popupAtCursor(pmTutorials_);
+    if (key == Qt::Key_F3)
+        btnOpenClick();
+    if (key == Qt::Key_F4)
+        btnBrowseClick();
+    if (key == Qt::Key_F5)
+        btnScanClick();
+    if (key == Qt::Key_S && (modifiers & Qt::ControlModifier) && !btnSave_->isHidden())
+        btnSaveClick();
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,211 @@
+// Editing of splits: what the page view's mouse editing asks of the window, and the split
+// menu's commands.
+#include "TfrmTilvane.h"
+
+#include "output/Naming.h"
+#include "output/Splitter.h"
+#include "ui/MainWindowHost.h"
+#include "ui/main/MainMenus.h"
+#include "ui/pageview/PageView.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace tilvane::ui {
+
+void TfrmTilvane::extractWithProgress(int frame, const QString& text) {
+    host_->progressInit();
+    host_->progressSet(0, text);
+    output::Split(ws_, *host_, frame, output::TASAntiAlias::aaNone, true);
+    host_->progressDone();
+}
+
+void TfrmTilvane::SplitEditFinished(int frame, bool changed) {
+    ValidateControls();
+    if (changed) {
+        ws_.doc.LayoutChanged = true;
+        extractWithProgress(frame, QStringLiteral("Processing..."));
+    }
+    DrawGUI();
+    DrawPreview();
+    ValidateControls();
+}
+
+void TfrmTilvane::SplitDrawn(const detect::TSplitShape& shape) {
+    core::PageDocument& doc = ws_.doc;
+    CommitFileNameEdit();
+    doc.Splits.emplace_back();
+    const int index = static_cast<int>(doc.Splits.size()) - 1;
+    core::TFrame& frame = doc.Splits[index];
+    frame.centerpt = shape.centerpt;
+    frame.width = shape.width;
+    frame.height = shape.height;
+    frame.rotangle = 0;
+    host_->progressInit();
+    output::InitSplit(ws_, index);
+    detect::UpdateCorners(doc.Splits[index]);
+    detect::UpdateFromCorners(doc.Splits[index]);
+    doc.selected = index;
+    doc.Splits[index].method = core::kMethodManual;
+    doc.LayoutChanged = true;
+    host_->progressDone();
+    DrawGUI();
+    output::DrawSplits(ws_, *host_, false, index);
+    host_->progressDone();
+    Log(QStringLiteral("New stamp added"));
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::SplitClicked(int frame) {
+    (void)frame;
+    // The stamps panel scrolls the selected stamp into view once it shows stamps.
+    DrawPreview();
+    DrawGUI();
+}
+
+void TfrmTilvane::SplitRightPressed(int frame) {
+    (void)frame;
+    DrawGUI();
+    DrawPreview();
+}
+
+void TfrmTilvane::FineTuneRequested() {
+    // The fine-tune dialog opens here once it exists.
+}
+
+void TfrmTilvane::SplitMenuRequested(const QPoint& globalPos) {
+    if (!pageMenuAttached_)
+        return;
+    menus_->pmFrame->popup(globalPos);
+}
+
+void TfrmTilvane::pmFramePopup() {
+    ValidateControls();
+    const core::PageDocument& doc = ws_.doc;
+    MainMenus& m = *menus_;
+    const int ratio = ws_.settings.ShrinkExpandRatio;
+    m.ser2->setChecked(ratio == 2);
+    m.ser5->setChecked(ratio == 5);
+    m.ser10->setChecked(ratio == 10);
+    m.ser15->setChecked(ratio == 15);
+    if (!doc.SelectionValid()) {
+        for (QAction* a : {m.mnuFlipHorz, m.mnuFlipVert, m.mnuRotRight, m.mnuRotLeft,
+                           m.mnuNorotation, m.mnuRot180})
+            a->setChecked(false);
+        return;
+    }
+    const core::TFrame& f = doc.Splits[doc.selected];
+    m.mnuFlipHorz->setChecked(f.fliphorz);
+    m.mnuFlipVert->setChecked(f.flipvert);
+    m.mnuRotRight->setChecked(f.rotate == core::TRotations::rotRight);
+    m.mnuRotLeft->setChecked(f.rotate == core::TRotations::rotLeft);
+    m.mnuNorotation->setChecked(f.rotate == core::TRotations::rotNone);
+    m.mnuRot180->setChecked(f.rotate == core::TRotations::rot180);
+}
+
+void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    core::TFrame& f = doc.Splits[doc.selected];
+    f.rotate = turn;
+    if (clearFlips)
+        f.fliphorz = f.flipvert = false;
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Processing..."));
+    DrawGUI();
+    output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
+    host_->progressDone();
+    DrawPreview();
+}
+
+void TfrmTilvane::toggleFlip(bool horizontal) {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    core::TFrame& f = doc.Splits[doc.selected];
+    if (horizontal)
+        f.fliphorz = !f.fliphorz;
+    else
+        f.flipvert = !f.flipvert;
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Processing..."));
+    DrawGUI();
+    output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
+    host_->progressDone();
+    DrawPreview();
+}
+
+void TfrmTilvane::setShrinkExpandRatio(int ratio) {
+    ws_.settings.ShrinkExpandRatio = ratio;
+}
+
+void TfrmTilvane::shrinkOrExpand(bool expand) {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    core::TFrame& f = doc.Splits[doc.selected];
+    // The ratio is a percentage: divided as a fraction, never as whole numbers.
+    const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
+    if (expand) {
+        f.width = (factor + 1) * f.width;
+        f.height = (factor + 1) * f.height;
+    } else {
+        f.width = f.width / (1 + factor);
+        f.height = f.height / (1 + factor);
+    }
+    host_->progressInit();
+    host_->progressSet(0, expand ? QStringLiteral("Expanding stamp...")
+                                 : QStringLiteral("Shrinking stamp..."));
+    detect::UpdateCorners(f);
+    output::DrawSplits(ws_, *host_, false, doc.selected);
+    host_->progressDone();
+    DrawPreview();
+    DrawGUI();
+}
+
+void TfrmTilvane::mnuDuplicateClick() {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    const core::TFrame copy = doc.Splits[doc.selected];
+    doc.Splits.push_back(copy);
+    const int index = static_cast<int>(doc.Splits.size()) - 1;
+    core::TFrame& f = doc.Splits[index];
+    f.centerpt.X += static_cast<long double>(doc.PageWidth) / 15;
+    f.centerpt.Y += static_cast<long double>(doc.PageHeight) / 15;
+    doc.selected = index;
+    detect::UpdateCorners(f);
+    output::RenameSplitUnique(ws_, index);
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Duplicating split"));
+    output::DrawSplits(ws_, *host_, false, index);
+    host_->progressDone();
+    DrawGUI();
+    DrawPreview();
+}
+
+void TfrmTilvane::DeleteSelectedSplit() {
+    core::PageDocument& doc = ws_.doc;
+    // A stale index (past the end) is treated like no selection.
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    if (!host_->confirm(QStringLiteral("Are you sure you want to delete the selected stamp?")))
+        return;
+    doc.DeleteSplit(doc.selected);
+    Log(QStringLiteral("Stamp deleted"));
+    doc.selected = -1;
+    DrawPreview();
+    DrawGUI();
+    doc.LayoutChanged = true;
+    ValidateControls();
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace tilvane::detect {
+class TMapArray;
+struct TDetectionState;
+struct TVisual;
+} // namespace tilvane::detect
+
+namespace tilvane::ui {
+
+/// The maps and masks of the last detection run that the debug viewer offers, in the order
+/// of its list, with their item texts and scales.
+struct DebugMapEntry {
+    QString text;
+    int scale;
+};
+const QList<DebugMapEntry>& DebugMapEntries();
+
+/// The map of entry `index` of the list in `state` (null for an index outside the list).
+const detect::TMapArray* DebugMap(const detect::TDetectionState& state, int index);
+
+/// A map as a grey picture: every cell (x, y) becomes a pixel of level Trunc(value / scale *
+/// 255), of which only the low 8 bits count (values above the scale wrap). A map with fewer
+/// columns than the grid is a density map and takes the density grid's size.
+QImage ShowMapArray(const detect::TVisual& visual, const detect::TMapArray& map, int scale);
+
+} // namespace tilvane::ui

@@ -1,0 +1,370 @@
+#include "PageView.h"
+
+#include "core/PageDocument.h"
+#include "core/Settings.h"
+#include "output/AreaAverageScale.h"
+#include "ui/BitmapImage.h"
+#include "ui/main/AppCursors.h"
+#include "ui/pageview/PageViewHost.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tilvane::ui {
+
+namespace {
+
+TIntPoint ToInt(QPoint p) {
+    return {p.x(), p.y()};
+}
+
+QCursor CursorFor(TEditCursor c) {
+    switch (c) {
+    case TEditCursor::Arrow:
+        return Qt::ArrowCursor;
+    case TEditCursor::Drag:
+        return Qt::SizeAllCursor;
+    case TEditCursor::DiagTLBR:
+        return Qt::SizeFDiagCursor;
+    case TEditCursor::DiagTRBL:
+        return Qt::SizeBDiagCursor;
+    case TEditCursor::Horizontal:
+        return Qt::SplitHCursor;
+    case TEditCursor::Vertical:
+        return Qt::SplitVCursor;
+    case TEditCursor::Rotate:
+        return AppCursors::Rotate();
+    case TEditCursor::Cross:
+        return Qt::CrossCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+bool IsDrag(TASFunction f) {
+    return f == TASFunction::asfPicture || f == TASFunction::asfCorner ||
+           f == TASFunction::asfEdge || f == TASFunction::asfRotCorner;
+}
+
+} // namespace
+
+PageView::PageView(core::PageDocument& doc, const core::Settings& settings, QWidget* parent)
+    : QWidget(parent), doc_(doc), settings_(settings) {
+    setObjectName(QStringLiteral("imUser"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void PageView::updateScale() {
+    scale_ = UpdateViewScale(width(), height(), doc_.PageWidth, doc_.PageHeight);
+    if (doc_.PageWidth > 0 && doc_.PageHeight > 0) {
+        const TIntPoint s =
+            ImageControlSize(width(), height(), doc_.PageWidth, doc_.PageHeight, scale_.rx);
+        imageSize_ = QSize(s.X, s.Y);
+    } else {
+        imageSize_ = QSize();
+    }
+}
+
+void PageView::rebuildViewImage() {
+    const detect::Bitmap24& page = doc_.PageBitmap;
+    const bool loaded =
+        !doc_.PageName.isEmpty() && page.height() > 0 && doc_.PageWidth > 0 && doc_.PageHeight > 0;
+    if (!loaded || imageSize_.isEmpty()) {
+        viewImage_ = QImage();
+        cachedPixels_ = nullptr;
+        cachedPageSize_ = QSize();
+        return;
+    }
+    if (cachedPixels_ == page.bits() && cachedPageSize_ == QSize(page.width(), page.height()) &&
+        viewImage_.size() == imageSize_)
+        return;
+    // Area averaging gives the picture a smooth reduction would, at a fraction of the cost.
+    const detect::Bitmap24 scaled =
+        output::AreaAverageScale(page, imageSize_.width(), imageSize_.height());
+    viewImage_ = WrapBitmap(scaled).copy();
+    cachedPixels_ = page.bits();
+    cachedPageSize_ = QSize(page.width(), page.height());
+}
+
+void PageView::DrawGUI() {
+    updateScale();
+    if (doc_.PageName.isEmpty() || doc_.PageBitmap.height() <= 0 || doc_.PageWidth <= 0 ||
+        doc_.PageHeight <= 0)
+        return; // without a page the view keeps its last picture
+    rebuildViewImage();
+    update();
+}
+
+void PageView::pageChanged() {
+    cancelAction();
+    debugImage_ = QImage();
+    cachedPixels_ = nullptr;
+    viewImage_ = QImage();
+    updateScale();
+    rebuildViewImage();
+    update();
+}
+
+void PageView::cancelAction() {
+    inprogress_ = TASAction{};
+    leftPressed_ = false;
+}
+
+void PageView::showDebugImage(const QImage& image) {
+    debugImage_ = image;
+    update();
+}
+
+void PageView::clearDebugImage() {
+    debugImage_ = QImage();
+    update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateScale();
+    rebuildViewImage();
+}
+
+void PageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!debugImage_.isNull()) {
+        p.drawImage(0, 0, debugImage_);
+        return;
+    }
+    if (viewImage_.isNull())
+        return;
+    p.drawImage(0, 0, viewImage_);
+    const int count = static_cast<int>(doc_.Splits.size());
+    for (int i = 0; i < count; ++i)
+        if (i != doc_.selected)
+            painter_.DrawFrame(p, doc_, i, scale_.rx, imageSize_.height(), settings_.ShowNumber);
+    if (doc_.selected != -1)
+        painter_.DrawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
+                           settings_.ShowNumber);
+    if (inprogress_.funct == TASFunction::asfAddFrame && inprogress_.start.X >= 0 &&
+        lastPointer_.x() >= 0) {
+        const QPoint a(inprogress_.start.X, inprogress_.start.Y);
+        p.setPen(QPen(kSelectedColour, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(a, lastPointer_);
+        p.setPen(QPen(kDiagonalInner, 1));
+        p.drawLine(a, lastPointer_);
+    }
+}
+
+bool PageView::inImage(QPoint p) const {
+    return !imageSize_.isEmpty() && QRect(QPoint(0, 0), imageSize_).contains(p);
+}
+
+TEditCursor PageView::cursorAt(QPoint p) const {
+    if (inprogress_.funct == TASFunction::asfAddFrame)
+        return inprogress_.start.X < 0 ? TEditCursor::Cross : TEditCursor::DiagTLBR;
+    if (!rect().contains(p) || scale_.rx == 0)
+        return TEditCursor::Arrow;
+    return CursorForHit(HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, false));
+}
+
+void PageView::updateCursor(QPoint p) {
+    setCursor(CursorFor(cursorAt(p)));
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (pressBlocked_ || !inImage(p))
+        return;
+    if (event->button() == Qt::LeftButton)
+        leftPressed_ = true;
+    imUserMouseDown(p, event->buttons());
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    pressBlocked_ = false;
+    // A release can be lost (a box opened in the middle of a drag): a move without the
+    // button ends the action as its release would.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        if (IsDrag(inprogress_.funct) && inprogress_.frame != -1)
+            imUserMouseUp(p);
+        else if (inprogress_.funct == TASFunction::asfAddFrame && inprogress_.start.X >= 0) {
+            inprogress_.start.X = -1;
+            update();
+        }
+        leftPressed_ = false;
+        updateCursor(p);
+        return;
+    }
+    imUserMouseMove(p);
+    updateCursor(p);
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    // The click is decided before the release resets the action.
+    if (leftPressed_ && rect().contains(p))
+        imUserClick(p);
+    leftPressed_ = false;
+    imUserMouseUp(p);
+    updateCursor(p);
+}
+
+void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second press of a double click never starts a drag; the next move allows presses
+    // again.
+    setFocus();
+    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.frame = -1;
+    leftPressed_ = false;
+    pressBlocked_ = true;
+    if (host_) {
+        host_->ValidateControls();
+        host_->FineTuneRequested();
+    }
+}
+
+void PageView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!host_)
+        return;
+    if (inprogress_.funct != TASFunction::asfAddFrame) {
+        if (rect().contains(event->pos())) {
+            const TASAction hit =
+                HitTest(doc_.Splits, doc_.selected, ToInt(event->pos()), scale_.rx, false);
+            if (hit.frame != doc_.selected)
+                return;
+        }
+    }
+    host_->SplitMenuRequested(event->globalPos());
+}
+
+void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
+    if (scale_.rx == 0)
+        return;
+    const TIntPoint view = ToInt(p);
+    const TIntPoint q{PressToPage(p.x(), scale_.rx), PressToPage(p.y(), scale_.rx)};
+    const TASAction hit = HitTest(doc_.Splits, doc_.selected, view, scale_.rx, false);
+    if ((buttons & Qt::RightButton) && hit.frame != -1) {
+        doc_.selected = hit.frame;
+        update();
+        if (host_)
+            host_->SplitRightPressed(hit.frame);
+        return;
+    }
+    if (!(buttons & Qt::LeftButton))
+        return;
+    if (inprogress_.funct != TASFunction::asfAddFrame) {
+        if (hit.frame >= 0 && hit.frame < static_cast<int>(doc_.Splits.size()))
+            BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, inprogress_, origframe_);
+        return;
+    }
+    if (!doc_.PageName.isEmpty()) {
+        inprogress_.start = view;
+        lastPointer_ = p;
+    } else {
+        inprogress_.funct = TASFunction::asfNone;
+    }
+}
+
+void PageView::imUserMouseMove(QPoint p) {
+    if (scale_.rx == 0)
+        return;
+    if (inprogress_.frame == -1 && inprogress_.funct != TASFunction::asfAddFrame)
+        return;
+    const TIntPoint view = ToInt(p);
+    const TIntPoint q{MoveToPage(p.x(), scale_.rrx), MoveToPage(p.y(), scale_.rrx)};
+    const int frame = inprogress_.frame;
+    const bool valid = frame >= 0 && frame < static_cast<int>(doc_.Splits.size());
+    switch (inprogress_.funct) {
+    case TASFunction::asfPicture:
+        if (valid)
+            DragMove(doc_.Splits[frame], inprogress_, view, scale_.rx);
+        break;
+    case TASFunction::asfCorner:
+        if (valid)
+            DragCorner(doc_.Splits[frame], origframe_, inprogress_, q);
+        break;
+    case TASFunction::asfEdge:
+        if (valid)
+            DragEdge(doc_.Splits[frame], origframe_, inprogress_, q);
+        break;
+    case TASFunction::asfRotCorner:
+        if (valid)
+            DragRotate(doc_.Splits[frame], inprogress_, view, q, scale_.rx);
+        break;
+    case TASFunction::asfAddFrame:
+        if (inprogress_.start.X < 0)
+            return;
+        lastPointer_ = p;
+        break;
+    default:
+        return;
+    }
+    update();
+}
+
+void PageView::imUserMouseUp(QPoint p) {
+    if (inprogress_.frame == -1 && inprogress_.funct != TASFunction::asfAddFrame)
+        return;
+    setFocus();
+    if (inprogress_.funct == TASFunction::asfAddFrame) {
+        if (inprogress_.start.X < 0)
+            return; // no press started the diagonal
+        const detect::TSplitShape shape = NewSplitShape(inprogress_.start, ToInt(p), scale_.rrx);
+        inprogress_ = TASAction{};
+        lastPointer_ = QPoint(-1, -1);
+        if (host_)
+            host_->SplitDrawn(shape);
+        return;
+    }
+    const int frame = inprogress_.frame;
+    const bool moveInPlace = inprogress_.funct == TASFunction::asfPicture &&
+                             p.x() == inprogress_.startx && p.y() == inprogress_.starty;
+    const bool drag = IsDrag(inprogress_.funct);
+    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.frame = -1;
+    if (drag && host_)
+        host_->SplitEditFinished(frame, !moveInPlace);
+    else if (host_)
+        host_->ValidateControls();
+    update();
+}
+
+void PageView::imUserClick(QPoint p) {
+    if (host_)
+        host_->ValidateControls();
+    if (static_cast<int>(inprogress_.funct) > static_cast<int>(TASFunction::asfPicture))
+        return;
+    const TASAction hit = HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, true);
+    if (hit.funct != TASFunction::asfPicture)
+        return;
+    doc_.selected = hit.frame;
+    update();
+    if (host_)
+        host_->SplitClicked(hit.frame);
+}
+
+void PageView::btnAddFrameClick() {
+    inprogress_.funct = TASFunction::asfAddFrame;
+    inprogress_.start.X = -1;
+    lastPointer_ = QPoint(-1, -1);
+    if (host_)
+        host_->ValidateControls();
+}
+
+void PageView::btnAddFrameActveClick() {
+    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.start.X = -1;
+    update();
+    if (host_)
+        host_->ValidateControls();
+}
+
+} // namespace tilvane::ui

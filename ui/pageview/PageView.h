@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ui/pageview/SplitEditing.h"
+#include "ui/pageview/SplitPainter.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tilvane::core {
+struct PageDocument;
+struct Settings;
+} // namespace tilvane::core
+
+namespace tilvane::ui {
+
+class PageViewHost;
+
+/// The page view: the page at the panel's top-left corner, scaled to fit, with every split
+/// drawn over it, and the mouse editing of the splits. It fills its panel; the part covered
+/// by the scaled page is the image control of the window's design (`imageSize()`).
+///
+/// The scaled page is cached and rebuilt only when the page or the view size changes, so a
+/// repaint during a drag draws a view-sized image and the outlines, nothing page-sized.
+class PageView : public QWidget {
+    Q_OBJECT
+  public:
+    PageView(core::PageDocument& doc, const core::Settings& settings, QWidget* parent = nullptr);
+
+    void setHost(PageViewHost* host) { host_ = host; }
+
+    /// Redraws the whole view from the document (the scale and the cached page are brought up
+    /// to date first).
+    void DrawGUI();
+    /// Call after the page bitmap was replaced: cancels a mouse action and rebuilds the cache.
+    void pageChanged();
+
+    /// Page-to-view scale and its inverse.
+    long double rx() const { return scale_.rx; }
+    long double rrx() const { return scale_.rrx; }
+    /// Size of the scaled page (the image control); empty without a page.
+    QSize imageSize() const { return imageSize_; }
+    const QImage& viewImage() const { return viewImage_; }
+
+    /// The mouse action under way.
+    const TASAction& inprogress() const { return inprogress_; }
+    bool inAddMode() const { return inprogress_.funct == TASFunction::asfAddFrame; }
+    /// Enters add mode (the next diagonal drawn becomes a new split).
+    void btnAddFrameClick();
+    /// Leaves add mode.
+    void btnAddFrameActveClick();
+    /// Cancels any mouse action (a new page arrives).
+    void cancelAction();
+
+    /// While a debug map is shown it replaces the page picture until the next page or redraw
+    /// request that clears it.
+    void showDebugImage(const QImage& image);
+    void clearDebugImage();
+
+    /// The cursor a press at view point `p` would get, as the pointer's cursor is chosen.
+    TEditCursor cursorAt(QPoint p) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void updateScale();
+    void rebuildViewImage();
+    void updateCursor(QPoint p);
+    void imUserMouseDown(QPoint p, Qt::MouseButtons buttons);
+    void imUserMouseMove(QPoint p);
+    void imUserMouseUp(QPoint p);
+    void imUserClick(QPoint p);
+    bool inImage(QPoint p) const;
+
+    core::PageDocument& doc_;
+    const core::Settings& settings_;
+    PageViewHost* host_ = nullptr;
+    TViewScale scale_;
+    QSize imageSize_;
+    QImage viewImage_;
+    QImage debugImage_;
+    // What the cached picture was built from, to know when to rebuild it.
+    const void* cachedPixels_ = nullptr;
+    QSize cachedPageSize_;
+    SplitPainter painter_;
+
+    TASAction inprogress_;
+    core::TFrame origframe_;
+    QPoint lastPointer_{-1, -1}; ///< for the diagonal of a new split
+    bool leftPressed_ = false;   ///< a press this view received, for the click on release
+    bool pressBlocked_ = false;  ///< after a double click until the next move
+};
+
+} // namespace tilvane::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "detect/SplitGeometry.h"
+
+#include <QPoint>
+
+namespace tilvane::ui {
+
+/// What the page view asks of the window around it when the mouse has done something that
+/// reaches beyond the view: extracting a stamp, the stamps panel, the controls, the menus.
+class PageViewHost {
+  public:
+    virtual ~PageViewHost() = default;
+
+    /// The control state may have changed (add mode, selection).
+    virtual void ValidateControls() = 0;
+    /// A move, resize or rotation of split `frame` ended; `changed` is false for a move
+    /// released where it was pressed (nothing to extract).
+    virtual void SplitEditFinished(int frame, bool changed) = 0;
+    /// A new split was drawn with this geometry (page pixels).
+    virtual void SplitDrawn(const detect::TSplitShape& shape) = 0;
+    /// A click selected split `frame` (possibly the one selected already).
+    virtual void SplitClicked(int frame) = 0;
+    /// A right press on the selected split.
+    virtual void SplitRightPressed(int frame) = 0;
+    /// A double click on the page: the fine-tune dialog for the selected split.
+    virtual void FineTuneRequested() = 0;
+    /// The split menu, at a global position.
+    virtual void SplitMenuRequested(const QPoint& globalPos) = 0;
+};
+
+} // namespace tilvane::ui

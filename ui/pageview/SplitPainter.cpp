@@ -1,0 +1,107 @@
+#include "SplitPainter.h"
+
+#include "core/PageDocument.h"
+#include "ui/pageview/SplitEditing.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace tilvane::ui {
+
+namespace {
+
+QPoint ToView(const detect::TFPoint& p, long double rx) {
+    return {PageToView(p.X, rx), PageToView(p.Y, rx)};
+}
+
+QPen SolidPen(const QColor& colour, int width) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return pen;
+}
+
+} // namespace
+
+SplitPainter::SplitPainter()
+    : numberFont_(QStringLiteral("Tahoma")), markerFont_(QStringLiteral("Times New Roman")) {
+    // Size 30 in points at the 96 DPI the window is designed for.
+    numberFont_.setPixelSize(40);
+    numberFont_.setBold(true);
+    markerFont_.setPixelSize(40);
+    markerFont_.setBold(true);
+}
+
+QColor SplitPainter::FrameColor(const core::PageDocument& doc, int ANr, bool AOutline) {
+    if (ANr == doc.selected)
+        return kSelectedColour;
+    return AOutline ? kOutlineColour : QColor(Qt::white);
+}
+
+void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr, long double rx,
+                             int imageHeight, bool showNumber) {
+    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+        return;
+    const core::TFrame& frame = doc.Splits[ANr];
+    // The outline follows the split's centre, size and angle, not its stored corners.
+    const QPoint tl = ToView(detect::SplitCorner(frame, -1, -1), rx);
+    const QPoint tr = ToView(detect::SplitCorner(frame, 1, -1), rx);
+    const QPoint br = ToView(detect::SplitCorner(frame, 1, 1), rx);
+    const QPoint bl = ToView(detect::SplitCorner(frame, -1, 1), rx);
+    const QPoint outline[5] = {tl, tr, br, bl, tl};
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(SolidPen(FrameColor(doc, ANr, true), 5));
+    p.drawPolyline(outline, 5);
+    DrawFrameMarks(p, doc, ANr, false, rx, imageHeight, showNumber);
+    p.setPen(SolidPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(outline, 5);
+    DrawFrameMarks(p, doc, ANr, true, rx, imageHeight, showNumber);
+}
+
+void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int ANr, bool AText,
+                                  long double rx, int imageHeight, bool showNumber) {
+    const core::TFrame& frame = doc.Splits[ANr];
+    const QColor colour = FrameColor(doc, ANr, true);
+    if (frame.rotate != core::TRotations::rotNone || frame.fliphorz || frame.flipvert) {
+        const TMarkerRect m = MarkerRect(frame, rx, imageHeight);
+        const QRect marker(QPoint(m.left, m.top), QPoint(m.right - 1, m.bottom - 1));
+        if (!AText) {
+            p.setPen(SolidPen(colour, 2));
+            p.setBrush(Qt::white);
+            p.drawEllipse(marker);
+            p.setBrush(Qt::NoBrush);
+        } else {
+            p.setPen(colour);
+            p.setFont(markerFont_);
+            p.drawText(QRect(m.left + 1, m.top - 5, 200, 200), Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("*"));
+        }
+    }
+    if (showNumber) {
+        const QPainterPath& glyphs = numberPath(ANr + 1);
+        const QFontMetrics metrics(numberFont_);
+        const QString text = QString::number(ANr + 1);
+        const QPoint centre = ToView(frame.centerpt, rx);
+        const int left = centre.x() - metrics.horizontalAdvance(text) / 2;
+        const int top = centre.y() - metrics.height() / 2;
+        p.save();
+        p.translate(left, top + metrics.ascent());
+        p.setBrush(Qt::NoBrush);
+        p.setPen(SolidPen(ANr == doc.selected ? kSelectedColour : QColor(Qt::black), 7));
+        p.drawPath(glyphs);
+        p.fillPath(glyphs, Qt::white);
+        p.restore();
+    }
+}
+
+const QPainterPath& SplitPainter::numberPath(int number) {
+    auto it = numberPaths_.find(number);
+    if (it == numberPaths_.end()) {
+        QPainterPath path;
+        path.addText(0, 0, numberFont_, QString::number(number));
+        it = numberPaths_.insert(number, path);
+    }
+    return it.value();
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPainterPath>
+
+class QPainter;
+
+namespace tilvane::core {
+struct PageDocument;
+}
+
+namespace tilvane::ui {
+
+/// Colours of the page view.
+inline const QColor kSelectedColour{0x2B, 0x57, 0x9A};
+inline const QColor kOutlineColour{0x44, 0x44, 0x44};
+inline const QColor kDiagonalInner{0xF0, 0xE7, 0xE0};
+
+/// Draws splits over the scaled page: a 5-pixel outline in the split's colour with a 1-pixel
+/// white line in its middle, the marker of a turned or flipped split, and optionally the
+/// split's number as an outlined glyph.
+class SplitPainter {
+  public:
+    SplitPainter();
+
+    /// The colour of split `ANr`: the selected colour for the selected split, else the
+    /// outline grey (`AOutline`) or white.
+    static QColor FrameColor(const core::PageDocument& doc, int ANr, bool AOutline);
+
+    /// Draws split `ANr` (nothing when it is not below the number of splits). `rx` is the
+    /// page-to-view scale, `imageHeight` the height of the scaled page.
+    void DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr, long double rx,
+                   int imageHeight, bool showNumber);
+    void DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int ANr, bool AText,
+                        long double rx, int imageHeight, bool showNumber);
+
+  private:
+    const QPainterPath& numberPath(int number);
+
+    QFont numberFont_;
+    QFont markerFont_;
+    QHash<int, QPainterPath> numberPaths_; ///< glyph outlines at the origin, by number
+};
+
+} // namespace tilvane::ui
