@@ -1,10 +1,12 @@
 #include "TfrmSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace tilvane::ui {
 
@@ -50,7 +52,22 @@ void TfrmSplash::Init() {
     centreOverParent();
     show();
     raise();
+    waitUntilExposed();
     repaint();
+}
+
+void TfrmSplash::waitUntilExposed() {
+    // A window can only be drawn once the window system has mapped it, which takes a trip
+    // through the event loop that the busy caller does not give. Wait for that here, a
+    // bounded time, without taking user input or hand-overs in the meantime.
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < kExposeWaitMs)
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 10);
 }
 
 void TfrmSplash::SetProgress(int percent, const QString& text) {
@@ -59,6 +76,8 @@ void TfrmSplash::SetProgress(int percent, const QString& text) {
     if (percent >= 0)
         gProgress_->setValue(qMin(percent, gProgress_->maximum()));
     // The caller keeps the event loop busy: paint now, not when it next runs.
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed()))
+        waitUntilExposed();
     repaint();
 }
 

@@ -30,8 +30,12 @@ class TfrmSplash : public QDialog {
     QLabel* lbProgress() const { return lbProgress_; }
     QProgressBar* gProgress() const { return gProgress_; }
 
+    /// Longest wait for the window system to show the window before it is drawn.
+    static constexpr int kExposeWaitMs = 500;
+
   private:
     void centreOverParent();
+    void waitUntilExposed();
 
     QLabel* lbProgress_;
     QProgressBar* gProgress_;

@@ -60,6 +60,18 @@ class BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+/// Marks the window busy with a page for the length of a scope.
+class BusyScope {
+  public:
+    explicit BusyScope(int& counter) : counter_(counter) { ++counter_; }
+    ~BusyScope() { --counter_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    int& counter_;
+};
+
 /// Closes the progress window however an operation ends.
 class ProgressClose {
   public:
@@ -201,8 +213,9 @@ void TfrmTilvane::openForwardedFile(const QString& path) {
     if (closing_)
         return;
     // Handling it inside an open box would nest a second question in the first, or drop a
-    // page with unsaved stamps behind the user's back; it waits until the box is gone.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    // page with unsaved stamps behind the user's back; it waits until the box is gone, and
+    // until a page being loaded has arrived.
+    if (busy_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         heldForwards_ << path;
         QTimer::singleShot(200, this, &TfrmTilvane::deliverHeldForwards);
         return;
@@ -213,7 +226,7 @@ void TfrmTilvane::openForwardedFile(const QString& path) {
 void TfrmTilvane::deliverHeldForwards() {
     if (heldForwards_.isEmpty() || closing_)
         return;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (busy_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         QTimer::singleShot(200, this, &TfrmTilvane::deliverHeldForwards);
         return;
     }
@@ -228,6 +241,7 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
         showNormal();
     raise();
     activateWindow();
+    BusyScope busy(busy_);
     CommitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return core::TLoadResult::Declined;
@@ -254,6 +268,7 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
 }
 
 void TfrmTilvane::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
+    BusyScope busy(busy_);
     CommitFileNameEdit();
     imUser_->cancelAction();
     ws_.doc.PageDPI = dpi;
@@ -301,6 +316,7 @@ void TfrmTilvane::Redetect() {
     imUser_->cancelAction();
     imUser_->clearDebugImage();
     ws_.doc.selected = -1;
+    BusyScope busyPage(busy_);
     BusyCursor busy;
     ProgressClose closeProgress(*host_);
     output::FreeStampBitmaps(ws_);

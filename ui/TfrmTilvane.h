@@ -168,6 +168,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost {
     bool closing_ = false;
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
+    int busy_ = 0;                  ///< a page is being loaded or detected
 
     // Controls, named as in the window's design.
     QWidget* pnMenu_ = nullptr;

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QTest>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QTest>
 
 using tilvane::ui::TfrmSplash;
 
 class ProgressWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tilvane::testing::EnsureQtApp(); }
 };
 
@@ -73,5 +75,29 @@ TEST_F(ProgressWindow, InitWhileClosingKeepsTheWindowUp) {
     EXPECT_FALSE(splash.isClosing());
     QTest::qWait(400);
     EXPECT_TRUE(splash.isVisible());
+    splash.Done();
+}
+
+// The caller keeps the event loop busy, so what the user sees is what SetProgress left on
+// the screen: the grab reads the window system's copy, not a fresh rendering.
+TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
+    QWidget owner;
+    owner.resize(600, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TfrmSplash splash(&owner);
+    splash.Init();
+    splash.SetProgress(100, QStringLiteral("Creating object map"));
+    // No event processing between the calls and the grab.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(splash.winId()).toImage();
+    ASSERT_FALSE(screen.isNull());
+    ASSERT_GE(screen.width(), 400);
+    // The bar is full and white; the label area holds white text on the blue ground.
+    EXPECT_EQ(screen.pixelColor(19 + 300, 49 + 14).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    int light = 0;
+    for (int x = 19; x < 19 + 300; ++x)
+        for (int y = 20; y < 20 + 24; ++y)
+            light += screen.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    EXPECT_GT(light, 50);
     splash.Done();
 }

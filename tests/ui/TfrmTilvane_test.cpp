@@ -37,7 +37,7 @@ QString dims(const ui::TfrmTilvane& w) {
 } // namespace
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tilvane::testing::EnsureQtApp(); }
     tilvane::testing::TempHome home;
 };
@@ -53,7 +53,8 @@ TEST_F(MainWindow, OpensThePageNamedOnTheCommandLineAtFirstShowing) {
     EXPECT_EQ(dims(app.window), QStringLiteral("2480 x 3508"));
     EXPECT_FALSE(doc.Splits.empty());
     EXPECT_EQ(doc.selected, 0);
-    EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(QStringLiteral("] File opened: ") + tilvane::testing::SamplePage(1)));
+    EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(QStringLiteral("] File opened: ") +
+                                                                 tilvane::testing::SamplePage(1)));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 1);
 }
@@ -75,8 +76,10 @@ TEST_F(MainWindow, StartWordsAreCaseSensitive) {
         MessageBoxAnswerer boxes;
         Started app({c.argument});
         EXPECT_EQ(app.window.workspace().settings.DebugMode, c.debug) << c.argument.toStdString();
-        EXPECT_EQ(app.window.workspace().settings.SaveIndividually, c.saveAs) << c.argument.toStdString();
-        EXPECT_EQ(boxes.texts.contains(QStringLiteral("Could not find file, sorry!")), c.warnsMissingFile)
+        EXPECT_EQ(app.window.workspace().settings.SaveIndividually, c.saveAs)
+            << c.argument.toStdString();
+        EXPECT_EQ(boxes.texts.contains(QStringLiteral("Could not find file, sorry!")),
+                  c.warnsMissingFile)
             << c.argument.toStdString();
         EXPECT_EQ(app.window.workspace().doc.PageWidth, 0);
     }
@@ -95,8 +98,9 @@ TEST_F(MainWindow, ClosingAsksAboutUnsavedStampsAndWritesTheSettings) {
 
     boxes.answers = {QMessageBox::Yes};
     EXPECT_TRUE(app.window.close());
-    EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("There are unsaved stamps, are you sure to proceed?"),
-                                        QStringLiteral("There are unsaved stamps, are you sure to proceed?")}));
+    EXPECT_EQ(boxes.texts,
+              QStringList({QStringLiteral("There are unsaved stamps, are you sure to proceed?"),
+                           QStringLiteral("There are unsaved stamps, are you sure to proceed?")}));
     QFile ini(iniPath);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("ProcessCount=1"));

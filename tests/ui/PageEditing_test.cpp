@@ -1,0 +1,268 @@
+// Mouse editing on the real page view of the main window, with real mouse and key events.
+#include "output/Naming.h"
+#include "output/Splitter.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/TempHome.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmTilvane.h"
+#include "ui/main/AppCursors.h"
+#include "ui/main/MainMenus.h"
+#include "ui/pageview/PageView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace tilvane;
+using tilvane::testing::MessageBoxAnswerer;
+
+namespace {
+
+/// A shown main window with a plain 2000 x 1000 page and two splits laid by hand:
+/// split 0 centred at (500, 500), 600 x 400; split 1 centred at (1400, 500), 400 x 400,
+/// selected.
+class EditingWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tilvane::testing::EnsureQtApp();
+        window = std::make_unique<ui::TfrmTilvane>(QStringList{QStringLiteral("tilvane")});
+        splash = std::make_unique<ui::TfrmSplash>(window.get());
+        window->attachProgressWindow(splash.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        core::Workspace& ws = window->workspace();
+        ws.settings.AutoSplit = false;
+        window->AcceptScannedPage(detect::Bitmap24(2000, 1000, detect::TRGB32{200, 220, 240}), 300);
+        ws.settings.AutoSplit = true;
+        addSplit(500, 500, 600, 400);
+        addSplit(1400, 500, 400, 400);
+        ws.doc.selected = 1;
+        output::DrawSplits(ws, window->host(), false, -1);
+        ws.doc.LayoutChanged = false;
+        for (core::TFrame& f : ws.doc.Splits)
+            f.changed = false; // closing the window must not ask
+        window->DrawGUI();
+        window->ValidateControls();
+        view = window->pageView();
+        QTest::qWait(20);
+    }
+    void TearDown() override {
+        for (core::TFrame& f : doc().Splits)
+            f.changed = false;
+        window->close();
+    }
+
+    void addSplit(long double cx, long double cy, long double w, long double h) {
+        core::Workspace& ws = window->workspace();
+        ws.doc.Splits.emplace_back();
+        const int i = static_cast<int>(ws.doc.Splits.size()) - 1;
+        output::InitSplit(ws, i);
+        core::TFrame& f = ws.doc.Splits[i];
+        f.centerpt = {cx, cy};
+        f.width = w;
+        f.height = h;
+        detect::UpdateCorners(f);
+    }
+
+    core::PageDocument& doc() { return window->workspace().doc; }
+    QPoint toView(long double x, long double y) const {
+        return {static_cast<int>(std::nearbyint(x * view->rx())),
+                static_cast<int>(std::nearbyint(y * view->rx()))};
+    }
+    /// A drag with the left button through `points`, pressed at the first, released at the
+    /// last, moving through each one in between.
+    void drag(const QList<QPoint>& points) {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, points.front());
+        for (const QPoint& p : points.mid(1)) {
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, points.back());
+    }
+    QString dims() const { return window->findChild<QLabel*>(QStringLiteral("lbDims"))->text(); }
+
+    tilvane::testing::TempHome home;
+    std::unique_ptr<ui::TfrmTilvane> window;
+    std::unique_ptr<ui::TfrmSplash> splash;
+    ui::PageView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditingWindow, DraggingTheSelectedSplitMovesItAndReextractsItOnRelease) {
+    const QPoint start = toView(1400, 500);
+    drag({start, start + QPoint(5, 0), start + QPoint(12, 7), start + QPoint(20, 10)});
+    const core::TFrame& f = doc().Splits[1];
+    EXPECT_NEAR(static_cast<double>(f.centerpt.X), 1400 + 20 / static_cast<double>(view->rx()),
+                1e-6);
+    EXPECT_NEAR(static_cast<double>(f.centerpt.Y), 500 + 10 / static_cast<double>(view->rx()),
+                1e-6);
+    EXPECT_NEAR(static_cast<double>(f.rotpts[0].X), static_cast<double>(f.centerpt.X) - 200, 1e-6);
+    EXPECT_TRUE(f.changed); // extracted again
+    EXPECT_TRUE(doc().LayoutChanged);
+    EXPECT_TRUE(dims().endsWith(QStringLiteral(" (CHANGED)")));
+    EXPECT_EQ(view->inprogress().funct, ui::TASFunction::asfNone);
+    EXPECT_EQ(view->inprogress().frame, -1);
+
+    // A press inside the other split neither moves it nor starts anything; the click selects.
+    const core::TFrame before = doc().Splits[0];
+    drag({toView(500, 500), toView(520, 520)});
+    EXPECT_EQ(doc().Splits[0].centerpt.X, before.centerpt.X);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, toView(500, 500));
+    EXPECT_EQ(doc().selected, 0);
+}
+
+TEST_F(EditingWindow, AMoveReleasedWhereItWasPressedChangesNothing) {
+    drag({toView(1400, 500), toView(1400, 500) + QPoint(6, 0), toView(1400, 500)});
+    EXPECT_FALSE(doc().LayoutChanged);
+    EXPECT_FALSE(doc().Splits[1].changed);
+    EXPECT_FALSE(dims().contains(QStringLiteral("CHANGED")));
+}
+
+TEST_F(EditingWindow, CornerDragKeepsTheOppositeCornerAndTheMinimumSize) {
+    const detect::TFPoint fixed = doc().Splits[1].rotpts[3];
+    const QPoint corner = toView(1200, 300);
+    drag({corner, corner + QPoint(10, 10), corner + QPoint(400, 400)});
+    const core::TFrame& f = doc().Splits[1];
+    EXPECT_NEAR(static_cast<double>(f.rotpts[3].X), static_cast<double>(fixed.X), 1e-6);
+    EXPECT_NEAR(static_cast<double>(f.rotpts[3].Y), static_cast<double>(fixed.Y), 1e-6);
+    EXPECT_NEAR(static_cast<double>(f.width), 200, 1e-6);
+    EXPECT_NEAR(static_cast<double>(f.height), 200, 1e-6);
+    EXPECT_TRUE(doc().LayoutChanged);
+}
+
+TEST_F(EditingWindow, TheCursorShowsWhatAPressWouldGrab) {
+    struct Case {
+        long double x, y;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {1400, 500, Qt::SizeAllCursor},   {1200, 300, Qt::SizeFDiagCursor},
+        {1600, 300, Qt::SizeBDiagCursor}, {1600, 500, Qt::SplitHCursor},
+        {1400, 700, Qt::SplitVCursor},    {500, 500, Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseMove(view, toView(c.x, c.y));
+        EXPECT_EQ(view->cursor().shape(), c.shape) << static_cast<double>(c.x);
+    }
+    // The ring just outside a corner gets the application's rotation cursor.
+    const long double ring = 18 / view->rx();
+    QTest::mouseMove(view, toView(1200 - ring / std::sqrt(2.0L), 300 - ring / std::sqrt(2.0L)));
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view->cursor().pixmap().cacheKey(), ui::AppCursors::Rotate().pixmap().cacheKey());
+}
+
+TEST_F(EditingWindow, AddStampDrawsOneSplitFromAPressedDiagonal) {
+    auto* add = window->findChild<QToolButton*>(QStringLiteral("btnAddFrame"));
+    auto* active = window->findChild<QToolButton*>(QStringLiteral("btnAddFrameActve"));
+    // A release with no press before it adds nothing.
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(active->isVisible());
+    EXPECT_FALSE(add->isVisible());
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(doc().Splits.size(), 2u);
+
+    drag({QPoint(30, 30), QPoint(60, 50), QPoint(90, 110)});
+    ASSERT_EQ(doc().Splits.size(), 3u);
+    const core::TFrame& f = doc().Splits[2];
+    EXPECT_EQ(doc().selected, 2);
+    EXPECT_EQ(f.method, core::kMethodManual);
+    EXPECT_NEAR(static_cast<double>(f.centerpt.X), 60 * static_cast<double>(view->rrx()), 1e-6);
+    EXPECT_NEAR(static_cast<double>(f.width),
+                std::max(50.0, 60.0) * static_cast<double>(view->rrx()), 1e-6);
+    EXPECT_NEAR(static_cast<double>(f.height), 80 * static_cast<double>(view->rrx()), 1e-6);
+    EXPECT_NE(f.filename, doc().Splits[0].filename);
+    EXPECT_NE(f.filename, doc().Splits[1].filename);
+    EXPECT_TRUE(doc().LayoutChanged);
+    EXPECT_TRUE(window->activityLog()->toPlainText().contains(QStringLiteral("] New stamp added")));
+    // One split per press of the button.
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_FALSE(view->inAddMode());
+
+    // F2 (on release) enters add mode and leaves it again.
+    QTest::keyRelease(window.get(), Qt::Key_F2);
+    EXPECT_TRUE(view->inAddMode());
+    QTest::keyRelease(window.get(), Qt::Key_Insert);
+    EXPECT_FALSE(view->inAddMode());
+}
+
+TEST_F(EditingWindow, DeleteAsksAndKeepsTheArraysInStep) {
+    MessageBoxAnswerer boxes;
+    const QString keptName = doc().Splits[0].filename;
+    boxes.answers = {QMessageBox::No};
+    QTest::keyRelease(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(doc().Splits.size(), 2u);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.front(),
+              QStringLiteral("Are you sure you want to delete the selected stamp?"));
+
+    // DELETE typed in the base-name box deletes nothing.
+    auto* baseName = window->findChild<QLineEdit*>(QStringLiteral("edFileName"));
+    baseName->setFocus();
+    QTest::keyRelease(baseName, Qt::Key_Delete);
+    EXPECT_EQ(boxes.texts.size(), 1);
+    view->setFocus();
+
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("btnDelFrame")),
+                      Qt::LeftButton);
+    ASSERT_EQ(doc().Splits.size(), 1u);
+    EXPECT_EQ(doc().Splits[0].filename, keptName);
+    EXPECT_LE(doc().PreviewImages.size(), 1u);
+    EXPECT_LE(doc().StampBitmaps.size(), 1u);
+    EXPECT_EQ(doc().selected, -1);
+    EXPECT_TRUE(doc().LayoutChanged);
+    EXPECT_TRUE(window->activityLog()->toPlainText().contains(QStringLiteral("] Stamp deleted")));
+    EXPECT_TRUE(window->findChild<QToolButton*>(QStringLiteral("btnDelFrame"))->isHidden());
+    // With no selection DELETE asks nothing.
+    QTest::keyRelease(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(boxes.texts.size(), 2);
+}
+
+TEST_F(EditingWindow, TheSplitMenuOpensOnlyOverTheSelectedSplitOrWithNoSelection) {
+    QMenu* menu = window->menus().pmFrame;
+    auto contextAt = [&](QPoint p) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, view->mapToGlobal(p));
+        QApplication::sendEvent(view, &event);
+        const bool shown = menu->isVisible();
+        menu->hide();
+        return shown;
+    };
+    EXPECT_FALSE(contextAt(toView(500, 500)));  // inside another split
+    EXPECT_FALSE(contextAt(toView(1000, 900))); // on the bare page
+    EXPECT_TRUE(contextAt(toView(1400, 500)));  // inside the selected split
+    EXPECT_TRUE(contextAt(toView(1600, 500)));  // on its edge
+    doc().selected = -1;
+    window->ValidateControls();
+    EXPECT_TRUE(contextAt(toView(1000, 900)));
+    EXPECT_FALSE(window->menus().mnuDelete->isEnabled());
+}
+
+TEST_F(EditingWindow, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
+    const QPoint start = toView(1400, 500);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent held(QEvent::MouseMove, start + QPoint(15, 0), view->mapToGlobal(start),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &held);
+    // The release went to a box that opened meanwhile; the next move has no button.
+    QMouseEvent free(QEvent::MouseMove, start + QPoint(40, 0), view->mapToGlobal(start),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &free);
+    EXPECT_EQ(view->inprogress().funct, ui::TASFunction::asfNone);
+    EXPECT_TRUE(doc().LayoutChanged);
+    const long double moved = doc().Splits[1].centerpt.X;
+    QMouseEvent later(QEvent::MouseMove, start + QPoint(80, 0), view->mapToGlobal(start),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &later);
+    EXPECT_EQ(doc().Splits[1].centerpt.X, moved);
+}
