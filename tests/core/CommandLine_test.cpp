@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using namespace tilvane::core;
 
 namespace {
@@ -57,3 +59,17 @@ TEST(CommandLine, WordsSetTheRunFlags) {
 }
 
 } // namespace
+
+TEST(CommandLine, AForwardedPathIsMadeAbsoluteHere) {
+    const QString here = QDir::currentPath();
+    EXPECT_EQ(ForwardedPath(
+                  ParseCommandLine({QStringLiteral("tilvane"), QStringLiteral("album/p1.jpg")})),
+              here + QStringLiteral("/album/p1.jpg"));
+    EXPECT_EQ(
+        ForwardedPath(ParseCommandLine({QStringLiteral("tilvane"), QStringLiteral("/srv/p1.jpg")})),
+        QStringLiteral("/srv/p1.jpg"));
+    EXPECT_TRUE(
+        ForwardedPath(ParseCommandLine({QStringLiteral("tilvane"), QStringLiteral("debug")}))
+            .isEmpty());
+    EXPECT_TRUE(ForwardedPath(ParseCommandLine({QStringLiteral("tilvane")})).isEmpty());
+}

@@ -98,3 +98,30 @@ TEST(ControlState, SettingsDecideTheMenusHintsAndWarning) {
     EXPECT_EQ(ui::DefaultScanCaption(settings),
               QStringLiteral("Scan with Noname PNM file reader (pnm:0) @ 600DPI"));
 }
+
+#include "detect/Visual.h"
+#include "ui/debug/DebugMaps.h"
+
+TEST(DebugMaps, LevelsScaleToGreyAndWrapAboveTheScale) {
+    detect::TVisual visual;
+    visual.rwidth = 3;
+    visual.rheight = 2;
+    visual.dwidth = 1;
+    visual.dheight = 1;
+    detect::TMapArray map(3, 2);
+    map.at(0, 0) = 0;
+    map.at(1, 0) = 100; // 100 / 200 * 255 = 127.5 -> 127
+    map.at(2, 0) = 200;
+    map.at(0, 1) = 201; // 256.275 -> 256, low byte 0
+    map.at(1, 1) = 400; // 510 -> low byte 254
+    const QImage image = ui::ShowMapArray(visual, map, 200);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    const int expected[2][3] = {{0, 127, 255}, {0, 254, 0}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(qRed(image.pixel(x, y)), expected[y][x]) << x << "," << y;
+    // A map narrower than the grid is a density map and takes the density grid's size.
+    EXPECT_EQ(ui::ShowMapArray(visual, detect::TMapArray(1, 1), 37).size(), QSize(1, 1));
+    EXPECT_EQ(ui::DebugMapEntries().size(), 18);
+    EXPECT_EQ(ui::DebugMapEntries().at(16).scale, 37);
+}

@@ -1,18 +1,30 @@
+#include "core/EngineHost.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
+#include "ui/main/MainMenus.h"
+#include "ui/main/ScanService.h"
+#include "ui/pageview/PageView.h"
 
 #include "tests/support/SamplePages.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <climits>
 
 using namespace tilvane;
 using tilvane::testing::MessageBoxAnswerer;
@@ -123,4 +135,238 @@ TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {
     EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
     EXPECT_TRUE(app.window.workspace().doc.PageBitmap.isEmpty());
     EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
+}
+
+namespace {
+
+/// Writes Tilvane.ini into the temporary home with the given lines under [Parameters].
+void WriteSettings(const tilvane::testing::TempHome& home, const QString& parameters) {
+    const QString folder = home.configPath() + QStringLiteral("/Vantrel/Tilvane/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile ini(folder + QStringLiteral("Tilvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Parameters]\r\n" + parameters).toUtf8());
+}
+
+bool Shown(const ui::TfrmTilvane& w, const char* name) {
+    const auto* widget = w.findChild<QWidget*>(QString::fromLatin1(name));
+    return widget && !widget->isHidden();
+}
+
+/// Records which way the window asked to scan.
+struct RecordingScanner : ui::ScanService {
+    int dialogs = 0;
+    int instant = 0;
+    void Scan() override { ++dialogs; }
+    void InstantScan() override { ++instant; }
+};
+
+} // namespace
+
+TEST_F(MainWindow, BeforeAnyPageOnlyTheStartingCommandsShow) {
+    MessageBoxAnswerer boxes;
+    Started app({});
+    for (const char* name : {"btnScan", "btnScannerSetup", "btnOpen", "btnTutorials", "btnSetup",
+                             "lbInfo1", "lbInfo2"})
+        EXPECT_TRUE(Shown(app.window, name)) << name;
+    for (const char* name : {"btnAddFrame", "btnAddFrameActve", "btnDelFrame", "btnSave",
+                             "btnSaveOptions", "bevel", "pnZero", "edFileName", "btnRename",
+                             "btnBaseName", "pnWarning", "cbDebug", "lbCountSplits"})
+        EXPECT_FALSE(Shown(app.window, name)) << name;
+    EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
+    // F2 leaves add mode, which it is not in: nothing changes.
+    QTest::keyRelease(&app.window, Qt::Key_F2);
+    EXPECT_FALSE(Shown(app.window, "btnAddFrameActve"));
+    // The placeholders sit in the middle of their panels.
+    const auto* info1 = app.window.findChild<QWidget*>(QStringLiteral("lbInfo1"));
+    const QWidget* panel = info1->parentWidget();
+    EXPECT_NEAR(info1->x() + info1->width() / 2, panel->width() / 2, 1);
+    EXPECT_NEAR(info1->y() + info1->height() / 2, panel->height() / 2, 1);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(MainWindow, ExpertModeShowsTheTaggedItemsButSaveSingleFollowsItsSwitch) {
+    MessageBoxAnswerer boxes;
+    Started app({QStringLiteral("saveas")});
+    ui::MainMenus& m = app.window.menus();
+    EXPECT_FALSE(m.mnuFinetune->isVisible());
+    EXPECT_TRUE(m.mnuSaveSeparately->isVisible());
+    EXPECT_EQ(m.mnuExpert->text(), QStringLiteral("<Show expert menu>"));
+    m.mnuExpert->trigger();
+    EXPECT_TRUE(app.window.workspace().settings.ExpertMode);
+    for (QAction* a : m.expertItems)
+        EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_EQ(m.mnuExpert->text(), QStringLiteral("<Stop expert mode>"));
+    m.mnuExpert->trigger();
+    EXPECT_FALSE(m.mnuFinetune->isVisible());
+    EXPECT_FALSE(m.mnuDuplicate->isVisible());
+    EXPECT_TRUE(m.mnuSaveSeparately->isVisible());
+    EXPECT_FALSE(m.mnuSaveSeparately->isEnabled()); // no selection
+
+    m.mnuIPDisabled->trigger();
+    EXPECT_FALSE(app.window.workspace().settings.InfoPopup);
+    EXPECT_TRUE(m.mnuIPDisabled->isChecked());
+    EXPECT_FALSE(m.mnuIPEnabled->isChecked());
+    m.mnuShowSplitEnabled->trigger();
+    EXPECT_TRUE(app.window.workspace().settings.ShowNumber);
+    EXPECT_TRUE(m.mnuShowSplitEnabled->isChecked());
+}
+
+TEST_F(MainWindow, ScanningGoesTheWayTheSettingsSay) {
+    WriteSettings(home, QStringLiteral("DefaultScanner=Noname PNM file reader\r\nScanDPI=600\r\n"));
+    MessageBoxAnswerer boxes;
+    Started app({});
+    RecordingScanner scanner;
+    app.window.setScanService(&scanner);
+    QTest::keyRelease(&app.window, Qt::Key_F5);
+    EXPECT_EQ(scanner.instant, 1);
+    EXPECT_EQ(app.window.findChild<QToolButton*>(QStringLiteral("btnScan"))->toolTip(),
+              QStringLiteral("Scan with Noname PNM file reader @ 600DPI (hotkey = F5)"));
+    app.window.menus().mnuChooseScanner->trigger();
+    EXPECT_EQ(scanner.dialogs, 1);
+    app.window.workspace().settings.ScanDPI = 75;
+    QTest::keyRelease(&app.window, Qt::Key_F5);
+    EXPECT_EQ(scanner.dialogs, 2);
+    // Held down, a key repeats its release; only the real release counts.
+    QTest::keyRelease(&app.window, Qt::Key_F5, Qt::NoModifier);
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&app.window, &repeated);
+    EXPECT_EQ(scanner.dialogs, 3);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
+    WriteSettings(home, QStringLiteral("AutoSplit=0\r\n"));
+    MessageBoxAnswerer boxes;
+    Started app({});
+    EXPECT_TRUE(Shown(app.window, "pnWarning"));
+    auto* enable = app.window.findChild<QPushButton*>(QStringLiteral("btnReenable"));
+    EXPECT_EQ(enable->text(), QStringLiteral("Click here to enable"));
+
+    // Without a page, Yes only switches detection on.
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(enable, Qt::LeftButton);
+    EXPECT_TRUE(app.window.workspace().settings.AutoSplit);
+    EXPECT_FALSE(Shown(app.window, "pnWarning"));
+    app.window.workspace().settings.AutoSplit = false;
+    app.window.ValidateControls();
+
+    app.window.OpenImageFile(tilvane::testing::SamplePage(1));
+    const core::PageDocument& doc = app.window.workspace().doc;
+    EXPECT_TRUE(doc.Splits.empty());
+    EXPECT_TRUE(Shown(app.window, "pnZero"));
+    boxes.answers = {QMessageBox::No};
+    QTest::mouseClick(enable, Qt::LeftButton);
+    EXPECT_TRUE(doc.Splits.empty());
+    EXPECT_FALSE(app.window.workspace().settings.AutoSplit);
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(enable, Qt::LeftButton);
+    EXPECT_EQ(doc.Splits.size(), 12u);
+    EXPECT_EQ(doc.selected, -1);
+    EXPECT_FALSE(Shown(app.window, "pnZero"));
+    EXPECT_FALSE(Shown(app.window, "pnWarning"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(boxes.texts.count(QStringLiteral("Your current stamps will be replaced. Proceed?")),
+              3);
+    // Detection of the same page again gives the same rectangles in the same order.
+    const std::vector<core::TFrame> first = doc.Splits;
+    app.window.Redetect();
+    ASSERT_EQ(doc.Splits.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(doc.Splits[i].centerpt.X, first[i].centerpt.X);
+    for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(MainWindow, AHandOverWaitsForAnOpenBoxAndIsDroppedWhileClosing) {
+    Started app({tilvane::testing::SamplePage(2)});
+    const QString first = app.window.workspace().doc.PageName;
+    const QString second = tilvane::testing::SamplePage(1);
+    // Answers the boxes itself: at the first sight of a box a page is handed over, then the
+    // box gets its answer. A box nested by the hand-over would show up in `texts`.
+    QStringList texts;
+    std::deque<QMessageBox::StandardButton> answers;
+    bool handedOver = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!handedOver) {
+            handedOver = true;
+            app.window.openForwardedFile(second);
+            return;
+        }
+        if (texts.size() > 0 && texts.back() == box->text() && box->property("seen").toBool())
+            return;
+        box->setProperty("seen", true);
+        texts << box->text();
+        ASSERT_FALSE(answers.empty());
+        box->button(answers.front())->click();
+        answers.pop_front();
+    });
+    poll.start();
+
+    // While the close question is open the window is closing: the hand-over is dropped.
+    answers = {QMessageBox::No};
+    EXPECT_FALSE(app.window.close());
+    QTest::qWait(500);
+    EXPECT_EQ(app.window.workspace().doc.PageName, first);
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("There are unsaved stamps, are you sure to proceed?")}));
+
+    // During another box it waits until the box is gone, then asks its own question.
+    texts.clear();
+    handedOver = false;
+    answers = {QMessageBox::Ok, QMessageBox::Yes};
+    app.window.host().inform(QStringLiteral("Something to read"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app.window.workspace().doc.PageName == second; }, 10000));
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("Something to read"),
+                           QStringLiteral("There are unsaved stamps, are you sure to proceed?")}));
+    for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(MainWindow, AFolderNamedOnTheCommandLineIsNotAPage) {
+    QTemporaryDir folder;
+    MessageBoxAnswerer boxes;
+    Started app({folder.path()});
+    EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("Could not find file, sorry!")}));
+    EXPECT_EQ(app.window.workspace().doc.PageWidth, 0);
+}
+
+TEST_F(MainWindow, TheDebugStartShowsTheMapViewer) {
+    MessageBoxAnswerer boxes;
+    Started app({QStringLiteral("debug")});
+    ASSERT_TRUE(Shown(app.window, "cbDebug"));
+    auto* list = app.window.findChild<QComboBox*>(QStringLiteral("cbDebug"));
+    ASSERT_EQ(list->count(), 18);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("map: brightness"));
+    EXPECT_EQ(list->itemText(17), QStringLiteral("density used"));
+    EXPECT_TRUE(app.window.menus().mnuDebug3->isVisible());
+    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    const int before = static_cast<int>(app.window.workspace().doc.Splits.size());
+    QTest::mouseClick(app.window.findChild<QPushButton*>(QStringLiteral("Button9")),
+                      Qt::LeftButton);
+    // The log shows the number of clusters; each became a split.
+    EXPECT_TRUE(app.window.activityLog()->isVisible());
+    const QString last = app.window.activityLog()->toPlainText().split(QLatin1Char('\n')).last();
+    bool isNumber = false;
+    const int clusters = last.section(QStringLiteral("] "), 1).toInt(&isNumber);
+    ASSERT_TRUE(isNumber) << last.toStdString();
+    EXPECT_EQ(static_cast<int>(app.window.workspace().doc.Splits.size()), before + clusters);
+    for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(MainWindow, ThePageCountSaturates) {
+    WriteSettings(home, QStringLiteral("ProcessCount=2147483647\r\n"));
+    MessageBoxAnswerer boxes;
+    Started app({tilvane::testing::SamplePage(2)});
+    EXPECT_EQ(app.window.workspace().settings.ProcessCount, INT_MAX);
+    for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
 }
