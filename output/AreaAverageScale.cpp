@@ -58,6 +58,27 @@ AxisMap BuildAxis(int sourceSize, int targetSize) {
     return map;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The row sums run over every byte of a large page: vectorised with the full cost model, and
+// with AVX2 where the processor has it.
+#define TILVANE_ROW_SUM_CLONES __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#else
+#define TILVANE_ROW_SUM_CLONES
+#endif
+
+/// acc[i] = w * in[i] for the first row of a span, acc[i] += w * in[i] for the others.
+TILVANE_ROW_SUM_CLONES
+void StartRow(float* __restrict acc, const std::uint8_t* __restrict in, float w, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] = w * static_cast<float>(in[i]);
+}
+
+TILVANE_ROW_SUM_CLONES
+void AddRow(float* __restrict acc, const std::uint8_t* __restrict in, float w, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] += w * static_cast<float>(in[i]);
+}
+
 std::uint8_t ToByte(double v) {
     return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
 }
@@ -72,50 +93,38 @@ Bitmap24 AreaAverageScale(const Bitmap24& source, int width, int height) {
 
     const AxisMap xs = BuildAxis(source.width(), width);
     const AxisMap ys = BuildAxis(source.height(), height);
+    std::vector<float> ys32(ys.weights.begin(), ys.weights.end());
 
-    // Horizontal pass into floating rows, then the vertical pass row by row.
-    const std::size_t tmpRow = static_cast<std::size_t>(width) * 3;
-    // Every element is written before it is read, so a buffer kept from the last call serves
-    // without clearing; large leftovers are dropped so one big stamp does not pin memory.
-    thread_local std::vector<float> tmp;
-    const std::size_t tmpSize = tmpRow * static_cast<std::size_t>(source.height());
-    if (tmp.capacity() > (16u << 20) && tmp.capacity() > 4 * tmpSize)
-        std::vector<float>().swap(tmp);
-    if (tmp.size() < tmpSize)
-        tmp.resize(tmpSize);
-    for (int y = 0; y < source.height(); ++y) {
-        const TRGB32* src = source.row(y);
-        float* out = tmp.data() + tmpRow * static_cast<std::size_t>(y);
-        for (int x = 0; x < width; ++x) {
-            const Span& span = xs.spans[static_cast<std::size_t>(x)];
-            const double* w = xs.weights.data() + span.weightIndex;
-            double b = 0, g = 0, r = 0;
-            for (int k = 0; k < span.count; ++k) {
-                const TRGB32 p = src[span.first + k];
-                b += w[k] * p.B;
-                g += w[k] * p.G;
-                r += w[k] * p.R;
-            }
-            out[3 * x] = static_cast<float>(b);
-            out[3 * x + 1] = static_cast<float>(g);
-            out[3 * x + 2] = static_cast<float>(r);
-        }
-    }
-
+    // Vertical pass first: the rows of the source that one output row covers are summed
+    // at full width into one floating row, a loop over contiguous bytes that vectorises;
+    // then that row is reduced horizontally. Every source byte is read once, and the
+    // floating row is the only buffer besides the result.
+    const std::size_t srcRow = source.rowBytes();
+    std::vector<float> column(srcRow);
     Bitmap24 result(width, height);
-    std::vector<double> acc(tmpRow);
     for (int y = 0; y < height; ++y) {
         const Span& span = ys.spans[static_cast<std::size_t>(y)];
-        const double* w = ys.weights.data() + span.weightIndex;
-        std::fill(acc.begin(), acc.end(), 0.0);
-        for (int k = 0; k < span.count; ++k) {
-            const float* in = tmp.data() + tmpRow * static_cast<std::size_t>(span.first + k);
-            for (std::size_t i = 0; i < tmpRow; ++i)
-                acc[i] += w[k] * in[i];
-        }
+        const float* w = ys32.data() + span.weightIndex;
+        float* acc = column.data();
+        StartRow(acc, source.bits() + srcRow * static_cast<std::size_t>(span.first), w[0], srcRow);
+        for (int k = 1; k < span.count; ++k)
+            AddRow(acc, source.bits() + srcRow * static_cast<std::size_t>(span.first + k), w[k],
+                   srcRow);
         std::uint8_t* out = reinterpret_cast<std::uint8_t*>(result.row(y));
-        for (std::size_t i = 0; i < tmpRow; ++i)
-            out[i] = ToByte(acc[i]);
+        for (int x = 0; x < width; ++x) {
+            const Span& sx = xs.spans[static_cast<std::size_t>(x)];
+            const double* wx = xs.weights.data() + sx.weightIndex;
+            const float* in = acc + 3 * static_cast<std::size_t>(sx.first);
+            double b = 0, g = 0, r = 0;
+            for (int k = 0; k < sx.count; ++k) {
+                b += wx[k] * in[3 * k];
+                g += wx[k] * in[3 * k + 1];
+                r += wx[k] * in[3 * k + 2];
+            }
+            out[3 * x] = ToByte(b);
+            out[3 * x + 1] = ToByte(g);
+            out[3 * x + 2] = ToByte(r);
+        }
     }
     return result;
 }

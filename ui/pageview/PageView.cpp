@@ -87,7 +87,8 @@ void PageView::rebuildViewImage() {
     // Area averaging gives the picture a smooth reduction would, at a fraction of the cost.
     const detect::Bitmap24 scaled =
         output::AreaAverageScale(page, imageSize_.width(), imageSize_.height());
-    viewImage_ = WrapBitmap(scaled).copy();
+    // Kept in the screen's own pixel format, so a repaint is a plain copy.
+    viewImage_ = WrapBitmap(scaled).convertToFormat(QImage::Format_RGB32);
     cachedPixels_ = page.bits();
     cachedPageSize_ = QSize(page.width(), page.height());
 }
@@ -97,7 +98,6 @@ void PageView::DrawGUI() {
     if (doc_.PageName.isEmpty() || doc_.PageBitmap.height() <= 0 || doc_.PageWidth <= 0 ||
         doc_.PageHeight <= 0)
         return; // without a page the view keeps its last picture
-    rebuildViewImage();
     update();
 }
 
@@ -107,7 +107,6 @@ void PageView::pageChanged() {
     cachedPixels_ = nullptr;
     viewImage_ = QImage();
     updateScale();
-    rebuildViewImage();
     update();
 }
 
@@ -129,7 +128,6 @@ void PageView::clearDebugImage() {
 void PageView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateScale();
-    rebuildViewImage();
 }
 
 void PageView::paintEvent(QPaintEvent*) {
@@ -138,6 +136,9 @@ void PageView::paintEvent(QPaintEvent*) {
         p.drawImage(0, 0, debugImage_);
         return;
     }
+    // The scaled page is made here, once the layout has settled on a size, and kept until
+    // the page or the size changes.
+    rebuildViewImage();
     if (viewImage_.isNull())
         return;
     p.drawImage(0, 0, viewImage_);

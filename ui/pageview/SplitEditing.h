@@ -35,10 +35,10 @@ struct TIntPoint {
 /// The mouse action under way (or the result of a hit test).
 struct TASAction {
     TASFunction funct = TASFunction::asfNone;
-    int frame = -1;          ///< split acted on, -1 for none
-    int corner = 0;          ///< 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right; 0 none
-    int edge = 0;            ///< 1 left, 2 top, 3 right, 4 bottom; 0 none
-    TIntPoint start{-1, 0};  ///< view: last processed point of a move; press point of a new split
+    int frame = -1;           ///< split acted on, -1 for none
+    int corner = 0;           ///< 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right; 0 none
+    int edge = 0;             ///< 1 left, 2 top, 3 right, 4 bottom; 0 none
+    TIntPoint start{-1, 0};   ///< view: last processed point of a move; press point of a new split
     long double startang = 0; ///< pointer angle about the centre (view) at the last accepted step
     long double startedg = 0; ///< opposite edge position at the press (recorded only)
     long double startdst = 0; ///< centre to pointer at the press, page pixels
@@ -74,8 +74,8 @@ int HitToPage(int v, long double rx);
 
 /// The test of one split at page point `p`; may overwrite `out` (see HitTest). Nothing for an
 /// index outside `splits` or rx == 0.
-void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint p,
-                  long double rx, TASAction& out);
+void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint p, long double rx,
+                  TASAction& out);
 
 /// What a press at view point `view` would grab. With `all`, every split other than
 /// `selected` is tested in list order, then `selected` (when it is a valid index); without,

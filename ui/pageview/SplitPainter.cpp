@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 namespace tilvane::ui {
 
@@ -78,7 +79,7 @@ void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, in
         }
     }
     if (showNumber) {
-        const QPainterPath& glyphs = numberPath(ANr + 1);
+        const NumberGlyphs& glyphs = numberPath(ANr + 1);
         const QFontMetrics metrics(numberFont_);
         const QString text = QString::number(ANr + 1);
         const QPoint centre = ToView(frame.centerpt, rx);
@@ -86,20 +87,25 @@ void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, in
         const int top = centre.y() - metrics.height() / 2;
         p.save();
         p.translate(left, top + metrics.ascent());
-        p.setBrush(Qt::NoBrush);
-        p.setPen(SolidPen(ANr == doc.selected ? kSelectedColour : QColor(Qt::black), 7));
-        p.drawPath(glyphs);
-        p.fillPath(glyphs, Qt::white);
+        p.fillPath(glyphs.outline, ANr == doc.selected ? kSelectedColour : QColor(Qt::black));
+        p.fillPath(glyphs.glyphs, Qt::white);
         p.restore();
     }
 }
 
-const QPainterPath& SplitPainter::numberPath(int number) {
+const SplitPainter::NumberGlyphs& SplitPainter::numberPath(int number) {
     auto it = numberPaths_.find(number);
     if (it == numberPaths_.end()) {
-        QPainterPath path;
-        path.addText(0, 0, numberFont_, QString::number(number));
-        it = numberPaths_.insert(number, path);
+        NumberGlyphs g;
+        g.glyphs.addText(0, 0, numberFont_, QString::number(number));
+        // The 7-pixel stroke of the outline, made once: stroking curves on every repaint
+        // would cost more than the rest of the view.
+        QPainterPathStroker stroker;
+        stroker.setWidth(7);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        g.outline = stroker.createStroke(g.glyphs);
+        it = numberPaths_.insert(number, g);
     }
     return it.value();
 }

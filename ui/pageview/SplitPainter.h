@@ -37,11 +37,16 @@ class SplitPainter {
                         long double rx, int imageHeight, bool showNumber);
 
   private:
-    const QPainterPath& numberPath(int number);
+    /// A number's glyphs and the stroke around them, at the origin (baseline at y = 0).
+    struct NumberGlyphs {
+        QPainterPath glyphs;
+        QPainterPath outline;
+    };
+    const NumberGlyphs& numberPath(int number);
 
     QFont numberFont_;
     QFont markerFont_;
-    QHash<int, QPainterPath> numberPaths_; ///< glyph outlines at the origin, by number
+    QHash<int, NumberGlyphs> numberPaths_; ///< by number
 };
 
 } // namespace tilvane::ui
