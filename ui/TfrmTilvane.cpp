@@ -34,6 +34,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <climits>
@@ -91,6 +92,7 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     // The caption until the first showing; a second start treats such a window as not ready.
     setWindowTitle(QStringLiteral("RAD RAD"));
     buildLayout();
+    undoStack_ = new QUndoStack(this);
     buildMenus();
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
     // Hotkeys act on key release wherever the focus is inside the window.
@@ -300,6 +302,8 @@ void TfrmTilvane::LoadSample(int number) {
 void TfrmTilvane::ProcessPage() {
     lbStart_->hide();
     imUser_->clearDebugImage();
+    // Edits of another page cannot be undone on this one.
+    undoStack_->clear();
     output::ProcessPage(ws_, detection_, *host_);
     if (ws_.settings.ProcessCount == 1)
         pnShowTrouble_->show(); // the hints panel opens here too once it exists
@@ -320,6 +324,7 @@ void TfrmTilvane::Redetect() {
     BusyCursor busy;
     ProgressClose closeProgress(*host_);
     output::FreeStampBitmaps(ws_);
+    undoStack_->clear();
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Creating object map"));
     output::FindSplits(ws_, detection_, *host_);

@@ -3,6 +3,7 @@
 #include "core/PageLoader.h"
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
+#include "ui/main/SplitHistory.h"
 #include "ui/pageview/PageViewHost.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class QUndoStack;
 class QWidget;
 
 namespace tilvane::ui {
@@ -36,8 +38,9 @@ struct MainMenus;
 ///
 /// Its handlers are spread over files by area: creation and pages (TfrmTilvane.cpp), widgets
 /// (TfrmTilvaneLayout.cpp), menus and hotkeys (TfrmTilvaneCommands.cpp), editing of splits
-/// (TfrmTilvaneEditing.cpp), the debug map viewer (TfrmTilvaneDebug.cpp).
-class TfrmTilvane : public QMainWindow, private PageViewHost {
+/// (TfrmTilvaneEditing.cpp), undo and redo (TfrmTilvaneHistory.cpp), the debug map viewer
+/// (TfrmTilvaneDebug.cpp).
+class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHistoryTarget {
     Q_OBJECT
   public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.
@@ -86,6 +89,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost {
     PageView* pageView() const { return imUser_; }
     QPlainTextEdit* activityLog() const { return mLog_; }
     MainMenus& menus() { return *menus_; }
+    QUndoStack& undoStack() { return *undoStack_; }
 
   signals:
     /// Emitted once, at the end of the first showing: from now on the window can receive
@@ -152,6 +156,13 @@ class TfrmTilvane : public QMainWindow, private PageViewHost {
     void mnuDuplicateClick();
     void extractWithProgress(int frame, const QString& text);
 
+    // Undo and redo of split edits (TfrmTilvaneHistory.cpp).
+    SplitSnapshot TakeSnapshot() const;
+    void BeginEdit();
+    void RecordEdit(const QString& text);
+    void RestoreSnapshot(const SplitSnapshot& snapshot) override;
+    void SplitEditStarted() override;
+
     // Debug map viewer.
     void buildDebugControls(QWidget* toolbar);
     void cbDebugChange(int index);
@@ -169,6 +180,9 @@ class TfrmTilvane : public QMainWindow, private PageViewHost {
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
     int busy_ = 0;                  ///< a page is being loaded or detected
+    QUndoStack* undoStack_ = nullptr;
+    SplitSnapshot editStart_; ///< the splits as the edit under way found them
+    int saveGeneration_ = 0;  ///< counts the saves of stamps from the window
 
     // Controls, named as in the window's design.
     QWidget* pnMenu_ = nullptr;

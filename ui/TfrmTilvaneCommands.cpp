@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace tilvane::ui {
 
@@ -72,6 +73,10 @@ void TfrmTilvane::buildMenus() {
     connect(m.mnuExpand, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
     connect(m.mnuDelete, &QAction::triggered, this, &TfrmTilvane::DeleteSelectedSplit);
     connect(m.mnuDuplicate, &QAction::triggered, this, &TfrmTilvane::mnuDuplicateClick);
+    connect(m.mnuUndo, &QAction::triggered, undoStack_, &QUndoStack::undo);
+    connect(m.mnuRedo, &QAction::triggered, undoStack_, &QUndoStack::redo);
+    connect(undoStack_, &QUndoStack::canUndoChanged, m.mnuUndo, &QAction::setEnabled);
+    connect(undoStack_, &QUndoStack::canRedoChanged, m.mnuRedo, &QAction::setEnabled);
 }
 
 void TfrmTilvane::popupAtCursor(QMenu* menu) {
@@ -132,6 +137,7 @@ void TfrmTilvane::btnSaveClick() {
         ws_.doc.selected = index;
         DrawGUI();
     });
+    ++saveGeneration_;
     DrawPreview();
     DrawGUI();
     ValidateControls();
@@ -197,6 +203,14 @@ void TfrmTilvane::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
         btnScanClick();
     if (key == Qt::Key_S && (modifiers & Qt::ControlModifier) && !btnSave_->isHidden())
         btnSaveClick();
+    // Undo and redo of the splits; a text box keeps these keys for its own text.
+    const bool inText = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    if (!inText && (modifiers & Qt::ControlModifier)) {
+        if (key == Qt::Key_Z && !(modifiers & Qt::ShiftModifier))
+            undoStack_->undo();
+        else if ((key == Qt::Key_Z && (modifiers & Qt::ShiftModifier)) || key == Qt::Key_Y)
+            undoStack_->redo();
+    }
 }
 
 } // namespace tilvane::ui

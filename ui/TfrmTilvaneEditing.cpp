@@ -25,6 +25,7 @@ void TfrmTilvane::SplitEditFinished(int frame, bool changed) {
     if (changed) {
         ws_.doc.LayoutChanged = true;
         extractWithProgress(frame, QStringLiteral("Processing..."));
+        RecordEdit(QStringLiteral("Change stamp"));
     }
     DrawGUI();
     DrawPreview();
@@ -34,6 +35,7 @@ void TfrmTilvane::SplitEditFinished(int frame, bool changed) {
 void TfrmTilvane::SplitDrawn(const detect::TSplitShape& shape) {
     core::PageDocument& doc = ws_.doc;
     CommitFileNameEdit();
+    BeginEdit();
     doc.Splits.emplace_back();
     const int index = static_cast<int>(doc.Splits.size()) - 1;
     core::TFrame& frame = doc.Splits[index];
@@ -53,6 +55,7 @@ void TfrmTilvane::SplitDrawn(const detect::TSplitShape& shape) {
     output::DrawSplits(ws_, *host_, false, index);
     host_->progressDone();
     Log(QStringLiteral("New stamp added"));
+    RecordEdit(QStringLiteral("Add stamp"));
     DrawPreview();
     DrawGUI();
     ValidateControls();
@@ -110,6 +113,7 @@ void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
     if (!doc.SelectionValid())
         return;
     CommitFileNameEdit();
+    BeginEdit();
     core::TFrame& f = doc.Splits[doc.selected];
     f.rotate = turn;
     if (clearFlips)
@@ -119,6 +123,7 @@ void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
     DrawGUI();
     output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
     host_->progressDone();
+    RecordEdit(QStringLiteral("Turn stamp"));
     DrawPreview();
 }
 
@@ -127,6 +132,7 @@ void TfrmTilvane::toggleFlip(bool horizontal) {
     if (!doc.SelectionValid())
         return;
     CommitFileNameEdit();
+    BeginEdit();
     core::TFrame& f = doc.Splits[doc.selected];
     if (horizontal)
         f.fliphorz = !f.fliphorz;
@@ -137,6 +143,7 @@ void TfrmTilvane::toggleFlip(bool horizontal) {
     DrawGUI();
     output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
     host_->progressDone();
+    RecordEdit(QStringLiteral("Flip stamp"));
     DrawPreview();
 }
 
@@ -149,6 +156,7 @@ void TfrmTilvane::shrinkOrExpand(bool expand) {
     if (!doc.SelectionValid())
         return;
     CommitFileNameEdit();
+    BeginEdit();
     core::TFrame& f = doc.Splits[doc.selected];
     // The ratio is a percentage: divided as a fraction, never as whole numbers.
     const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
@@ -165,6 +173,7 @@ void TfrmTilvane::shrinkOrExpand(bool expand) {
     detect::UpdateCorners(f);
     output::DrawSplits(ws_, *host_, false, doc.selected);
     host_->progressDone();
+    RecordEdit(expand ? QStringLiteral("Expand stamp") : QStringLiteral("Shrink stamp"));
     DrawPreview();
     DrawGUI();
 }
@@ -174,6 +183,7 @@ void TfrmTilvane::mnuDuplicateClick() {
     if (!doc.SelectionValid())
         return;
     CommitFileNameEdit();
+    BeginEdit();
     const core::TFrame copy = doc.Splits[doc.selected];
     doc.Splits.push_back(copy);
     const int index = static_cast<int>(doc.Splits.size()) - 1;
@@ -187,6 +197,7 @@ void TfrmTilvane::mnuDuplicateClick() {
     host_->progressSet(0, QStringLiteral("Duplicating split"));
     output::DrawSplits(ws_, *host_, false, index);
     host_->progressDone();
+    RecordEdit(QStringLiteral("Duplicate stamp"));
     DrawGUI();
     DrawPreview();
 }
@@ -199,12 +210,14 @@ void TfrmTilvane::DeleteSelectedSplit() {
     CommitFileNameEdit();
     if (!host_->confirm(QStringLiteral("Are you sure you want to delete the selected stamp?")))
         return;
+    BeginEdit();
     doc.DeleteSplit(doc.selected);
     Log(QStringLiteral("Stamp deleted"));
     doc.selected = -1;
     DrawPreview();
     DrawGUI();
     doc.LayoutChanged = true;
+    RecordEdit(QStringLiteral("Delete stamp"));
     ValidateControls();
 }
 

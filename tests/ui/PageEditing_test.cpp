@@ -3,6 +3,7 @@
 #include "output/Splitter.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
@@ -18,8 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
+
+#include <functional>
 
 #include <cmath>
 
@@ -265,4 +270,76 @@ TEST_F(EditingWindow, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &later);
     EXPECT_EQ(doc().Splits[1].centerpt.X, moved);
+}
+
+TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
+    MessageBoxAnswerer boxes;
+    ui::MainMenus& m = window->menus();
+    auto snapshot = [&] {
+        return ui::SplitSnapshot{doc().Splits, doc().selected, doc().LayoutChanged};
+    };
+    std::vector<ui::SplitSnapshot> states{snapshot()};
+    auto step = [&](const std::function<void()>& edit) {
+        edit();
+        states.push_back(snapshot());
+    };
+    window->workspace().settings.ExpertMode = true;
+    window->ValidateControls();
+    step([&] { drag({toView(1400, 500), toView(1400, 500) + QPoint(12, 9)}); });
+    step([&] { drag({toView(1200, 300) + QPoint(12, 9), toView(1200, 300) + QPoint(30, 30)}); });
+    step([&] { m.mnuRotRight->trigger(); });
+    step([&] { m.mnuFlipHorz->trigger(); });
+    step([&] { m.mnuShrink->trigger(); });
+    step([&] { m.mnuDuplicate->trigger(); });
+    step([&] {
+        QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("btnAddFrame")),
+                          Qt::LeftButton);
+        drag({QPoint(20, 20), QPoint(80, 90)});
+    });
+    step([&] {
+        boxes.answers = {QMessageBox::Yes};
+        QTest::keyRelease(window.get(), Qt::Key_Delete);
+    });
+    ASSERT_EQ(states.size(), 9u);
+    for (std::size_t i = 1; i < states.size(); ++i)
+        ASSERT_FALSE(ui::SameSnapshot(states[i - 1], states[i])) << "edit " << i << " did nothing";
+
+    // The untouched split keeps its preview through an undo that does not concern it.
+    const detect::Bitmap24* untouched = doc().PreviewImages[0].get();
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        QTest::keyRelease(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(ui::SameSnapshot(snapshot(), states[i - 1])) << "undo to " << i - 1;
+        EXPECT_EQ(doc().PreviewImages.size(), doc().Splits.size());
+    }
+    EXPECT_EQ(doc().PreviewImages[0].get(), untouched);
+    EXPECT_FALSE(m.mnuUndo->isEnabled());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        if (i % 2)
+            QTest::keyRelease(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyRelease(window.get(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(ui::SameSnapshot(snapshot(), states[i])) << "redo to " << i;
+    }
+    EXPECT_FALSE(m.mnuRedo->isEnabled());
+    EXPECT_TRUE(m.mnuUndo->isEnabled());
+
+    // A new page starts a new history.
+    for (core::TFrame& f : doc().Splits)
+        f.changed = false;
+    window->OpenImageFile(tilvane::testing::SamplePage(2));
+    EXPECT_FALSE(m.mnuUndo->isEnabled());
+    EXPECT_EQ(window->undoStack().count(), 0);
+}
+
+TEST_F(EditingWindow, AnUndoAfterASaveLeavesTheChangedStampUnsaved) {
+    MessageBoxAnswerer boxes;
+    QTemporaryDir out;
+    window->workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
+    drag({toView(1400, 500), toView(1400, 500) + QPoint(15, 0)});
+    QTest::keyRelease(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(doc().Splits[1].changed) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    QTest::keyRelease(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    // The file holds the moved stamp; the stamp now shown is not saved.
+    EXPECT_TRUE(doc().Splits[1].changed);
+    EXPECT_FALSE(doc().Splits[0].changed);
 }

@@ -1,6 +1,7 @@
 #include "MainMenus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
 
@@ -128,6 +129,15 @@ MainMenus::MainMenus(QWidget* owner) {
                      expertItems);
     pmFrame->addSeparator();
     mnuDelete = Item(pmFrame, QStringLiteral("mnuDelete"), QStringLiteral("Delete split"));
+    mnuUndo = Item(pmFrame, QStringLiteral("mnuUndo"), QStringLiteral("Undo"));
+    mnuUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    mnuRedo = Item(pmFrame, QStringLiteral("mnuRedo"), QStringLiteral("Redo"));
+    mnuRedo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    // The keys are handled on release by the window; the menu only shows them.
+    for (QAction* a : {mnuUndo, mnuRedo}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setEnabled(false);
+    }
     mnuDuplicate =
         Expert(Item(pmFrame, QStringLiteral("mnuDuplicate"), QStringLiteral("Duplicate split")),
                expertItems);

@@ -59,6 +59,8 @@ struct MainMenus {
     QAction* mnuFinetune;
     QAction* mnuZoom;
     QAction* mnuDelete;
+    QAction* mnuUndo;
+    QAction* mnuRedo;
     QAction* mnuDuplicate;
     QAction* mnuSaveSeparately;
     QAction* Calibrateanddetect1;

@@ -263,7 +263,10 @@ void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
         return;
     if (inprogress_.funct != TASFunction::asfAddFrame) {
         if (hit.frame >= 0 && hit.frame < static_cast<int>(doc_.Splits.size()))
-            BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, inprogress_, origframe_);
+            if (BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, inprogress_,
+                          origframe_) &&
+                host_)
+                host_->SplitEditStarted();
         return;
     }
     if (!doc_.PageName.isEmpty()) {

@@ -14,6 +14,9 @@ class PageViewHost {
 
     /// The control state may have changed (add mode, selection).
     virtual void ValidateControls() = 0;
+    /// A press started moving, resizing or rotating a split (the state before it is the one an
+    /// undo goes back to).
+    virtual void SplitEditStarted() = 0;
     /// A move, resize or rotation of split `frame` ended; `changed` is false for a move
     /// released where it was pressed (nothing to extract).
     virtual void SplitEditFinished(int frame, bool changed) = 0;
