@@ -11,11 +11,13 @@
 namespace tilvane::ui {
 
 TfrmSplash::TfrmSplash(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), lbProgress_(new QLabel(this)),
-      gProgress_(new QProgressBar(this)) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus),
+      lbProgress_(new QLabel(this)), gProgress_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(492, 97);
     setModal(false);
+    // Showing progress never takes the keyboard from the window the user types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setStyleSheet(QStringLiteral("QDialog#frmSplash { background: #2B579A; }"));
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(17);

@@ -396,7 +396,10 @@ void TfrmTilvane::placePlaceholders() {
 
 void TfrmTilvane::ValidateControls() {
     applyControlState(ComputeControlState(ws_.doc, ws_.settings, imUser_->inAddMode()));
-    ws_.doc.fnamechanged = false;
+    // While the user types in the base-name box, the box keeps the text and the mark that it
+    // was typed in, so that leaving it still renames.
+    if (!edFileName_->hasFocus())
+        ws_.doc.fnamechanged = false;
 }
 
 void TfrmTilvane::applyControlState(const ControlState& s) {

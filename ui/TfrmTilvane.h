@@ -119,6 +119,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     void applyControlState(const ControlState& s);
     void placePlaceholders();
     void btnReenableClick();
+    void RenameAndReorder(bool fromBox);
 
     // Widgets.
     void buildLayout();
@@ -183,6 +184,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     QUndoStack* undoStack_ = nullptr;
     SplitSnapshot editStart_; ///< the splits as the edit under way found them
     int saveGeneration_ = 0;  ///< counts the saves of stamps from the window
+    bool renaming_ = false;   ///< the rename question is open
 
     // Controls, named as in the window's design.
     QWidget* pnMenu_ = nullptr;

@@ -2,6 +2,7 @@
 #include "TfrmTilvane.h"
 
 #include "core/SettingsStore.h"
+#include "output/Naming.h"
 #include "output/SaveStamps.h"
 #include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
@@ -156,6 +157,22 @@ void TfrmTilvane::btnBrowseClick() {
     ValidateControls();
 }
 
+void TfrmTilvane::RenameAndReorder(bool fromBox) {
+    // The question takes the focus from the box, which would ask again.
+    if (renaming_)
+        return;
+    renaming_ = true;
+    CommitFileNameEdit();
+    BeginEdit();
+    const bool renamed = output::RenameAndReorder(ws_, *host_, edFileName_->text(), fromBox);
+    renaming_ = false;
+    if (!renamed)
+        return;
+    RecordEdit(QStringLiteral("Rename stamps"));
+    DrawPreview();
+    DrawGUI();
+}
+
 bool TfrmTilvane::InEditor() const {
     return edFileName_->hasFocus();
 }
@@ -163,6 +180,16 @@ bool TfrmTilvane::InEditor() const {
 bool TfrmTilvane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pnMenu_ && event->type() == QEvent::Resize)
         pnMenuResize();
+    if (watched == edFileName_) {
+        if (event->type() == QEvent::FocusOut) {
+            RenameAndReorder(true);
+            ValidateControls();
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                RenameAndReorder(true);
+        }
+    }
     if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);

@@ -142,7 +142,6 @@ void TfrmTilvane::buildLayout() {
 
 QWidget* TfrmTilvane::buildToolbar() {
     pnMenu_ = makeBar(QStringLiteral("pnMenu"), 83, QStringLiteral("#F8F8FF"), this);
-    pnMenu_->installEventFilter(this); // pnMenuResize
 
     auto* logo = new QLabel(QStringLiteral("Tilvane"), pnMenu_);
     logo->setObjectName(QStringLiteral("lbLogo"));
@@ -330,15 +329,20 @@ QWidget* TfrmTilvane::buildPagePanel() {
         makeButton(QStringLiteral("btnRename"), QStringLiteral("Rename && reorder"), panel1);
     btnRename_->setToolTip(
         QStringLiteral("Rename all stamps according the base filename and reorder them"));
+    connect(btnRename_, &QPushButton::clicked, this, [this] { RenameAndReorder(false); });
     labelRow->addWidget(btnRename_);
     nameColumn->addLayout(labelRow);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(2);
     edFileName_ = new QLineEdit(panel1);
     edFileName_->setObjectName(QStringLiteral("edFileName"));
+    // Leaving the box and releasing Enter in it rename the stamps (eventFilter, which sees
+    // the events of every widget of the window).
+    connect(edFileName_, &QLineEdit::textEdited, this, [this] { ws_.doc.fnamechanged = true; });
     nameRow->addWidget(edFileName_, 1);
     btnBaseName_ = makeButton(QStringLiteral("btnBaseName"), QStringLiteral("..."), panel1);
     btnBaseName_->setFixedWidth(24);
+    btnBaseName_->setToolTip(QStringLiteral("Change how base file name is calculated"));
     nameRow->addWidget(btnBaseName_);
     nameColumn->addLayout(nameRow);
     infoRow->addLayout(nameColumn);

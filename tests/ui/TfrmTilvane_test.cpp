@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -368,5 +369,42 @@ TEST_F(MainWindow, ThePageCountSaturates) {
     Started app({tilvane::testing::SamplePage(2)});
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, INT_MAX);
     for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBack) {
+    MessageBoxAnswerer boxes;
+    Started app({tilvane::testing::SamplePage(2)});
+    core::PageDocument& doc = app.window.workspace().doc;
+    ASSERT_GE(doc.Splits.size(), 2u);
+    const QString firstName = doc.Splits[0].filename;
+    auto* box = app.window.findChild<QLineEdit*>(QStringLiteral("edFileName"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.splash.isHidden(); }, 5000));
+    app.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("album"));
+    // Typed text stays while the box has the focus, whatever refreshes the controls.
+    app.window.ValidateControls();
+    EXPECT_EQ(box->text(), QStringLiteral("album"));
+    boxes.answers = {QMessageBox::No};
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(doc.Splits[0].filename, firstName);
+    // Answered once, leaving the box does not ask again; the button does.
+    app.window.pageView()->setFocus();
+    EXPECT_EQ(boxes.texts.count(QStringLiteral("Do you want to rename all stamps to \"album_X\"?")),
+              1);
+    boxes.answers = {QMessageBox::Yes};
+    auto* rename = app.window.findChild<QPushButton*>(QStringLiteral("btnRename"));
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts.count(QStringLiteral("Do you want to rename all stamps to \"album_X\"?")),
+              2);
+    EXPECT_EQ(doc.Splits[0].filename, QStringLiteral("album_1.jpg"));
+    EXPECT_EQ(doc.Splits[1].filename, QStringLiteral("album_2.jpg"));
+    QTest::keyRelease(&app.window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc.Splits[0].filename, firstName);
+    for (core::TFrame& f : doc.Splits)
         f.changed = false;
 }
