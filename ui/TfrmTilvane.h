@@ -138,8 +138,12 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     void mnuExpertClick();
     void setInfoPopup(bool on);
     void setShowNumber(bool on);
+    // Saving (TfrmTilvaneSaving.cpp).
     void btnSaveClick();
+    void mnuSaveSeparatelyClick();
+    void btnSaveScanClick();
     void btnBrowseClick();
+    void refreshAfterSave();
     void popupAtCursor(QMenu* menu);
 
     // Editing (PageViewHost and the split menu).
@@ -182,9 +186,10 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
     int busy_ = 0;                  ///< a page is being loaded or detected
     QUndoStack* undoStack_ = nullptr;
-    SplitSnapshot editStart_; ///< the splits as the edit under way found them
-    int saveGeneration_ = 0;  ///< counts the saves of stamps from the window
-    bool renaming_ = false;   ///< the rename question is open
+    SplitSnapshot editStart_;   ///< the splits as the edit under way found them
+    int saveGeneration_ = 0;    ///< counts the saves of stamps from the window
+    bool renaming_ = false;     ///< the rename question is open
+    QString singlePhotoFilter_; ///< the save dialog filter of "Save single photo as..."
 
     // Controls, named as in the window's design.
     QWidget* pnMenu_ = nullptr;
@@ -223,6 +228,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     QLabel* lbInfo2_ = nullptr;
     QWidget* pnZero_ = nullptr;
     QLabel* lbCountSplits_ = nullptr;
+    QLabel* lbTargetFolder_ = nullptr;
     QLineEdit* edTargetFolder_ = nullptr;
     QPushButton* btnBrowse_ = nullptr;
     QPlainTextEdit* mLog_ = nullptr;

@@ -16,8 +16,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -54,6 +57,8 @@ void TfrmTilvane::buildMenus() {
     connect(m.mnuDebug3, &QAction::triggered, this, &TfrmTilvane::mnuDebug3Click);
     connect(m.mnuSaveAll, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
     connect(m.mnuSaveAll2Target, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
+    connect(m.mnuSaveScan, &QAction::triggered, this, &TfrmTilvane::btnSaveScanClick);
+    connect(m.mnuSaveSeparately, &QAction::triggered, this, &TfrmTilvane::mnuSaveSeparatelyClick);
     connect(m.mnuExpert, &QAction::triggered, this, &TfrmTilvane::mnuExpertClick);
 
     connect(m.mnuNorotation, &QAction::triggered, this,
@@ -130,33 +135,6 @@ void TfrmTilvane::setShowNumber(bool on) {
     ValidateControls();
 }
 
-void TfrmTilvane::btnSaveClick() {
-    CommitFileNameEdit();
-    if (ws_.doc.Splits.empty())
-        return;
-    output::SaveAll(ws_, *host_, [this](int index) {
-        ws_.doc.selected = index;
-        DrawGUI();
-    });
-    ++saveGeneration_;
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
-}
-
-void TfrmTilvane::btnBrowseClick() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Choose output folder"), ws_.settings.OutputFolder);
-    if (folder.isEmpty())
-        return;
-    output::SetOutputFolder(ws_, *host_, folder);
-    if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
-        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
-}
-
 void TfrmTilvane::RenameAndReorder(bool fromBox) {
     // The question takes the focus from the box, which would ask again.
     if (renaming_)
@@ -180,6 +158,11 @@ bool TfrmTilvane::InEditor() const {
 bool TfrmTilvane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pnMenu_ && event->type() == QEvent::Resize)
         pnMenuResize();
+    // A click on the output folder or its label picks another folder.
+    if ((watched == edTargetFolder_ || watched == lbTargetFolder_) &&
+        event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        QTimer::singleShot(0, this, &TfrmTilvane::btnBrowseClick);
     if (watched == edFileName_) {
         if (event->type() == QEvent::FocusOut) {
             RenameAndReorder(true);

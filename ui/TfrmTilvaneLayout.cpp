@@ -402,10 +402,14 @@ QWidget* TfrmTilvane::buildStampsPanel() {
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     row->addWidget(title);
     row->addStretch(1);
-    row->addWidget(new QLabel(QStringLiteral("Save images to:"), panel2));
+    lbTargetFolder_ =
+        makeLabel(QStringLiteral("lbTargetFolder"), QStringLiteral("Save images to:"), panel2);
+    lbTargetFolder_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(lbTargetFolder_);
     edTargetFolder_ = new QLineEdit(panel2);
     edTargetFolder_->setObjectName(QStringLiteral("edTargetFolder"));
     edTargetFolder_->setReadOnly(true);
+    edTargetFolder_->setCursor(Qt::PointingHandCursor);
     edTargetFolder_->setMinimumWidth(160);
     row->addWidget(edTargetFolder_, 1);
     btnBrowse_ = makeButton(QStringLiteral("btnBrowse"), QStringLiteral("Browse"), panel2);

@@ -1,0 +1,126 @@
+// Saving from the window with the real file dialogs, answered by the test.
+#include "core/EngineHost.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/SamplePages.h"
+#include "tests/support/TempHome.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmTilvane.h"
+#include "ui/main/MainMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tilvane;
+
+namespace {
+
+/// Answers the next file dialog that opens: records its caption and accepts `path`.
+class FileDialogAnswer {
+  public:
+    explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            caption = dialog->windowTitle();
+            proposed = dialog->selectedFiles().value(0);
+            confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(path_);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            timer_.stop();
+        });
+        timer_.start(10);
+    }
+    QString caption;
+    QString proposed;
+    bool confirmsOverwrite = true;
+
+  private:
+    QString path_;
+    QTimer timer_;
+};
+
+struct Started {
+    Started() : window(QStringList{QStringLiteral("tilvane")}), splash(&window) {
+        window.attachProgressWindow(&splash);
+        window.show();
+    }
+    ui::TfrmTilvane window;
+    ui::TfrmSplash splash;
+};
+
+class WindowSaving : public ::testing::Test {
+  protected:
+    void SetUp() override { tilvane::testing::EnsureQtApp(); }
+    tilvane::testing::TempHome home;
+};
+
+} // namespace
+
+TEST_F(WindowSaving, TheOutputFolderIsPickedFromTheFolderBoxAndTheMenu) {
+    tilvane::testing::MessageBoxAnswerer boxes;
+    Started app;
+    QTemporaryDir chosen;
+    {
+        FileDialogAnswer answer(chosen.path());
+        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
+                          Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
+        EXPECT_EQ(answer.caption, QStringLiteral("Select a folder to place images"));
+    }
+    EXPECT_EQ(app.window.workspace().settings.OutputFolder, chosen.path() + QStringLiteral("/"));
+    EXPECT_EQ(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder"))->text(),
+              chosen.path() + QStringLiteral("/"));
+    EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(
+        QStringLiteral("] Output folder changed to ") + chosen.path()));
+
+    QTemporaryDir other;
+    FileDialogAnswer answer(other.path());
+    app.window.menus().mnuOutput->trigger();
+    EXPECT_EQ(app.window.workspace().settings.OutputFolder, other.path() + QStringLiteral("/"));
+}
+
+TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
+    tilvane::testing::MessageBoxAnswerer boxes;
+    Started app;
+    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    QTemporaryDir out;
+    app.window.workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
+    const QString target = out.filePath(QStringLiteral("whole page.jpg"));
+    {
+        FileDialogAnswer answer(target);
+        app.window.menus().mnuSaveScan->trigger();
+        EXPECT_EQ(answer.proposed, out.filePath(QStringLiteral("stamps2.jpg")));
+        EXPECT_FALSE(answer.confirmsOverwrite); // the window asks its own question
+    }
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(20);
+    EXPECT_EQ(head.mid(6, 5), QByteArray("JFIF\0", 5));
+    EXPECT_EQ(static_cast<unsigned char>(head[13]), 1); // dots per inch
+    EXPECT_EQ((static_cast<unsigned char>(head[14]) << 8) | static_cast<unsigned char>(head[15]),
+              app.window.workspace().doc.PageDPI);
+    EXPECT_TRUE(
+        app.window.activityLog()->toPlainText().contains(QStringLiteral("] Scanned image saved")));
+
+    // Again onto the same file: the window's question, answered No, keeps the file.
+    file.close();
+    const qint64 size = QFileInfo(target).size();
+    boxes.answers = {QMessageBox::No};
+    FileDialogAnswer again(target);
+    app.window.menus().mnuSaveScan->trigger();
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Target filename already exists. Overwrite?")));
+    EXPECT_EQ(QFileInfo(target).size(), size);
+    for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}

@@ -1,0 +1,107 @@
+// Saving from the window: every stamp, one stamp under a chosen name, the page as JPEG, and
+// the output folder.
+#include "TfrmTilvane.h"
+
+#include "output/SaveStamps.h"
+#include "ui/MainWindowHost.h"
+#include "ui/pageview/PageView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace tilvane::ui {
+
+namespace {
+
+const QString kJpegFilter = QStringLiteral("JPEG Image File (*.jpg)");
+const QString kTiffFilter = QStringLiteral("TIF Image File (*.tif)");
+
+/// A save dialog of the platform's kind whose overwrite question is left to the caller,
+/// which asks its own.
+QString AskSavePath(QWidget* parent, const QString& proposed, QString* filter) {
+    QFileDialog dialog(parent, QStringLiteral("Save as"), proposed, *filter);
+    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    *filter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+void TfrmTilvane::refreshAfterSave() {
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::btnSaveClick() {
+    CommitFileNameEdit();
+    if (ws_.doc.Splits.empty())
+        return;
+    output::SaveAll(ws_, *host_, [this](int index) {
+        // Invalid names: each becomes the selected stamp in turn, its name ready for typing.
+        ws_.doc.selected = index;
+        DrawGUI();
+        DrawPreview();
+    });
+    ++saveGeneration_;
+    refreshAfterSave();
+}
+
+void TfrmTilvane::mnuSaveSeparatelyClick() {
+    core::PageDocument& doc = ws_.doc;
+    CommitFileNameEdit();
+    if (!doc.SelectionValid() || !ws_.settings.SaveIndividually)
+        return;
+    const auto format = static_cast<core::TFileFormat>(ws_.settings.FileFormat);
+    if (singlePhotoFilter_.isEmpty() || format == core::TFileFormat::sffJPEG)
+        singlePhotoFilter_ = kJpegFilter;
+    if (format == core::TFileFormat::sffTIFF)
+        singlePhotoFilter_ = kTiffFilter;
+    const QString proposed = ws_.settings.OutputFolder + doc.Splits[doc.selected].filename;
+    const QString path = AskSavePath(this, proposed, &singlePhotoFilter_);
+    if (path.isEmpty())
+        return;
+    output::SaveSinglePhotoAs(ws_, *host_, path);
+    ++saveGeneration_;
+    refreshAfterSave();
+}
+
+void TfrmTilvane::btnSaveScanClick() {
+    if (ws_.doc.PageWidth <= 0)
+        return;
+    QString filter = kJpegFilter;
+    const QString path =
+        AskSavePath(this, output::ProposedScanPath(ws_, edFileName_->text()), &filter);
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    output::SaveScannedImage(ws_, *host_, path);
+}
+
+void TfrmTilvane::btnBrowseClick() {
+    QFileDialog dialog(this, QStringLiteral("Select a folder to place images"),
+                       ws_.settings.OutputFolder);
+    dialog.setObjectName(QStringLiteral("dlgFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Select folder"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select folder"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    output::SetOutputFolder(ws_, *host_, dialog.selectedFiles().front());
+    refreshAfterSave();
+}
+
+} // namespace tilvane::ui
