@@ -381,6 +381,14 @@ void TfrmTilvane::CommitFileNameEdit() {
     // No stamp name fields exist yet, so no typed name can be pending.
 }
 
+void TfrmTilvane::ShowPanel(QWidget* panel, bool show) {
+    if (const QWidget* parent = panel->parentWidget())
+        CentreIn(panel, parent);
+    panel->setVisible(show);
+    if (show)
+        panel->raise();
+}
+
 void TfrmTilvane::placePlaceholders() {
     if (lbInfo1_->isHidden() && lbInfo2_->isHidden() && pnZero_->isHidden())
         return;

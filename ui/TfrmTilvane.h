@@ -73,6 +73,8 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     void Redetect();
     /// Sets the width of the page panel from the page's shape.
     void AutoSetSplitter();
+    /// Shows or hides a floating panel, centred in its parent.
+    static void ShowPanel(QWidget* panel, bool show);
     /// Deletes the selected split after asking.
     void DeleteSelectedSplit();
     /// Appends a time-stamped line to the activity log.
