@@ -1,0 +1,421 @@
+#include "ui/pageview/SplitEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace tilvane::ui;
+using tilvane::core::TFrame;
+using tilvane::detect::PointAngle;
+using tilvane::detect::TFPoint;
+
+namespace {
+
+TFrame MakeFrame(long double cx, long double cy, long double w, long double h,
+                 long double angle = 0) {
+    TFrame f;
+    f.centerpt = {cx, cy};
+    f.width = w;
+    f.height = h;
+    f.rotangle = angle;
+    tilvane::detect::UpdateCorners(f);
+    return f;
+}
+
+TIntPoint RoundPoint(TFPoint p) {
+    return {static_cast<int>(std::nearbyint(p.X)), static_cast<int>(std::nearbyint(p.Y))};
+}
+
+// Mean horizontal extent of the top and bottom edges, and the vertical one of the sides.
+long double MeanWidth(const TFrame& f) {
+    const auto& c = f.rotpts;
+    return ((c[1].X - c[0].X) + (c[3].X - c[2].X)) / 2;
+}
+long double MeanHeight(const TFrame& f) {
+    const auto& c = f.rotpts;
+    return ((c[2].Y - c[0].Y) + (c[3].Y - c[1].Y)) / 2;
+}
+
+// A press at page point q with rx = 1 (view and page coincide) after the hit test there.
+TASAction PressAt(const TFrame& frame, TIntPoint q, TFrame& orig) {
+    TASAction hit;
+    HitTestSplit({frame}, 0, q, 1, hit);
+    TASAction action;
+    EXPECT_TRUE(BeginDrag(hit, frame, q, q, 1, action, orig));
+    return action;
+}
+
+} // namespace
+
+TEST(ViewScale, FitsThePageIntoThePanel) {
+    struct Case {
+        int pageW, pageH;
+        int controlW, controlH;
+    };
+    for (const Case& c : {Case{2000, 1000, 400, 200}, Case{1000, 2000, 200, 400}}) {
+        SCOPED_TRACE(c.pageW);
+        const TViewScale s = UpdateViewScale(400, 400, c.pageW, c.pageH);
+        EXPECT_NEAR(static_cast<double>(s.rx), 0.2, 1e-15);
+        EXPECT_NEAR(static_cast<double>(s.rrx), 5.0, 1e-14);
+        EXPECT_EQ(ImageControlSize(400, 400, c.pageW, c.pageH, s.rx),
+                  (TIntPoint{c.controlW, c.controlH}));
+    }
+    const TViewScale none = UpdateViewScale(400, 400, 0, 1000);
+    EXPECT_EQ(none.rx, 1);
+    EXPECT_EQ(none.rrx, 1);
+}
+
+TEST(ViewScale, TheConversionsRoundEachInItsOwnWay) {
+    // 2005 x 1000 page in a 400 x 400 panel: 40 / rx is exactly 200.5 (ties to even gives
+    // 200), while multiplying by the inverse lands a hair above and gives 201.
+    const TViewScale s = UpdateViewScale(400, 400, 2005, 1000);
+    EXPECT_EQ(PressToPage(40, s.rx), 200);
+    EXPECT_EQ(HitToPage(40, s.rx), 201);
+    EXPECT_EQ(MoveToPage(40, s.rrx), 201);
+    EXPECT_EQ(PageToView(2.5L, 1), 2);
+    EXPECT_EQ(PageToView(3.5L, 1), 4);
+}
+
+TEST(HitTest, ZonesOfOneSplit) {
+    struct Case {
+        int x, y;
+        long double angle;
+        TASFunction funct;
+        int corner, edge;
+    };
+    using F = TASFunction;
+    // 300 x 300 split centred at (500, 500), rx = 1: edges within 10, corners within 12,
+    // ring from 12 to 24 page pixels.
+    const Case cases[] = {
+        {500, 500, 0, F::asfPicture, 0, 0},
+        {355, 500, 0, F::asfPicture, 0, 0}, // inside near the left edge: the move wins
+        {500, 355, 0, F::asfEdge, 0, 2},
+        {645, 500, 0, F::asfEdge, 0, 3},
+        {500, 645, 0, F::asfEdge, 0, 4},
+        {345, 500, 0, F::asfEdge, 0, 1}, // just outside: every edge
+        {500, 345, 0, F::asfEdge, 0, 2},
+        {655, 500, 0, F::asfEdge, 0, 3},
+        {500, 655, 0, F::asfEdge, 0, 4},
+        {352, 352, 0, F::asfCorner, 1, 0},
+        {648, 652, 0, F::asfCorner, 4, 0},
+        {335, 335, 0, F::asfRotCorner, 1, 0},
+        {665, 335, 0, F::asfRotCorner, 2, 0},
+        {330, 330, 0, F::asfNone, 0, 0}, // beyond the ring
+        {800, 500, 0, F::asfNone, 0, 0},
+        // Turned by 20 degrees: the points are given unturned and turned with the split.
+        {500, 500, 20, F::asfPicture, 0, 0},
+        {500, 355, 20, F::asfEdge, 0, 2},
+        {645, 500, 20, F::asfEdge, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const TFrame f = MakeFrame(500, 500, 300, 300, c.angle);
+        TIntPoint p{c.x, c.y};
+        if (c.angle != 0)
+            p = RoundPoint(tilvane::detect::RotatePoint(
+                f.centerpt, {(long double)c.x, (long double)c.y}, c.angle));
+        SCOPED_TRACE(::testing::Message() << p.X << "," << p.Y << " angle " << (double)c.angle);
+        TASAction out;
+        HitTestSplit({f}, 0, p, 1, out);
+        EXPECT_EQ(out.funct, c.funct);
+        EXPECT_EQ(out.corner, c.corner);
+        EXPECT_EQ(out.edge, c.edge);
+        EXPECT_EQ(out.frame, c.funct == F::asfNone ? -1 : 0);
+    }
+}
+
+TEST(HitTest, ToleranceScalesWithTheView) {
+    // rx = 0.5: corner within 24 page pixels, ring up to 48.
+    const TFrame f = MakeFrame(500, 500, 300, 300);
+    struct Case {
+        int k;
+        TASFunction funct;
+    };
+    for (const Case& c : {Case{14, TASFunction::asfCorner}, Case{20, TASFunction::asfRotCorner},
+                          Case{34, TASFunction::asfNone}}) {
+        TASAction out;
+        HitTestSplit({f}, 0, {350 - c.k, 350 - c.k}, 0.5L, out);
+        EXPECT_EQ(out.funct, c.funct) << c.k;
+    }
+}
+
+TEST(HitTest, TheSelectedSplitIsTestedLast) {
+    // Two overlapping splits; page (550, 500) lies inside both, (700, 500) only in the second.
+    const std::vector<TFrame> splits = {MakeFrame(500, 500, 300, 300),
+                                        MakeFrame(600, 500, 300, 300)};
+    const TIntPoint both{275, 250}; // view at rx = 0.5
+    const TIntPoint second{350, 250};
+    struct Case {
+        int selected;
+        TIntPoint view;
+        bool all;
+        int frame;
+    };
+    for (const Case& c :
+         {Case{0, both, true, 0}, Case{1, both, true, 1}, Case{-1, both, true, 1},
+          Case{0, second, false, -1}, Case{1, second, false, 1}, Case{-1, both, false, -1}}) {
+        const TASAction hit = HitTest(splits, c.selected, c.view, 0.5L, c.all);
+        EXPECT_EQ(hit.frame, c.frame) << c.selected << " " << c.all;
+        EXPECT_EQ(hit.funct, c.frame < 0 ? TASFunction::asfNone : TASFunction::asfPicture);
+    }
+}
+
+TEST(HitTest, CursorFollowsTheZone) {
+    using F = TASFunction;
+    using C = TEditCursor;
+    struct Case {
+        F funct;
+        int corner, edge;
+        C cursor;
+    };
+    for (const Case& c :
+         {Case{F::asfNone, 0, 0, C::Arrow}, Case{F::asfPicture, 0, 0, C::Drag},
+          Case{F::asfCorner, 1, 0, C::DiagTLBR}, Case{F::asfCorner, 4, 0, C::DiagTLBR},
+          Case{F::asfCorner, 2, 0, C::DiagTRBL}, Case{F::asfCorner, 3, 0, C::DiagTRBL},
+          Case{F::asfEdge, 0, 1, C::Horizontal}, Case{F::asfEdge, 0, 3, C::Horizontal},
+          Case{F::asfEdge, 0, 2, C::Vertical}, Case{F::asfEdge, 0, 4, C::Vertical},
+          Case{F::asfRotCorner, 3, 0, C::Rotate}}) {
+        TASAction hit;
+        hit.funct = c.funct;
+        hit.corner = c.corner;
+        hit.edge = c.edge;
+        EXPECT_EQ(CursorForHit(hit), c.cursor) << static_cast<int>(c.funct) << c.corner << c.edge;
+    }
+}
+
+TEST(Drag, MoveIsIncrementalInViewPixels) {
+    TFrame f = MakeFrame(500, 500, 300, 300);
+    TASAction hit;
+    hit.funct = TASFunction::asfPicture;
+    hit.frame = 0;
+    TASAction action;
+    TFrame orig;
+    ASSERT_TRUE(BeginDrag(hit, f, {100, 100}, {200, 200}, 0.5L, action, orig));
+    EXPECT_EQ(action.start, (TIntPoint{100, 100}));
+    DragMove(f, action, {110, 95}, 0.5L);
+    DragMove(f, action, {120, 100}, 0.5L);
+    EXPECT_EQ(static_cast<double>(f.centerpt.X), 540);
+    EXPECT_EQ(static_cast<double>(f.centerpt.Y), 500);
+    EXPECT_EQ(static_cast<double>(f.rotpts[0].X), 390);
+    EXPECT_EQ(action.start, (TIntPoint{120, 100}));
+    EXPECT_EQ(action.startx, 100);
+}
+
+TEST(Drag, CornerFollowsAndStopsAt200WithTheOppositeCornerFixed) {
+    struct Case {
+        long double cx, cy, w, h;
+        int corner;
+        int dx, dy;
+        double width, height;
+    };
+    const Case cases[] = {
+        {500, 500, 300, 300, 1, 150, 150, 200, 200},
+        {500, 500, 300, 300, 2, -150, 150, 200, 200},
+        {500, 500, 300, 300, 3, 150, -150, 200, 200},
+        {500, 500, 300, 300, 4, -150, -150, 200, 200},
+        {500, 500, 300, 300, 1, -20, 30, 320, 270},
+        {1000.3L, 700.7L, 333.3L, 250.1L, 4, -1000, -1000, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "corner " << c.corner << " dx " << c.dx);
+        TFrame f = MakeFrame(c.cx, c.cy, c.w, c.h);
+        const auto& grabbed = f.rotpts[static_cast<std::size_t>(c.corner - 1)];
+        const TIntPoint press = RoundPoint(grabbed);
+        TFrame orig;
+        const TASAction action = PressAt(f, press, orig);
+        ASSERT_EQ(action.funct, TASFunction::asfCorner);
+        ASSERT_EQ(action.corner, c.corner);
+        const TFPoint opposite = f.rotpts[static_cast<std::size_t>(4 - c.corner)];
+        DragCorner(f, orig, action, {press.X + c.dx, press.Y + c.dy});
+        EXPECT_NEAR(static_cast<double>(f.width), c.width, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.height), c.height, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.rotpts[static_cast<std::size_t>(4 - c.corner)].X),
+                    static_cast<double>(opposite.X), 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.rotpts[static_cast<std::size_t>(4 - c.corner)].Y),
+                    static_cast<double>(opposite.Y), 1e-9);
+    }
+}
+
+TEST(Drag, CornerOfATurnedWideSplitNeverTurnsInsideOut) {
+    // At 30 degrees the top edge spans 3000 * cos 30 = 2598 page pixels horizontally; a
+    // clamp by the width (dx = 2800) would carry the left side past the right one.
+    TFrame f = MakeFrame(3000, 2000, 3000, 400, 30);
+    const TFPoint fixed = f.rotpts[3];
+    const TIntPoint press = RoundPoint(f.rotpts[0]);
+    TASAction hit;
+    hit.funct = TASFunction::asfCorner;
+    hit.frame = 0;
+    hit.corner = 1;
+    TASAction action;
+    TFrame orig;
+    ASSERT_TRUE(BeginDrag(hit, f, press, press, 1, action, orig));
+    DragCorner(f, orig, action, {press.X + 5000, press.Y + 5000});
+    EXPECT_NEAR(static_cast<double>(MeanWidth(f)), 200, 1e-9);
+    EXPECT_NEAR(static_cast<double>(MeanHeight(f)), 200, 1e-9);
+    EXPECT_GT(f.rotpts[1].X, f.rotpts[0].X);
+    EXPECT_GT(f.rotpts[3].X, f.rotpts[2].X);
+    EXPECT_GT(f.rotpts[2].Y, f.rotpts[0].Y);
+    EXPECT_NEAR(static_cast<double>(f.width), 200 / std::cos(std::numbers::pi / 6), 1e-9);
+    EXPECT_EQ(f.rotangle, 30);
+    EXPECT_NEAR(static_cast<double>(f.rotpts[3].X), static_cast<double>(fixed.X), 1e-9);
+    EXPECT_NEAR(static_cast<double>(f.rotpts[3].Y), static_cast<double>(fixed.Y), 1e-9);
+}
+
+TEST(Drag, EdgeIgnoresStepsUnder200AndKeepsTheLastAcceptedShape) {
+    struct Case {
+        TIntPoint press;
+        std::vector<TIntPoint> moves;
+        double width, height, cx, cy;
+    };
+    // 300 x 300 centred at (500, 500): edges at 350 and 650. The left edge is grabbed from
+    // just outside: on it or inside, the press would move the split.
+    const Case cases[] = {
+        {{345, 500}, {{395, 500}, {445, 500}, {465, 500}}, 200, 300, 550, 500},
+        {{345, 500}, {{395, 500}, {465, 500}}, 250, 300, 525, 500},
+        {{650, 500}, {{560, 500}, {540, 500}}, 210, 300, 455, 500},
+        {{500, 350}, {{500, 450}, {500, 460}}, 300, 200, 500, 550},
+        {{500, 650}, {{500, 700}}, 300, 350, 500, 525},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.press.X << "," << c.press.Y);
+        TFrame f = MakeFrame(500, 500, 300, 300);
+        TFrame orig;
+        const TASAction action = PressAt(f, c.press, orig);
+        ASSERT_EQ(action.funct, TASFunction::asfEdge);
+        for (TIntPoint q : c.moves)
+            DragEdge(f, orig, action, q);
+        EXPECT_NEAR(static_cast<double>(f.width), c.width, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.height), c.height, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.centerpt.X), c.cx, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.centerpt.Y), c.cy, 1e-9);
+    }
+    TFrame f = MakeFrame(500, 500, 300, 300);
+    TFrame orig;
+    EXPECT_EQ(static_cast<double>(PressAt(f, {345, 500}, orig).startedg), 650);
+}
+
+TEST(Drag, RingScalesWithTheDistanceAndStopsAt30) {
+    struct Case {
+        long double startAngle;
+        int turn; // degrees of the pointer about the centre
+        double angle;
+    };
+    for (const Case& c : {Case{25, 10, 30}, Case{-25, -10, -30}}) {
+        TFrame f = MakeFrame(500, 500, 300, 300, c.startAngle);
+        TASAction hit;
+        hit.funct = TASFunction::asfRotCorner;
+        hit.frame = 0;
+        hit.corner = 2;
+        TASAction action;
+        TFrame orig;
+        const TIntPoint press{665, 335}; // 315 degrees about the centre
+        ASSERT_TRUE(BeginDrag(hit, f, press, press, 1, action, orig));
+        // Twice as far along the same direction: the size doubles, the angle stays.
+        DragRotate(f, action, {830, 170}, {830, 170}, 1);
+        EXPECT_NEAR(static_cast<double>(f.width), 600, 1e-9);
+        EXPECT_EQ(f.rotangle, c.startAngle);
+        const double t = (315 + c.turn) * std::numbers::pi / 180;
+        const TIntPoint turned{static_cast<int>(std::lround(500 + 233 * std::cos(t))),
+                               static_cast<int>(std::lround(500 + 233 * std::sin(t)))};
+        DragRotate(f, action, turned, turned, 1);
+        EXPECT_EQ(f.rotangle, c.angle);
+        DragRotate(f, action, turned, turned, 1);
+        EXPECT_EQ(f.rotangle, c.angle);
+    }
+}
+
+TEST(Drag, RingTurnAcrossTheZeroLineIsSmall) {
+    // Flat split whose top-right corner lies just above the line right of the centre, where
+    // the pointer angle passes from 359 to 0.
+    TFrame f = MakeFrame(500, 500, 600, 20);
+    TFrame orig;
+    const TASAction pressed = PressAt(f, {815, 490}, orig);
+    ASSERT_EQ(pressed.funct, TASFunction::asfRotCorner);
+    ASSERT_EQ(pressed.corner, 2);
+    TASAction action = pressed;
+    DragRotate(f, action, {815, 515}, {815, 515}, 1);
+    EXPECT_GT(f.rotangle, 4);
+    EXPECT_LT(f.rotangle, 5);
+    DragRotate(f, action, {815, 490}, {815, 490}, 1);
+    EXPECT_NEAR(static_cast<double>(f.rotangle), 0, 1e-12);
+}
+
+TEST(Drag, DegenerateSplitStartsNoCornerOrRingDrag) {
+    const TFrame flat = MakeFrame(500, 500, 0, 100);
+    for (TASFunction funct : {TASFunction::asfCorner, TASFunction::asfRotCorner}) {
+        TASAction hit;
+        hit.funct = funct;
+        hit.frame = 0;
+        hit.corner = 1;
+        TASAction action;
+        TFrame orig = MakeFrame(1, 1, 7, 7);
+        EXPECT_FALSE(BeginDrag(hit, flat, {500, 450}, {500, 450}, 1, action, orig));
+        EXPECT_EQ(action.funct, TASFunction::asfNone);
+        EXPECT_EQ(action.frame, -1);
+        EXPECT_EQ(orig.width, 7);
+    }
+    // A ring press exactly on the centre: no distance to scale by, so the size stays.
+    TFrame f = MakeFrame(500, 500, 300, 300);
+    TASAction hit;
+    hit.funct = TASFunction::asfRotCorner;
+    hit.frame = 0;
+    hit.corner = 1;
+    TASAction action;
+    TFrame orig;
+    ASSERT_TRUE(BeginDrag(hit, f, {500, 500}, {500, 500}, 1, action, orig));
+    EXPECT_EQ(action.startdst, 0);
+    DragRotate(f, action, {600, 600}, {600, 600}, 1);
+    EXPECT_EQ(f.width, 300);
+    EXPECT_EQ(f.height, 300);
+    EXPECT_TRUE(std::isfinite(f.rotangle));
+}
+
+TEST(NewSplit, DiagonalGivesCentreAndSizeWithA50PixelMinimum) {
+    struct Case {
+        TIntPoint start, end;
+        double cx, cy, w, h;
+    };
+    for (const Case& c : {Case{{100, 100}, {110, 300}, 210, 400, 100, 400},
+                          Case{{300, 300}, {100, 120}, 400, 420, 400, 360}}) {
+        const auto s = NewSplitShape(c.start, c.end, 2);
+        EXPECT_EQ(static_cast<double>(s.centerpt.X), c.cx);
+        EXPECT_EQ(static_cast<double>(s.centerpt.Y), c.cy);
+        EXPECT_EQ(static_cast<double>(s.width), c.w);
+        EXPECT_EQ(static_cast<double>(s.height), c.h);
+        EXPECT_EQ(s.rotangle, 0);
+    }
+}
+
+TEST(Marker, SitsAtTheBottomLeftCornerWithinTheImage) {
+    struct Case {
+        long double cx, angle;
+        int imageHeight;
+        TMarkerRect rect;
+    };
+    // 300 x 300 split at rx = 0.5: unturned bottom-left corner at view (cx/2 - 75, 325).
+    for (const Case& c : {Case{500, 0, 1000, {175, 313, 199, 337}},
+                          Case{100, 0, 1000, {0, 313, 24, 337}},   // pushed right
+                          Case{500, 0, 300, {175, 276, 199, 300}}, // pushed up
+                          Case{500, 90, 1000, {175, 163, 199, 187}}}) {
+        TFrame f = MakeFrame(c.cx, 500, 300, 300, c.angle);
+        f.rotate = tilvane::core::TRotations::rotRight;
+        const TMarkerRect r = MarkerRect(f, 0.5L, c.imageHeight);
+        EXPECT_EQ(r.left, c.rect.left);
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.right, c.rect.right);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+    }
+}
+
+TEST(Splitter, WidthFollowsThePageShapeWithinItsBounds) {
+    struct Case {
+        int panelHeight, pageW, pageH, client, width;
+    };
+    for (const Case& c : {Case{500, 1000, 4000, 1600, 400}, Case{600, 4000, 1000, 1200, 540},
+                          Case{600, 4000, 1000, 800, 400}, Case{600, 1000, 1000, 2000, 600},
+                          Case{600, 0, 1000, 1200, -1}}) {
+        EXPECT_EQ(AutoSplitterWidth(c.panelHeight, c.pageW, c.pageH, c.client), c.width)
+            << c.pageW << "x" << c.pageH << " client " << c.client;
+    }
+}
