@@ -1,0 +1,665 @@
+#include "PreviewPanel.h"
+
+#include "core/PageDocument.h"
+#include "core/Settings.h"
+#include "ui/BitmapImage.h"
+#include "ui/preview/PreviewIcons.h"
+#include "ui/preview/PreviewPanelHost.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace tilvane::ui {
+
+namespace {
+
+/// Every control of a stamp carries its split index under this property (-1 for none).
+constexpr const char* kTag = "tag";
+
+constexpr int kWheelNotch = 120; ///< angle delta of one wheel notch
+constexpr int kPopupWidth = 335;
+constexpr int kPopupHeight = 181;
+
+void SetBase(QWidget* w, const QColor& c) {
+    if (w->palette().color(QPalette::Base) == c)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, c);
+    w->setPalette(pal);
+}
+
+QLabel* PopupLabel(const QString& text, QWidget* parent, QRect geometry, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
+}
+
+/// Holds the flag for the length of a scope.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+} // namespace
+
+/// The paint box `pbPreview`: the panel's content, on which the thumbnails are painted. It
+/// forwards its events to the panel.
+class PreviewPanel::PaintBox : public QWidget {
+  public:
+    PaintBox(PreviewPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+        setObjectName(QStringLiteral("pbPreview"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        panel_->pbPreviewPaint(p, event->rect());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        panel_->pbPreviewMouseMove(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        panel_->pbPreviewMouseUp(event->position().toPoint());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            panel_->pbPreviewDblClick(event->position().toPoint());
+    }
+    // The panel's own handler sees only what reaches the viewport; the box takes the wheel
+    // first.
+    void wheelEvent(QWheelEvent* event) override { panel_->sbPreviewMouseWheel(event); }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        panel_->pbPreviewContextMenu(event->pos(), event->globalPos(),
+                                     event->reason() == QContextMenuEvent::Mouse);
+    }
+
+  private:
+    PreviewPanel* panel_;
+};
+
+PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& settings,
+                           QWidget* popupParent, QWidget* parent)
+    : QScrollArea(parent), doc_(doc), settings_(settings) {
+    setObjectName(QStringLiteral("sbPreview"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+
+    pbPreview_ = new PaintBox(this, nullptr);
+    setWidget(pbPreview_);
+
+    const auto makeTurnButton = [this](const QString& name, int glyph) {
+        auto* b = new QToolButton(pbPreview_);
+        b->setObjectName(name);
+        b->setFixedSize(PreviewMetrics::kButtonSide, PreviewMetrics::kButtonSide);
+        b->setIcon(QIcon(TurnGlyph(glyph)));
+        b->setIconSize(QSize(PreviewMetrics::kGlyphSide, PreviewMetrics::kGlyphSide));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(QStringLiteral(
+            "QToolButton { background: rgba(255, 255, 255, 220); border: 1px solid #2B579A;"
+            " border-radius: 3px; } QToolButton:hover { background: #E0E7F0; }"
+            " QToolButton:pressed { background: #C8D4E6; }"));
+        b->setProperty(kTag, -1);
+        b->hide();
+        return b;
+    };
+    btnTurnLeft_ = makeTurnButton(QStringLiteral("btnTurnLeft"), 1);
+    btnTurnLeft_->setToolTip(QStringLiteral("Rotate left by 90°"));
+    btnTurnRight_ = makeTurnButton(QStringLiteral("btnTurnRight"), 0);
+    btnTurnRight_->setToolTip(QStringLiteral("Rotate right by 90°"));
+    // The buttons outlive every click: a layout inside the click only moves or hides them.
+    connect(btnTurnLeft_, &QToolButton::clicked, this, [this] { RotateStamp(true); });
+    connect(btnTurnRight_, &QToolButton::clicked, this, [this] { RotateStamp(false); });
+
+    buildInfoPopup(popupParent);
+
+    tCursor_.setInterval(100);
+    connect(&tCursor_, &QTimer::timeout, this, &PreviewPanel::tCursorTimer);
+}
+
+PreviewPanel::~PreviewPanel() {
+    // Closing the window must not commit into a document that is going away.
+    for (QLineEdit* e : edits_)
+        if (e)
+            e->removeEventFilter(this);
+    delete pnFloat_.data();
+}
+
+void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
+    // Without a holder the popup floats over the panel itself.
+    pnFloat_ = new QFrame(popupParent ? popupParent : this);
+    pnFloat_->setObjectName(QStringLiteral("pnFloat"));
+    pnFloat_->setFixedSize(kPopupWidth, kPopupHeight);
+    pnFloat_->setStyleSheet(
+        QStringLiteral("QFrame#pnFloat { background: white; border: 4px solid #2B579A; }"
+                       " QLabel { background: transparent; color: black; }"));
+    const int captionX = 14;
+    const int valueX = 104;
+    const int valueW = kPopupWidth - valueX - 10;
+    PopupLabel(QStringLiteral("Stamp info"), pnFloat_, QRect(captionX, 10, 160, 20), true);
+    lbMethod_ = PopupLabel(QString(), pnFloat_, QRect(180, 10, kPopupWidth - 190, 20));
+    lbMethod_->setObjectName(QStringLiteral("lbMethod"));
+    lbMethod_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbMethod_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    const struct {
+        const char* caption;
+        const char* name;
+        QLabel** value;
+    } rows[] = {
+        {"Filename:", "lbFileName", &lbFileName_},
+        {"Name info:", "lbNameInfo", &lbNameInfo_},
+        {"Dimensions:", "lbDimensions", &lbDimensions_},
+        {"Rotation:", "lbRotation", &lbRotation_},
+        {"Flip:", "lbFlip", &lbFlip_},
+    };
+    int y = 38;
+    for (const auto& row : rows) {
+        PopupLabel(QString::fromUtf8(row.caption), pnFloat_, QRect(captionX, y, 88, 18), true);
+        *row.value = PopupLabel(QString(), pnFloat_, QRect(valueX, y, valueW, 18));
+        (*row.value)->setObjectName(QString::fromUtf8(row.name));
+        y += 21;
+    }
+    auto* note =
+        PopupLabel(QStringLiteral("This info popup can be disabled under the Options menu"),
+                   pnFloat_, QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    pnFloat_->setProperty(kTag, -1);
+    pnFloat_->hide();
+}
+
+int PreviewPanel::splitCount() const {
+    return static_cast<int>(doc_.Splits.size());
+}
+
+const detect::Bitmap24* PreviewPanel::preview(int i) const {
+    if (i < 0 || i >= static_cast<int>(doc_.PreviewImages.size()))
+        return nullptr;
+    const detect::Bitmap24* image = doc_.PreviewImages[i].get();
+    return image && !image->isEmpty() ? image : nullptr;
+}
+
+QWidget* PreviewPanel::paintBox() const {
+    return pbPreview_;
+}
+
+QLineEdit* PreviewPanel::nameEdit(int i) const {
+    const int n = std::min(splitCount(), static_cast<int>(edits_.size()));
+    return i >= 0 && i < n ? edits_[i] : nullptr;
+}
+
+QLabel* PreviewPanel::statusLabel(int i) const {
+    const int n = std::min(splitCount(), static_cast<int>(labels_.size()));
+    return i >= 0 && i < n ? labels_[i] : nullptr;
+}
+
+// ---- Layout ----
+
+void PreviewPanel::DrawPreview() {
+    sbPreviewResize();
+    pbPreview_->update();
+}
+
+void PreviewPanel::sbPreviewResize() {
+    if (laying_) {
+        // The scroll bar came or went while laying out: the width changed under the layout.
+        relayout_ = true;
+        return;
+    }
+    FlagScope scope(laying_);
+    // Two passes settle it: the bar only appears when the narrower layout needs it too.
+    for (int pass = 0; pass < 3; ++pass) {
+        relayout_ = false;
+        layoutOnce();
+        if (!relayout_)
+            break;
+    }
+    if (doc_.SelectionValid())
+        ShowRotateButtons(doc_.selected);
+}
+
+void PreviewPanel::layoutOnce() {
+    const int keep = verticalScrollBar()->value();
+    const int width = std::max(0, viewport()->width() - 2);
+    const int n = splitCount();
+    std::vector<int> widths(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        if (const detect::Bitmap24* image = preview(i))
+            widths[i] = image->width();
+    const std::vector<PreviewCell> cells = FlowCells(width, widths);
+
+    // Controls beyond the split list belong to splits that are gone; they wait, hidden, for a
+    // longer list.
+    releaseControls(static_cast<std::size_t>(n));
+    if (edits_.size() < static_cast<std::size_t>(n)) {
+        edits_.resize(n, nullptr);
+        labels_.resize(n, nullptr);
+    }
+    cellRects_.assign(static_cast<std::size_t>(n), QRect());
+    for (int i = 0; i < n; ++i)
+        PlaceStampControls(i, cells[i]);
+
+    pbPreview_->resize(width, PanelHeight(viewport()->height(), cells));
+    verticalScrollBar()->setValue(keep);
+}
+
+void PreviewPanel::PlaceStampControls(int i, const PreviewCell& cell) {
+    const core::TFrame& split = doc_.Splits[i];
+    QLineEdit*& edit = edits_[i];
+    if (!edit)
+        edit = createNameEdit();
+    edit->setProperty(kTag, i);
+    edit->setGeometry(NameFieldRect(cell));
+    SetBase(edit, EditColor(i, doc_.selected));
+    // A name being typed stays until it is committed.
+    if (!edit->isModified() && edit->text() != split.filename)
+        edit->setText(split.filename);
+    if (edit->isHidden())
+        edit->show();
+
+    QLabel*& label = labels_[i];
+    if (!label)
+        label = createStatusLabel();
+    label->setProperty(kTag, i);
+    label->setGeometry(StatusLabelRect(cell));
+    label->setText(NameStatusText(split.nameinfo));
+    if (label->isHidden())
+        label->show();
+
+    cellRects_[i] = CellRect(cell);
+}
+
+QLineEdit* PreviewPanel::createNameEdit() {
+    auto* edit = new QLineEdit(pbPreview_);
+    edit->setFrame(false);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->installEventFilter(this);
+    // Beneath the hover buttons, which may sit on the same cell.
+    edit->stackUnder(btnTurnLeft_);
+    return edit;
+}
+
+QLabel* PreviewPanel::createStatusLabel() {
+    auto* label = new QLabel(pbPreview_);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setAutoFillBackground(false);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, kPreviewStatusText);
+    label->setPalette(pal);
+    return label;
+}
+
+void PreviewPanel::releaseControls(std::size_t from) {
+    // Untagged first: a field losing the focus below then commits nothing, and a name typed
+    // for a split that is gone or moved is dropped.
+    for (std::size_t i = from; i < edits_.size(); ++i)
+        if (edits_[i])
+            edits_[i]->setProperty(kTag, -1);
+    for (std::size_t i = from; i < edits_.size(); ++i) {
+        QLineEdit* edit = edits_[i];
+        if (!edit)
+            continue;
+        if (edit->hasFocus())
+            edit->clearFocus();
+        edit->setModified(false);
+        if (i >= static_cast<std::size_t>(splitCount()))
+            edit->hide();
+    }
+    for (std::size_t i = from; i < labels_.size(); ++i)
+        if (labels_[i]) {
+            labels_[i]->setProperty(kTag, -1);
+            if (i >= static_cast<std::size_t>(splitCount()))
+                labels_[i]->hide();
+        }
+}
+
+void PreviewPanel::ResetPreviewControls() {
+    // The controls are kept for the next layout to reuse: making a hundred fields again
+    // after every deletion would cost far more than the layout itself.
+    releaseControls(0);
+    cellRects_.assign(static_cast<std::size_t>(splitCount()), QRect());
+    hover_ = -1;
+    btnTurnLeft_->hide();
+    btnTurnRight_->hide();
+    btnTurnLeft_->setProperty(kTag, -1);
+    btnTurnRight_->setProperty(kTag, -1);
+    hideInfoPopup();
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+    // Resize events of a scroll area are those of its viewport.
+    QScrollArea::resizeEvent(event);
+    sbPreviewResize();
+}
+
+// ---- Names ----
+
+void PreviewPanel::UpdateNameStatus(int i) {
+    if (i < 0 || i >= splitCount())
+        return;
+    if (QLabel* label = statusLabel(i))
+        label->setText(NameStatusText(doc_.Splits[i].nameinfo));
+    if (i < static_cast<int>(cellRects_.size()) && !cellRects_[i].isNull())
+        pbPreview_->update(cellRects_[i].adjusted(-2, 0, 0, 4)); // the status icon
+    if (pnFloat_ && pnFloat_->isVisible() && popupIndex_ == i)
+        ShowStampInfo(i);
+}
+
+void PreviewPanel::ColorFileNameEdits() {
+    const int n = std::min(splitCount(), static_cast<int>(edits_.size()));
+    for (int i = 0; i < n; ++i)
+        if (edits_[i])
+            SetBase(edits_[i], EditColor(i, doc_.selected));
+}
+
+void PreviewPanel::FocusSelectedEdit() {
+    if (!doc_.SelectionValid())
+        return;
+    if (QLineEdit* edit = nameEdit(doc_.selected))
+        edit->setFocus(Qt::OtherFocusReason);
+}
+
+int PreviewPanel::editIndex(const QObject* edit) const {
+    if (!edit)
+        return -1;
+    bool ok = false;
+    const int i = edit->property(kTag).toInt(&ok);
+    if (!ok || i < 0 || i >= static_cast<int>(edits_.size()) || edits_[i] != edit)
+        return -1;
+    return i;
+}
+
+bool PreviewPanel::CommitFileNameEdit() {
+    QWidget* focused = pbPreview_->window()->focusWidget();
+    auto* edit = qobject_cast<QLineEdit*>(focused);
+    if (!edit || editIndex(edit) < 0)
+        return false;
+    return commitEdit(edit);
+}
+
+bool PreviewPanel::commitEdit(QLineEdit* edit) {
+    const int i = editIndex(edit);
+    // A field whose split is gone is dropped, never committed into another split.
+    if (i < 0 || i >= splitCount() || !host_ || committing_)
+        return false;
+    FlagScope scope(committing_);
+    const QPointer<PreviewPanel> self(this);
+    const QPointer<QLineEdit> field(edit);
+    host_->PreviewNameCommitted(i, edit->text());
+    if (!self)
+        return true;
+    if (field && editIndex(field) == i && i < splitCount()) {
+        field->setText(doc_.Splits[i].filename);
+        field->setModified(false);
+    }
+    UpdateNameStatus(i);
+    ColorFileNameEdits();
+    pbPreview_->update();
+    return true;
+}
+
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (editIndex(watched) >= 0)
+            ColorFileNameEdits();
+        break;
+    case QEvent::FocusOut:
+        if (editIndex(watched) >= 0)
+            commitEdit(static_cast<QLineEdit*>(watched));
+        break;
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editIndex(watched) >= 0)
+            commitEdit(static_cast<QLineEdit*>(watched));
+        break;
+    }
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// ---- Painting ----
+
+void PreviewPanel::pbPreviewPaint(QPainter& p, const QRect& exposed) {
+    const int n = splitCount();
+    std::vector<int> widths(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        if (const detect::Bitmap24* image = preview(i))
+            widths[i] = image->width();
+    // The same flow as the layout, over the previews as they are now; a split without a
+    // preview keeps its empty cell and the others are painted as usual.
+    const std::vector<PreviewCell> cells = FlowCells(pbPreview_->width(), widths);
+    for (int j = 0; j < n; ++j) {
+        const PreviewCell& c = cells[j];
+        const QRect frame = SelectionRect(c);
+        if (!frame.adjusted(-2, -2, 2, 2).intersects(exposed))
+            continue;
+        if (j == doc_.selected) {
+            p.setPen(QPen(kPreviewSelectedFrame, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(frame);
+            p.fillRect(frame, kPreviewSelectedFill);
+        }
+        if (const detect::Bitmap24* image = preview(j))
+            p.drawImage(ThumbnailRect(c, image->width(), image->height()), WrapBitmap(*image));
+        const QPixmap& icon = NameStatusIcon(doc_.Splits[j].nameinfo);
+        if (!icon.isNull())
+            p.drawPixmap(StatusIconRect(c).topLeft(), icon);
+    }
+}
+
+// ---- Mouse ----
+
+int PreviewPanel::StampAtPoint(QPoint p) const {
+    const int hit = ui::StampAtPoint(cellRects_, p);
+    return hit < splitCount() ? hit : -1;
+}
+
+void PreviewPanel::pbPreviewMouseMove(QPoint p) {
+    const int i = StampAtPoint(p);
+    if (i == -1) {
+        hideInfoPopup();
+        return;
+    }
+    if (ShowStampInfo(i)) {
+        pnFloat_->raise();
+        pnFloat_->show();
+    }
+    hover_ = i;
+    // The next tick puts the hover buttons on this stamp.
+    if (!tCursor_.isActive())
+        tCursor_.start();
+}
+
+void PreviewPanel::pbPreviewMouseUp(QPoint p) {
+    const int i = StampAtPoint(p);
+    if (i == -1 || !host_)
+        return;
+    const QPointer<PreviewPanel> self(this);
+    host_->PreviewStampReleased(i);
+    if (!self)
+        return;
+    FocusSelectedEdit();
+    ColorFileNameEdits();
+    pbPreview_->update();
+}
+
+void PreviewPanel::pbPreviewDblClick(QPoint p) {
+    const int i = StampAtPoint(p);
+    if (i != -1 && host_)
+        host_->PreviewDoubleClicked(i);
+}
+
+void PreviewPanel::pbPreviewContextMenu(QPoint p, QPoint globalPos, bool fromMouse) {
+    if (!host_)
+        return;
+    // The menu opens on the press, before any release could select: the stamp under the
+    // pointer goes with the request, so that the window selects it before the menu shows.
+    const int i = fromMouse ? StampAtPoint(p) : -1;
+    const QPointer<PreviewPanel> self(this);
+    host_->PreviewMenuRequested(i, globalPos);
+    if (!self)
+        return;
+    ColorFileNameEdits();
+    pbPreview_->update();
+}
+
+void PreviewPanel::wheelEvent(QWheelEvent* event) {
+    sbPreviewMouseWheel(event);
+}
+
+void PreviewPanel::sbPreviewMouseWheel(QWheelEvent* event) {
+    event->accept();
+    wheelRest_ += event->angleDelta().y();
+    const int notches = wheelRest_ / kWheelNotch;
+    wheelRest_ -= notches * kWheelNotch;
+    // A turn towards the user (negative) scrolls down.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() - notches * bar->singleStep());
+}
+
+// ---- Hover buttons ----
+
+void PreviewPanel::ShowRotateButtons(int i) {
+    hover_ = -1;
+    if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
+        cellRects_[i].isNull()) {
+        btnTurnLeft_->hide();
+        btnTurnRight_->hide();
+        return;
+    }
+    const QRect cell = cellRects_[i];
+    btnTurnLeft_->setGeometry(TurnLeftButtonRect(cell));
+    btnTurnRight_->setGeometry(TurnRightButtonRect(cell));
+    for (QToolButton* b : {btnTurnLeft_, btnTurnRight_}) {
+        b->setProperty(kTag, i);
+        b->raise();
+        b->show();
+    }
+}
+
+void PreviewPanel::ScrollToSplit(int i) {
+    if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
+        cellRects_[i].isNull())
+        return;
+    verticalScrollBar()->setValue(cellRects_[i].top() - PreviewMetrics::kMargin);
+    ShowRotateButtons(i);
+}
+
+void PreviewPanel::RotateStamp(bool left) {
+    const int i = (left ? btnTurnLeft_ : btnTurnRight_)->property(kTag).toInt();
+    CommitFileNameEdit();
+    hover_ = -1;
+    tCursor_.stop();
+    if (i < 0 || i >= splitCount() || !host_)
+        return;
+    const core::TRotations turn =
+        left ? TurnLeft(doc_.Splits[i].rotate) : TurnRight(doc_.Splits[i].rotate);
+    const QPointer<PreviewPanel> self(this);
+    host_->PreviewTurnStamp(i, turn);
+    if (!self)
+        return;
+    // The refresh put the buttons on the selected stamp; the next tick brings them back here.
+    if (i < splitCount()) {
+        hover_ = i;
+        tCursor_.start();
+    }
+}
+
+void PreviewPanel::tCursorTimer() {
+    if (hover_ != -1)
+        ShowRotateButtons(hover_);
+    if (pnFloat_ && pnFloat_->isVisible()) {
+        const QPoint pointer = QCursor::pos();
+        const bool overPopup = pnFloat_->rect().contains(pnFloat_->mapFromGlobal(pointer));
+        const bool leftOfPanel = pointer.x() < mapToGlobal(QPoint(0, 0)).x();
+        if (overPopup || leftOfPanel)
+            hideInfoPopup();
+    }
+    if (hover_ == -1 && !(pnFloat_ && pnFloat_->isVisible()))
+        tCursor_.stop();
+}
+
+// ---- Information popup ----
+
+bool PreviewPanel::ShowStampInfo(int i) {
+    hover_ = i;
+    if (!pnFloat_ || !host_ || !host_->PreviewInfoAllowed())
+        return false;
+    // Never read a stamp that is not there.
+    if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
+        cellRects_[i].isNull())
+        return false;
+    QWidget* holder = pnFloat_->parentWidget();
+    const core::TASBitmap* stamp =
+        i < static_cast<int>(doc_.StampBitmaps.size()) ? doc_.StampBitmaps[i].get() : nullptr;
+    const StampInfoTexts texts = StampInfo(doc_.Splits[i], stamp);
+    lbFileName_->setText(texts.fileName);
+    lbNameInfo_->setText(texts.nameInfo);
+    lbDimensions_->setText(texts.dimensions);
+    lbRotation_->setText(texts.rotation);
+    lbFlip_->setText(texts.flip);
+    lbMethod_->setText(texts.method);
+    lbMethod_->setVisible(settings_.DebugMode);
+    if (holder) {
+        const QPoint cellTopLeft =
+            holder->mapFromGlobal(pbPreview_->mapToGlobal(cellRects_[i].topLeft()));
+        pnFloat_->move(PopupPosition(cellTopLeft, pnFloat_->size(), holder->height()));
+    }
+    pnFloat_->setProperty(kTag, i);
+    popupIndex_ = i;
+    if (!tCursor_.isActive())
+        tCursor_.start();
+    return true;
+}
+
+void PreviewPanel::hideInfoPopup() {
+    if (pnFloat_)
+        pnFloat_->hide();
+}
+
+} // namespace tilvane::ui
+
+// The meta-object code in this file's own object, so that a program using only the panel
+// links only the panel.
+#include "moc_PreviewPanel.cpp"
