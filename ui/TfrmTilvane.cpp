@@ -15,6 +15,7 @@
 #include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -280,6 +281,8 @@ void TfrmTilvane::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
 }
 
 void TfrmTilvane::afterPageArrived() {
+    sbPreview_->ResetPreviewControls();
+    previewCount_ = ws_.doc.Splits.size();
     imUser_->pageChanged();
     AutoSetSplitter();
     DrawPreview();
@@ -332,6 +335,8 @@ void TfrmTilvane::Redetect() {
     AutoSetSplitter();
     DrawGUI();
     ValidateControls();
+    sbPreview_->ResetPreviewControls();
+    previewCount_ = ws_.doc.Splits.size();
     DrawPreview();
 }
 
@@ -368,17 +373,22 @@ void TfrmTilvane::DrawGUI() {
         return;
     lbCountSplits_->setVisible(!doc.Splits.empty());
     lbCountSplits_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
+    sbPreview_->ColorFileNameEdits();
     ValidateControls();
 }
 
 void TfrmTilvane::DrawPreview() {
-    // The stamps panel's contents come with the preview panel; until then its placeholders
-    // are kept in place.
+    // A list that grew or shrank gets fresh per-stamp controls.
+    if (ws_.doc.Splits.size() != previewCount_) {
+        sbPreview_->ResetPreviewControls();
+        previewCount_ = ws_.doc.Splits.size();
+    }
+    sbPreview_->DrawPreview();
     placePlaceholders();
 }
 
 void TfrmTilvane::CommitFileNameEdit() {
-    // No stamp name fields exist yet, so no typed name can be pending.
+    sbPreview_->CommitFileNameEdit();
 }
 
 void TfrmTilvane::ShowPanel(QWidget* panel, bool show) {

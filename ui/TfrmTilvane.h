@@ -5,6 +5,7 @@
 #include "detect/DetectionState.h"
 #include "ui/main/SplitHistory.h"
 #include "ui/pageview/PageViewHost.h"
+#include "ui/preview/PreviewPanelHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,6 +29,7 @@ namespace tilvane::ui {
 
 class MainWindowHost;
 class PageView;
+class PreviewPanel;
 class ScanService;
 class TfrmSplash;
 struct ControlState;
@@ -40,7 +42,10 @@ struct MainMenus;
 /// (TfrmTilvaneLayout.cpp), menus and hotkeys (TfrmTilvaneCommands.cpp), editing of splits
 /// (TfrmTilvaneEditing.cpp), undo and redo (TfrmTilvaneHistory.cpp), the debug map viewer
 /// (TfrmTilvaneDebug.cpp).
-class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHistoryTarget {
+class TfrmTilvane : public QMainWindow,
+                    private PageViewHost,
+                    private PreviewPanelHost,
+                    private SplitHistoryTarget {
     Q_OBJECT
   public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.
@@ -89,6 +94,7 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     detect::TDetectionState& detection() { return detection_; }
     core::EngineHost& host();
     PageView* pageView() const { return imUser_; }
+    PreviewPanel* previewPanel() const { return sbPreview_; }
     QPlainTextEdit* activityLog() const { return mLog_; }
     MainMenus& menus() { return *menus_; }
     QUndoStack& undoStack() { return *undoStack_; }
@@ -163,6 +169,14 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     void mnuDuplicateClick();
     void extractWithProgress(int frame, const QString& text);
 
+    // The stamps panel (PreviewPanelHost, TfrmTilvanePreview.cpp).
+    void PreviewStampReleased(int i) override;
+    void PreviewNameCommitted(int i, const QString& typed) override;
+    void PreviewTurnStamp(int i, core::TRotations newTurn) override;
+    void PreviewDoubleClicked(int i) override;
+    void PreviewMenuRequested(int i, const QPoint& globalPos) override;
+    bool PreviewInfoAllowed() const override;
+
     // Undo and redo of split edits (TfrmTilvaneHistory.cpp).
     SplitSnapshot TakeSnapshot() const;
     void BeginEdit();
@@ -226,7 +240,8 @@ class TfrmTilvane : public QMainWindow, private PageViewHost, private SplitHisto
     QPushButton* btnRename_ = nullptr;
     QPushButton* btnBaseName_ = nullptr;
     QWidget* pnOut_ = nullptr;
-    QWidget* sbPreview_ = nullptr;
+    PreviewPanel* sbPreview_ = nullptr;
+    std::size_t previewCount_ = 0; ///< splits the stamps panel's controls were made for
     QLabel* lbInfo2_ = nullptr;
     QWidget* pnZero_ = nullptr;
     QLabel* lbCountSplits_ = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/main/ScanRouting.h"
 #include "ui/main/ScanService.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QAction>
 #include <QApplication>

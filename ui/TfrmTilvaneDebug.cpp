@@ -10,6 +10,7 @@
 #include "ui/TfrmSplash.h"
 #include "ui/debug/DebugMaps.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -7,6 +7,7 @@
 #include "ui/MainWindowHost.h"
 #include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -62,10 +63,9 @@ void TfrmTilvane::SplitDrawn(const detect::TSplitShape& shape) {
 }
 
 void TfrmTilvane::SplitClicked(int frame) {
-    (void)frame;
-    // The stamps panel scrolls the selected stamp into view once it shows stamps.
-    DrawPreview();
+    sbPreview_->ScrollToSplit(frame);
     DrawGUI();
+    sbPreview_->DrawPreview();
 }
 
 void TfrmTilvane::SplitRightPressed(int frame) {

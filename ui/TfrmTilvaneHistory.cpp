@@ -6,6 +6,7 @@
 #include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QUndoStack>
 

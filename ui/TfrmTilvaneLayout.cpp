@@ -3,6 +3,7 @@
 
 #include "core/EngineHost.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -358,7 +359,8 @@ QWidget* TfrmTilvane::buildStampsPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    sbPreview_ = makeBar(QStringLiteral("sbPreview"), 0, QStringLiteral("white"), pnOut_);
+    sbPreview_ = new PreviewPanel(ws_.doc, ws_.settings, this, pnOut_);
+    sbPreview_->setHost(this);
     lbInfo2_ = makeLabel(QStringLiteral("lbInfo2"),
                          QStringLiteral("This panel is the area that shows the recognized "
                                         "individual stamps. You can change their orientation and "

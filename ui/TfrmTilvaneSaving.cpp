@@ -5,6 +5,7 @@
 #include "output/SaveStamps.h"
 #include "ui/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,70 @@
+// What the stamps panel asks of the window: selecting, renaming and turning stamps, the
+// split menu and the zoom.
+#include "TfrmTilvane.h"
+
+#include "output/Naming.h"
+#include "output/Splitter.h"
+#include "ui/MainWindowHost.h"
+#include "ui/main/MainMenus.h"
+#include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
+
+#include <QMenu>
+
+namespace tilvane::ui {
+
+void TfrmTilvane::PreviewStampReleased(int i) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    ws_.doc.selected = i;
+    DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::PreviewNameCommitted(int i, const QString& typed) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    BeginEdit();
+    output::CommitSplitName(ws_, i, typed);
+    RecordEdit(QStringLiteral("Rename stamp"));
+    ValidateControls();
+}
+
+void TfrmTilvane::PreviewTurnStamp(int i, core::TRotations newTurn) {
+    core::PageDocument& doc = ws_.doc;
+    if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
+        return;
+    CommitFileNameEdit();
+    BeginEdit();
+    doc.Splits[i].rotate = newTurn;
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Rotating stamp..."));
+    output::Split(ws_, *host_, i, output::TASAntiAlias::aaNone, true);
+    host_->progressDone();
+    RecordEdit(QStringLiteral("Turn stamp"));
+    DrawGUI();
+    DrawPreview();
+}
+
+void TfrmTilvane::PreviewDoubleClicked(int i) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    // The zoom window shows the stamp at full size; it opens here once it exists.
+    output::Split(ws_, *host_, i, output::TASAntiAlias::aaResample, false);
+}
+
+void TfrmTilvane::PreviewMenuRequested(int i, const QPoint& globalPos) {
+    if (i >= 0 && i < static_cast<int>(ws_.doc.Splits.size()) && i != ws_.doc.selected) {
+        ws_.doc.selected = i;
+        DrawGUI();
+        sbPreview_->DrawPreview();
+    }
+    if (pageMenuAttached_)
+        menus_->pmFrame->popup(globalPos);
+}
+
+bool TfrmTilvane::PreviewInfoAllowed() const {
+    return ws_.settings.InfoPopup && !host_->progressVisible();
+}
+
+} // namespace tilvane::ui
