@@ -248,6 +248,7 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
     CommitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return core::TLoadResult::Declined;
+    imUser_->finishPreparation(); // the old page is about to go
     // The loader clears the page and its stamps; the view and the stamps panel follow.
     imUser_->cancelAction();
     QString reason;
@@ -274,6 +275,7 @@ void TfrmTilvane::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
     BusyScope busy(busy_);
     CommitFileNameEdit();
     imUser_->cancelAction();
+    imUser_->finishPreparation(); // the old page is about to go
     ws_.doc.PageDPI = dpi;
     core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
                   [this] { ProcessPage(); });
@@ -305,6 +307,7 @@ void TfrmTilvane::LoadSample(int number) {
 void TfrmTilvane::ProcessPage() {
     lbStart_->hide();
     imUser_->clearDebugImage();
+    prepareViewOfNewPage();
     // Edits of another page cannot be undone on this one.
     undoStack_->clear();
     output::ProcessPage(ws_, detection_, *host_);
@@ -314,6 +317,23 @@ void TfrmTilvane::ProcessPage() {
     pageMenuAttached_ = true;
     DrawGUI();
     ValidateControls();
+}
+
+void TfrmTilvane::prepareViewOfNewPage() {
+    // The page panel will take the width that fits the page; scale the page for that size on
+    // the other core while the stamps are detected.
+    const detect::Bitmap24& page = ws_.doc.PageBitmap;
+    // The first page ever also brings the troubleshooter bar above the view.
+    const bool barComes = ws_.settings.ProcessCount == 0 && pnShowTrouble_->isHidden();
+    const int panelHeight = pnSrc_->height() - (barComes ? pnShowTrouble_->height() : 0);
+    int panelWidth =
+        AutoSplitterWidth(panelHeight, page.width(), page.height(), centralWidget()->width());
+    if (panelWidth < 0)
+        panelWidth = pnSrc_->width();
+    const TViewScale scale = UpdateViewScale(panelWidth, panelHeight, page.width(), page.height());
+    const TIntPoint size =
+        ImageControlSize(panelWidth, panelHeight, page.width(), page.height(), scale.rx);
+    imUser_->prepareScaledPage(QSize(size.X, size.Y));
 }
 
 void TfrmTilvane::Redetect() {

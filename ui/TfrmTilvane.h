@@ -123,6 +123,7 @@ class TfrmTilvane : public QMainWindow,
     void OpenCommandLineFile();
     void ProcessPage();
     void afterPageArrived();
+    void prepareViewOfNewPage();
     void deliverHeldForwards();
     void applyControlState(const ControlState& s);
     void placePlaceholders();

@@ -15,8 +15,11 @@
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
+#include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -160,12 +163,23 @@ int main(int argc, char** argv) {
         releaseOnly = std::min(releaseOnly, t.nsecsElapsed() / 1e6);
     }
     (void)releaseMs;
+
+    // A quarter turn from the click to both panels repainted.
+    QWidget* stamps = window.previewPanel();
+    int turn = 0;
+    const double turnMs = BestMs(runs, [&] {
+        (++turn % 2 ? window.menus().mnuRotRight : window.menus().mnuNorotation)->trigger();
+        view->repaint();
+        stamps->repaint();
+    });
     markSaved();
 
     std::printf("drag step (move + repaint):     %8.2f ms   target <= 8 ms    %s\n", dragMs,
                 dragMs <= 8 ? "ok" : "OVER");
     std::printf("release (extract + repaint):    %8.2f ms   target <= 30 ms   %s\n", releaseOnly,
                 releaseOnly <= 30 ? "ok" : "OVER");
+    std::printf("quarter turn (both panels):     %8.2f ms   target <= 30 ms   %s\n", turnMs,
+                turnMs <= 30 ? "ok" : "OVER");
     std::printf("open in window:                 %8.1f ms\n", openMs);
     std::printf("tilvane-split --detect-only:    %8.1f ms\n", detectMs);
     std::printf("open / detect-only:             %8.2f     target <= 1.30    %s\n",

@@ -85,8 +85,14 @@ void PageView::rebuildViewImage() {
         viewImage_.size() == imageSize_)
         return;
     // Area averaging gives the picture a smooth reduction would, at a fraction of the cost.
-    const detect::Bitmap24 scaled =
-        output::AreaAverageScale(page, imageSize_.width(), imageSize_.height());
+    detect::Bitmap24 scaled;
+    if (prepared_.valid()) {
+        detect::Bitmap24 ready = prepared_.get();
+        if (preparedPixels_ == page.bits() && preparedSize_ == imageSize_)
+            scaled = std::move(ready);
+    }
+    if (scaled.isEmpty())
+        scaled = output::AreaAverageScale(page, imageSize_.width(), imageSize_.height());
     // Kept in the screen's own pixel format, so a repaint is a plain copy.
     viewImage_ = WrapBitmap(scaled).convertToFormat(QImage::Format_RGB32);
     cachedPixels_ = page.bits();
@@ -99,6 +105,28 @@ void PageView::DrawGUI() {
         doc_.PageHeight <= 0)
         return; // without a page the view keeps its last picture
     update();
+}
+
+PageView::~PageView() {
+    finishPreparation();
+}
+
+void PageView::prepareScaledPage(QSize imageSize) {
+    finishPreparation();
+    const detect::Bitmap24& page = doc_.PageBitmap;
+    if (page.isEmpty() || imageSize.isEmpty())
+        return;
+    preparedPixels_ = page.bits();
+    preparedSize_ = imageSize;
+    // The page is only read, here and by the detection meanwhile.
+    prepared_ = std::async(std::launch::async, [&page, imageSize] {
+        return output::AreaAverageScale(page, imageSize.width(), imageSize.height());
+    });
+}
+
+void PageView::finishPreparation() {
+    if (prepared_.valid())
+        prepared_.wait();
 }
 
 void PageView::pageChanged() {

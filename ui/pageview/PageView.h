@@ -3,8 +3,12 @@
 #include "ui/pageview/SplitEditing.h"
 #include "ui/pageview/SplitPainter.h"
 
+#include "detect/Bitmap24.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <future>
 
 namespace tilvane::core {
 struct PageDocument;
@@ -33,6 +37,12 @@ class PageView : public QWidget {
     void DrawGUI();
     /// Call after the page bitmap was replaced: cancels a mouse action and rebuilds the cache.
     void pageChanged();
+    /// Starts scaling the document's page for an image control of `imageSize` on another
+    /// thread, while the caller detects the stamps; the next repaint at that size takes it.
+    /// The page must stay as it is until finishPreparation() or the next repaint.
+    void prepareScaledPage(QSize imageSize);
+    /// Waits for a scaling started by prepareScaledPage; call before the page is replaced.
+    void finishPreparation();
 
     /// Page-to-view scale and its inverse.
     long double rx() const { return scale_.rx; }
@@ -68,6 +78,8 @@ class PageView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    ~PageView() override;
+
   private:
     void updateScale();
     void rebuildViewImage();
@@ -89,6 +101,10 @@ class PageView : public QWidget {
     const void* cachedPixels_ = nullptr;
     QSize cachedPageSize_;
     SplitPainter painter_;
+    // A scaling of the page running on another thread, and what it was started for.
+    std::future<detect::Bitmap24> prepared_;
+    const void* preparedPixels_ = nullptr;
+    QSize preparedSize_;
 
     TASAction inprogress_;
     core::TFrame origframe_;
