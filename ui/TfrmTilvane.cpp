@@ -10,6 +10,8 @@
 #include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
 #include "ui/TfrmSplash.h"
+#include "ui/dialogs/TfrmBaseFilename.h"
+#include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/main/AppCursors.h"
 #include "ui/main/ControlState.h"
 #include "ui/main/MainMenus.h"
@@ -96,6 +98,9 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     undoStack_ = new QUndoStack(this);
     buildMenus();
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
+    // The settings dialogs exist from the start, as the window's other forms do.
+    frmBaseFilename_ = new TfrmBaseFilename(*host_, this);
+    frmFileFormat_ = new TfrmFileFormat(this);
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
     FormCreate();

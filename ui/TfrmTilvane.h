@@ -30,6 +30,8 @@ namespace tilvane::ui {
 class MainWindowHost;
 class PageView;
 class PreviewPanel;
+class TfrmBaseFilename;
+class TfrmFileFormat;
 class ScanService;
 class TfrmSplash;
 struct ControlState;
@@ -153,6 +155,8 @@ class TfrmTilvane : public QMainWindow,
     void btnSaveScanClick();
     void btnBrowseClick();
     void refreshAfterSave();
+    void mnuSaveFormatClick();
+    void mnuBasefilenameClick();
     void popupAtCursor(QMenu* menu);
 
     // Editing (PageViewHost and the split menu).
@@ -196,6 +200,8 @@ class TfrmTilvane : public QMainWindow,
     detect::TDetectionState detection_;
     std::unique_ptr<MainWindowHost> host_;
     std::unique_ptr<MainMenus> menus_;
+    TfrmBaseFilename* frmBaseFilename_ = nullptr;
+    TfrmFileFormat* frmFileFormat_ = nullptr;
     ScanService* scanner_ = nullptr;
     bool shownOnce_ = false;
     bool closing_ = false;

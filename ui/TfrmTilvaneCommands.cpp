@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -59,6 +60,10 @@ void TfrmTilvane::buildMenus() {
     connect(m.mnuSaveAll, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
     connect(m.mnuSaveAll2Target, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
     connect(m.mnuSaveScan, &QAction::triggered, this, &TfrmTilvane::btnSaveScanClick);
+    connect(m.mnuSaveFormat1, &QAction::triggered, this, &TfrmTilvane::mnuSaveFormatClick);
+    connect(m.mnuSaveFormat2, &QAction::triggered, this, &TfrmTilvane::mnuSaveFormatClick);
+    connect(m.mnuBasefilename, &QAction::triggered, this, &TfrmTilvane::mnuBasefilenameClick);
+    connect(btnBaseName_, &QPushButton::clicked, this, &TfrmTilvane::mnuBasefilenameClick);
     connect(m.mnuSaveSeparately, &QAction::triggered, this, &TfrmTilvane::mnuSaveSeparatelyClick);
     connect(m.mnuExpert, &QAction::triggered, this, &TfrmTilvane::mnuExpertClick);
 

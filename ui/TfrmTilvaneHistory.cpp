@@ -3,6 +3,7 @@
 // image differs.
 #include "TfrmTilvane.h"
 
+#include "output/Naming.h"
 #include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
@@ -78,6 +79,13 @@ void TfrmTilvane::RestoreSnapshot(const SplitSnapshot& snapshot) {
         // unsaved, as after any extraction: its file holds the other image.
         if (snapshot.saveGeneration == saveGeneration_)
             doc.Splits = snapshot.splits;
+    }
+    // Names are checked against the folder as it is now; a saved state stays as recorded.
+    for (int i = 0; i < static_cast<int>(doc.Splits.size()); ++i) {
+        const core::TFileNameResult state = doc.Splits[i].nameinfo;
+        if (state != core::TFileNameResult::fnSaved &&
+            state != core::TFileNameResult::fnSavedSeparately)
+            output::CheckFileName(ws_, i);
     }
     DrawPreview();
     DrawGUI();

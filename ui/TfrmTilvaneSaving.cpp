@@ -2,8 +2,11 @@
 // the output folder.
 #include "TfrmTilvane.h"
 
+#include "core/SettingsStore.h"
 #include "output/SaveStamps.h"
 #include "ui/MainWindowHost.h"
+#include "ui/dialogs/TfrmBaseFilename.h"
+#include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -12,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QUndoStack>
 
 namespace tilvane::ui {
 
@@ -89,6 +93,27 @@ void TfrmTilvane::btnSaveScanClick() {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     output::SaveScannedImage(ws_, *host_, path);
+}
+
+void TfrmTilvane::mnuSaveFormatClick() {
+    CommitFileNameEdit();
+    const std::optional<FileFormatChoice> choice = frmFileFormat_->Execute(ws_.settings);
+    if (!choice)
+        return;
+    CommitFileNameEdit();
+    output::SetFileFormat(ws_, choice->FileFormat, choice->JPGQuality);
+    // Every name took the new extension outside the edit history; an undo would bring the
+    // old extensions back under the new format.
+    undoStack_->clear();
+    ValidateControls();
+    DrawPreview();
+    DrawGUI();
+    if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
+        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+}
+
+void TfrmTilvane::mnuBasefilenameClick() {
+    frmBaseFilename_->Execute(ws_.baseNames, ws_.dataFolder);
 }
 
 void TfrmTilvane::btnBrowseClick() {

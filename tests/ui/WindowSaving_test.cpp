@@ -6,16 +6,19 @@
 #include "tests/support/TempHome.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
+#include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/main/MainMenus.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -122,5 +125,34 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Target filename already exists. Overwrite?")));
     EXPECT_EQ(QFileInfo(target).size(), size);
     for (core::TFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
+    tilvane::testing::MessageBoxAnswerer boxes;
+    Started app;
+    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    core::PageDocument& doc = app.window.workspace().doc;
+    ASSERT_FALSE(doc.Splits.empty());
+    ASSERT_TRUE(doc.Splits[0].filename.endsWith(QStringLiteral(".jpg")));
+    // Answer the format dialog: PNG, OK.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ui::TfrmFileFormat*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        dialog->cbFormat()->setCurrentIndex(2);
+        QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
+    });
+    answer.start(10);
+    app.window.menus().mnuSaveFormat1->trigger();
+    EXPECT_EQ(app.window.workspace().settings.FileFormat, 2);
+    for (const core::TFrame& f : doc.Splits)
+        EXPECT_TRUE(f.filename.endsWith(QStringLiteral(".png"))) << f.filename.toStdString();
+    QFile ini(app.window.workspace().dataFolder + QStringLiteral("Tilvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("FileFormat=2"));
+    for (core::TFrame& f : doc.Splits)
         f.changed = false;
 }
