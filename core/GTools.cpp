@@ -51,7 +51,9 @@ QString EncodeIniText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() >= kFirstEscaped) {
+        // "*" itself is escaped too: kept as it is, a name such as "*65*" would read back as
+        // "A".
+        if (c.unicode() >= kFirstEscaped || c.unicode() == kEscape) {
             out += QLatin1Char('*');
             out += QString::number(c.unicode());
             out += QLatin1Char('*');

@@ -32,8 +32,12 @@ bool SplitEntry(const QString& line, QString* key, QString* value) {
         return false;
     if (key)
         *key = line.left(eq).trimmed();
-    if (value)
+    if (value) {
+        // A value is one line: a carriage return inside it reads as the blank the writer
+        // would put there.
         *value = line.mid(eq + 1).trimmed();
+        value->replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
     return true;
 }
 

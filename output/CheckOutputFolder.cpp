@@ -15,6 +15,13 @@ bool CheckOutputFolder(const QString& folder, QString* reason) {
     struct stat st {};
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
         const int error = name.isEmpty() ? ENOENT : errno;
+        // "file/" names no folder: the file is in the way.
+        if (error == ENOTDIR &&
+            ::stat(name.chopped(name.endsWith('/') ? 1 : 0).constData(), &st) == 0 &&
+            !S_ISDIR(st.st_mode)) {
+            *reason = QStringLiteral("the output folder %1 is not a folder").arg(folder);
+            return false;
+        }
         *reason = error == ENOENT
                       ? QStringLiteral("the output folder %1 does not exist").arg(folder)
                       : QStringLiteral("cannot reach the output folder %1: %2")

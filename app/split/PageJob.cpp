@@ -30,7 +30,13 @@ class CommandLineHost : public core::EngineHost {
     void progressSet(int, const QString&) override {}
     void progressDone() override { visible_ = false; }
     bool progressVisible() const override { return visible_; }
-    void log(const QString&) override {}
+    // The engine reports a failure once to the user and once more, with the system's reason,
+    // to the log; the command line prints the line with the reason in its place.
+    void log(const QString& text) override {
+        if (!failures_.isEmpty() && text.startsWith(failures_.last()) &&
+            text.size() > failures_.last().size())
+            failures_.last() = text;
+    }
 
   private:
     QStringList& failures_;
