@@ -52,8 +52,8 @@ QString EncodeIniText(const QString& text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         // "*" itself is escaped too: kept as it is, a name such as "*65*" would read back as
-        // "A".
-        if (c.unicode() >= kFirstEscaped || c.unicode() == kEscape) {
+        // "A". So are control characters: a line end cannot stand in a value as it is.
+        if (c.unicode() >= kFirstEscaped || c.unicode() == kEscape || c.unicode() < 32) {
             out += QLatin1Char('*');
             out += QString::number(c.unicode());
             out += QLatin1Char('*');

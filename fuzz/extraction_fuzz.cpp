@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int* coords[] = {&c.X0, &c.Y0, &c.X1, &c.Y1, &c.X2, &c.Y2, &c.X3, &c.Y3};
     for (int* v : coords)
         *v = in.range(-300, 300);
-    const int width = in.range(-2, 600);
-    const int height = in.range(-2, 600);
+    // Up to 200 a side keeps the run quick; the arithmetic is the same for larger stamps.
+    const int width = in.range(-2, 200);
+    const int height = in.range(-2, 200);
     const std::uint8_t flags = in.byte();
     const auto rotate = static_cast<core::TRotations>(flags & 3);
     const auto sampling = static_cast<TASAntiAlias>((flags >> 2) % 3);

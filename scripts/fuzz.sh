@@ -48,7 +48,7 @@ before=$(find "$reproducers" -type f | wc -l)
 set +e
 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
   -artifact_prefix="$reproducers/" "$corpus" "$root/fuzz/corpus/$target" 2>&1 | tee "$log" |
-  grep -E "^#[0-9]+ +(INITED|DONE|pulse)|ERROR|property does not hold|^stat::"
+  grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|property does not hold|^stat::"
 status=${PIPESTATUS[0]}
 set -e
 after=$(find "$reproducers" -type f | wc -l)
