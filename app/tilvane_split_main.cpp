@@ -2,7 +2,9 @@
 #include "app/split/PageJob.h"
 #include "app/split/ProgressBar.h"
 #include "app/split/SplitOptions.h"
+#include "core/FileName.h"
 #include "core/SettingsStore.h"
+#include "output/CheckOutputFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,16 +33,20 @@ core::Settings userSettings() {
     return settings;
 }
 
+// File names in messages are printed with the bytes they were given in.
 void printError(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", core::EncodeFileName(text).constData());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // Taken from argv rather than from QCoreApplication, which replaces bytes that are not
+    // UTF-8: page and folder names from old disks must reach the files they name.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << core::DecodeFileName(QByteArray(argv[i]));
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const app::ParsedArguments parsed =
@@ -51,7 +57,16 @@ int main(int argc, char** argv) {
         return parsed.exitStatus;
     }
     const app::SplitOptions& options = *parsed.options;
+    // A folder that cannot take the stamps is found before any page is read.
+    if (!options.detectOnly) {
+        QString problem;
+        if (!output::CheckOutputFolder(options.outputFolder, &problem)) {
+            printError(QStringLiteral("tilvane-split: ") + problem);
+            return 1;
+        }
+    }
     const core::Settings settings = userSettings();
+    app::PageBudget budget(options.memoryBytes.value_or(app::PageBudget::DefaultBytes()));
 
     const int pageCount = static_cast<int>(options.pages.size());
     std::vector<std::optional<app::PageOutcome>> outcomes(pageCount);
@@ -62,7 +77,7 @@ int main(int argc, char** argv) {
 
     auto worker = [&] {
         for (int i = next++; i < pageCount; i = next++) {
-            app::PageOutcome outcome = app::RunPage(i, options, settings, reservations);
+            app::PageOutcome outcome = app::RunPage(i, options, settings, reservations, budget);
             std::lock_guard lock(mutex);
             outcomes[i] = std::move(outcome);
             finished.notify_one();

@@ -18,6 +18,9 @@ constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kMaxInfoSize = 1024;
+// The file header, the largest info header and the bit fields that may follow it.
+constexpr std::int64_t kHeadBytes = kFileHeaderSize + kMaxInfoSize + 16;
 
 /// Little-endian reads that report bytes outside the data instead of reading them.
 class ByteView {
@@ -88,6 +91,8 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
     h->pixelOffset = in.u32(10);
     const std::uint32_t infoSize = in.u32(kFileHeaderSize);
     const std::size_t info = kFileHeaderSize;
+    if (infoSize != 12 && (infoSize < 16 || infoSize > kMaxInfoSize))
+        return fail(reason, "unknown BMP header");
     if (!in.has(info, infoSize))
         return fail(reason, "BMP header truncated");
     if (infoSize == 12) {
@@ -98,8 +103,6 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
         h->paletteOffset = info + infoSize;
         return true;
     }
-    if (infoSize < 16 || infoSize > 1024)
-        return fail(reason, "unknown BMP header");
     const std::int32_t height = in.i32(info + 8);
     if (height == std::numeric_limits<std::int32_t>::min())
         return fail(reason, "BMP height out of range");
@@ -230,12 +233,15 @@ inline std::uint8_t overWhite(unsigned c, unsigned a) {
 
 } // namespace
 
-bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
+               const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    const ByteView in(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<std::size_t>(bytes.size()));
+    const std::int64_t headBytes = std::min(source.size(), kHeadBytes);
+    std::array<unsigned char, kHeadBytes> head{};
+    if (source.readAt(0, head.data(), headBytes) != headBytes)
+        return fail(reason, "BMP file cannot be read");
     BmpHeader h;
-    if (!parseHeader(in, &h, reason))
+    if (!parseHeader(ByteView(head.data(), static_cast<std::size_t>(headBytes)), &h, reason))
         return false;
     if (h.width <= 0 || h.height <= 0 || !detect::Bitmap24::sizeAllowed(h.width, h.height)) {
         *reason = QStringLiteral("BMP image size %1 x %2 not supported").arg(h.width).arg(h.height);
@@ -257,6 +263,25 @@ bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     const std::size_t rows = static_cast<std::size_t>(h.height);
     const std::size_t stride = (w * static_cast<std::size_t>(h.bpp) + 31) / 32 * 4;
     const std::size_t lastRowBytes = (w * static_cast<std::size_t>(h.bpp) + 7) / 8;
+
+    if (admit && !admit(static_cast<int>(w), static_cast<int>(rows)))
+        return fail(reason, "the page was not admitted");
+    // Only the part of the file the image can use is read: the palette and the rows, or for
+    // RLE what an encoder writes at worst (two bytes a pixel and the row ends), so that a
+    // huge file with a small header costs no more than its image.
+    const std::size_t pixelBytes = rle ? 2 * (w + 2) * rows + 16 : stride * rows;
+    const std::size_t used = std::max(h.paletteOffset + 256 * 4, h.pixelOffset + pixelBytes);
+    const std::int64_t available = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(used, static_cast<std::uint64_t>(source.size())));
+    const unsigned char* data = source.memory();
+    std::unique_ptr<unsigned char[]> copy;
+    if (!data) {
+        copy = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(available));
+        if (source.readAt(0, copy.get(), available) != available)
+            return fail(reason, "BMP file cannot be read");
+        data = copy.get();
+    }
+    const ByteView in(data, static_cast<std::size_t>(available));
     // Writers sometimes drop the padding of the last row; the pixels themselves must be there.
     if (!rle && (!in.has(h.pixelOffset, 0) || (in.size() - h.pixelOffset) / stride < rows - 1 ||
                  !in.has(h.pixelOffset + stride * (rows - 1), lastRowBytes)))
@@ -334,6 +359,11 @@ bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     }
     *out = std::move(bitmap);
     return true;
+}
+
+bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    MemorySource in(bytes);
+    return DecodeBmp(in, out, reason, {});
 }
 
 QByteArray EncodeBmp(const detect::Bitmap24& bitmap) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteSource.h"
 #include "core/PageFormat.h"
 #include "detect/Bitmap24.h"
 
@@ -25,11 +26,16 @@ struct TDecodedPage {
 /// Files beyond this size are refused before reading.
 inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
 
-/// Reads the file at `path` and decodes it with the loader's decoder (the loader, not the
-/// file's contents, picks the decoder, so a PNG named page.jpg fails as a JPEG would).
+/// Decodes a page with the loader's decoder (the loader, not the contents, picks the decoder,
+/// so a PNG named page.jpg fails as a JPEG would). The first bytes must be the format's
+/// signature; otherwise nothing more is read. `admit`, when given, is asked once the header
+/// has given the page size and before the page is allocated. Never returns CannotOpen.
+TDecodedPage DecodePageSource(ByteSource& in, TPageLoader loader, const AdmitPageFn& admit = {});
+
+/// Opens the file at `path` (regular files only, see InputFile) and decodes it from the file.
 TDecodedPage DecodePageFile(const QString& path, TPageLoader loader);
 
-/// Decodes bytes already in memory with the loader's decoder; never returns CannotOpen.
+/// Decodes bytes already in memory.
 TDecodedPage DecodePageBytes(const QByteArray& bytes, TPageLoader loader);
 
 } // namespace tilvane::core

@@ -51,7 +51,9 @@ QString EncodeIniText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() >= kFirstEscaped) {
+        // "*" itself is escaped too: kept as it is, a name such as "*65*" would read back as
+        // "A". So are control characters: a line end cannot stand in a value as it is.
+        if (c.unicode() >= kFirstEscaped || c.unicode() == kEscape || c.unicode() < 32) {
             out += QLatin1Char('*');
             out += QString::number(c.unicode());
             out += QLatin1Char('*');

@@ -4,9 +4,10 @@
 
 namespace tilvane::core {
 
-/// Escapes a text for an INI value: every UTF-16 code unit of 730 or above becomes "*",
-/// its value in decimal, "*"; every other code unit (including "*" itself) is kept as it is.
-/// The result is plain ASCII as long as the input below 730 is.
+/// Escapes a text for an INI value: every UTF-16 code unit of 730 or above, every control
+/// character below 32 and "*" itself becomes "*", its value in decimal, "*"; every other code
+/// unit is kept as it is. The result is plain ASCII as long as the input below 730 is, holds no
+/// line end, and DecodeIniText(EncodeIniText(s)) == s for every text s.
 QString EncodeIniText(const QString& text);
 
 /// Reverses EncodeIniText. At a "*", up to six following characters are taken and cut before

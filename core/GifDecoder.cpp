@@ -12,18 +12,16 @@ namespace tilvane::core {
 
 namespace {
 
-struct GifMemoryReader {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t pos = 0;
+struct GifReader {
+    ByteSource* in = nullptr;
+    std::int64_t pos = 0;
 };
 
 int gifRead(GifFileType* gif, GifByteType* into, int count) {
-    auto* r = static_cast<GifMemoryReader*>(gif->UserData);
+    auto* r = static_cast<GifReader*>(gif->UserData);
     if (count <= 0)
         return 0;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), r->size - r->pos);
-    std::memcpy(into, r->data + r->pos, n);
+    const std::int64_t n = r->in->readAt(r->pos, into, count);
     r->pos += n;
     return static_cast<int>(n);
 }
@@ -44,11 +42,10 @@ constexpr detect::TRGB32 kWhite{255, 255, 255};
 
 } // namespace
 
-bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    GifMemoryReader reader;
-    reader.data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    reader.size = static_cast<std::size_t>(bytes.size());
+    GifReader reader;
+    reader.in = &in;
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gifRead, &error));
     if (!gif) {
@@ -109,6 +106,10 @@ bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
         *reason = QStringLiteral("GIF image has no colour table");
         return false;
     }
+    if (admit && !admit(static_cast<int>(canvasW), static_cast<int>(canvasH))) {
+        *reason = QStringLiteral("the page was not admitted");
+        return false;
+    }
     // Indices the table does not cover come out black rather than read past it.
     std::array<detect::TRGB32, 256> palette{};
     for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
@@ -154,6 +155,11 @@ bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     }
     *out = std::move(bitmap);
     return true;
+}
+
+bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    MemorySource in(bytes);
+    return DecodeGif(in, out, reason, {});
 }
 
 } // namespace tilvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteSource.h"
 #include "detect/Bitmap24.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ namespace tilvane::core {
 /// cover, and its transparent colour, is white; later frames are not read. Refuses sizes
 /// beyond Bitmap24's limits before allocating. On failure returns false, leaves `out`
 /// empty and says why in `reason`.
+/// `admit`, when given, is asked before the page is allocated.
+bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit);
 bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
 
 } // namespace tilvane::core

@@ -1,6 +1,8 @@
 #include "core/IniFile.h"
 
-#include <QFile>
+#include "core/FileSystem.h"
+#include "core/InputFile.h"
+
 #include <QSaveFile>
 
 namespace tilvane::core {
@@ -30,8 +32,12 @@ bool SplitEntry(const QString& line, QString* key, QString* value) {
         return false;
     if (key)
         *key = line.left(eq).trimmed();
-    if (value)
+    if (value) {
+        // A value is one line: a carriage return inside it reads as the blank the writer
+        // would put there.
         *value = line.mid(eq + 1).trimmed();
+        value->replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
     return true;
 }
 
@@ -44,15 +50,25 @@ bool SameName(const QString& a, const QString& b) {
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path_.isEmpty())
         return;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    // Regular files only: a settings name that is a pipe must not hang the start.
+    InputFile file;
+    QString reason;
+    if (!file.open(path_, &reason) || file.size() > kMaxFileBytes)
         return;
-    if (file.size() > kMaxFileBytes)
-        return;
-    // Read one byte more than allowed: a file that grew since size() is refused as well.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
-        return;
+    // The size was taken when the file was opened; growth since then is not read.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.truncate(file.readAt(0, bytes.data(), bytes.size()));
+    parse(bytes);
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes) {
+    IniFile ini{QString()};
+    if (bytes.size() <= kMaxFileBytes)
+        ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -157,18 +173,24 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QByteArray IniFile::toBytes() const {
+    QByteArray bytes;
+    for (const QString& line : lines_) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    return bytes;
+}
+
 bool IniFile::save() const {
+    IgnoreFileSizeSignal();
     QSaveFile file(path_);
     file.setDirectWriteFallback(false);
     // Unbuffered, so that a short write (disk full, file-size limit) shows in write()'s
     // result: a buffered QSaveFile can lose it while flushing and still commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    QByteArray bytes;
-    for (const QString& line : lines_) {
-        bytes += line.toUtf8();
-        bytes += '\n';
-    }
+    const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ class IniFile {
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     explicit IniFile(const QString& path);
+    /// A file with no path whose text is `bytes`, as the constructor would have read it.
+    static IniFile fromBytes(const QByteArray& bytes);
 
     const QString& path() const { return path_; }
 
@@ -42,6 +45,8 @@ class IniFile {
 
     /// The file's lines as they would be saved (for tests and diagnostics).
     const QStringList& lines() const { return lines_; }
+    /// The bytes save() writes.
+    QByteArray toBytes() const;
 
   private:
     struct Range {
@@ -50,6 +55,7 @@ class IniFile {
     };
     Range findSection(const QString& section) const;
     qsizetype findKey(const Range& range, const QString& key) const;
+    void parse(const QByteArray& bytes);
 
     QString path_;
     QStringList lines_;

@@ -39,15 +39,59 @@ constexpr int kMaxScans = 500;
 // request beyond this into an error instead of an allocation.
 constexpr long kMaxJpegMemory = 1L << 30;
 
+constexpr std::size_t kInputBufferBytes = 16384;
+
 /// Everything the decode touches across a longjmp; plain data only. `cinfo` comes first so
 /// that callbacks can find the job from it.
 struct JpegReadJob {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
     jpeg_progress_mgr progress;
-    const unsigned char* data;
-    unsigned long size;
+    jpeg_source_mgr source;
+    ByteSource* in;
+    std::int64_t pos;
+    JOCTET buffer[kInputBufferBytes];
 };
+
+JpegReadJob* jobOf(j_decompress_ptr cinfo) {
+    return reinterpret_cast<JpegReadJob*>(cinfo);
+}
+
+void sourceInit(j_decompress_ptr) {}
+void sourceTerm(j_decompress_ptr) {}
+
+// Reads the next piece of the file. At the end, as libjpeg's own sources do, a warning and a
+// fake end marker; the warning ends the decode (jpegEmitMessage).
+boolean sourceFill(j_decompress_ptr cinfo) {
+    JpegReadJob* job = jobOf(cinfo);
+    std::int64_t n = job->in->readAt(job->pos, job->buffer, kInputBufferBytes);
+    if (n <= 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        job->buffer[0] = 0xFF;
+        job->buffer[1] = JPEG_EOI;
+        n = 2;
+    } else {
+        job->pos += n;
+    }
+    job->source.next_input_byte = job->buffer;
+    job->source.bytes_in_buffer = static_cast<std::size_t>(n);
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count) {
+    JpegReadJob* job = jobOf(cinfo);
+    if (count <= 0)
+        return;
+    const auto skip = static_cast<std::size_t>(count);
+    if (skip <= job->source.bytes_in_buffer) {
+        job->source.next_input_byte += skip;
+        job->source.bytes_in_buffer -= skip;
+        return;
+    }
+    // Beyond the buffer: move the file position; a position past the end reads as the end.
+    job->pos += static_cast<std::int64_t>(skip - job->source.bytes_in_buffer);
+    job->source.bytes_in_buffer = 0;
+}
 
 void jpegProgress(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -66,7 +110,7 @@ bool readJpegHeader(JpegReadJob* job) {
     jpeg_create_decompress(&job->cinfo);
     job->cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     job->cinfo.progress = &job->progress;
-    jpeg_mem_src(&job->cinfo, job->data, job->size);
+    job->cinfo.src = &job->source;
     jpeg_read_header(&job->cinfo, TRUE);
     return true;
 }
@@ -105,16 +149,23 @@ bool readJpegPixels(JpegReadJob* job, detect::Bitmap24* out, JSAMPLE* cmykRow) {
     return true;
 }
 
-/// Owns the decompressor; jpeg_destroy is safe on a zeroed or half-created struct.
+/// Owns the decompressor; jpeg_destroy is safe on a zeroed or half-created struct. The job
+/// holds the input buffer, so it lives on the heap.
 struct JpegReadJobOwner {
-    JpegReadJob job{};
-    JpegReadJobOwner(const QByteArray& bytes) {
+    std::unique_ptr<JpegReadJob> owned = std::make_unique<JpegReadJob>();
+    JpegReadJob& job = *owned;
+    explicit JpegReadJobOwner(ByteSource& in) {
         job.cinfo.err = jpeg_std_error(&job.err.pub);
         job.err.pub.error_exit = jpegErrorExit;
         job.err.pub.emit_message = jpegEmitMessage;
         job.progress.progress_monitor = jpegProgress;
-        job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        job.size = static_cast<unsigned long>(bytes.size());
+        job.source.init_source = sourceInit;
+        job.source.fill_input_buffer = sourceFill;
+        job.source.skip_input_data = sourceSkip;
+        job.source.resync_to_restart = jpeg_resync_to_restart;
+        job.source.term_source = sourceTerm;
+        job.in = &in;
+        job.pos = 0;
     }
     ~JpegReadJobOwner() { jpeg_destroy_decompress(&job.cinfo); }
     JpegReadJobOwner(const JpegReadJobOwner&) = delete;
@@ -123,13 +174,13 @@ struct JpegReadJobOwner {
 
 } // namespace
 
-bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    if (bytes.isEmpty()) {
+    if (in.size() == 0) {
         *reason = QStringLiteral("empty JPEG file");
         return false;
     }
-    JpegReadJobOwner owner(bytes);
+    JpegReadJobOwner owner(in);
     JpegReadJob* job = &owner.job;
     if (!readJpegHeader(job)) {
         *reason = QString::fromLocal8Bit(job->err.message);
@@ -141,6 +192,11 @@ bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
         *reason = QStringLiteral("JPEG image size %1 x %2 not supported")
                       .arg(cinfo.image_width)
                       .arg(cinfo.image_height);
+        return false;
+    }
+    if (admit &&
+        !admit(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height))) {
+        *reason = QStringLiteral("the page was not admitted");
         return false;
     }
     std::unique_ptr<JSAMPLE[]> cmykRow;
@@ -160,6 +216,11 @@ bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
     }
     *out = std::move(bitmap);
     return true;
+}
+
+bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    MemorySource in(bytes);
+    return DecodeJpeg(in, out, reason, {});
 }
 
 } // namespace tilvane::core

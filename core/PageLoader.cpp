@@ -2,6 +2,7 @@
 
 #include "core/DecodePage.h"
 #include "core/EngineHost.h"
+#include "core/InputFile.h"
 #include "core/PageFormat.h"
 #include "core/ReadImageDPI.h"
 
@@ -29,11 +30,12 @@ TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
                           const ProcessPageFn& processPage, QString* reason) {
     if (!ConfirmUnsaved(ws.doc, host))
         return TLoadResult::Declined;
-    return LoadPageFile(ws, host, path, processPage, reason);
+    return LoadPageFile(ws, host, path, processPage, reason, {});
 }
 
 TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
-                         const ProcessPageFn& processPage, QString* reason) {
+                         const ProcessPageFn& processPage, QString* reason,
+                         const AdmitPageFn& admit) {
     PageDocument& doc = ws.doc;
     const TPageLoader loader = LoaderFor(path);
     if (loader == TPageLoader::LoadBMPFile)
@@ -45,20 +47,27 @@ TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     ProgressGuard closeProgress(host);
     host.progressSet(0, FirstProgressText(loader));
 
-    if (loader != TPageLoader::LoadBMPFile)
-        doc.PageDPI = ReadImageDPI(path).value_or(96);
+    // The file is opened once, for the resolution and the pixels: a name that is not a
+    // regular file is refused here, before anything waits on it.
+    InputFile file;
+    QString openFailure;
+    const bool opened = file.open(path, &openFailure);
+    if (opened && loader != TPageLoader::LoadBMPFile)
+        doc.PageDPI = ReadImageDPI(file).value_or(96);
 
     // The old page goes before decoding, so a failed load leaves an empty document.
     doc.PageBitmap = detect::Bitmap24();
     doc.PageWidth = 0;
     doc.PageHeight = 0;
 
-    TDecodedPage decoded = DecodePageFile(path, loader);
-    if (decoded.status == TDecodeStatus::CannotOpen) {
+    if (!opened) {
         if (reason)
-            *reason = decoded.reason;
+            *reason = openFailure;
         return TLoadResult::CannotOpen;
     }
+    TDecodedPage decoded = DecodePageSource(file, loader, admit);
+    if (reason)
+        *reason = decoded.reason;
     if (decoded.status != TDecodeStatus::Ok) {
         host.error(QStringLiteral("Error during load, cannot open file!"));
         return TLoadResult::CannotDecode;

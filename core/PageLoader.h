@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteSource.h"
 #include "core/Workspace.h"
 #include "detect/Bitmap24.h"
 
@@ -27,11 +28,14 @@ using ProcessPageFn = std::function<void()>;
 TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
                           const ProcessPageFn& processPage, QString* reason = nullptr);
 
-/// The shared loader sequence for a file: clears the document, reads the resolution,
-/// decodes into a new 24-bit page, names the page after the path and processes it. The
-/// progress display is open for the whole call and closed on every way out.
+/// The shared loader sequence for a file: clears the document, opens the file (regular files
+/// only), reads the resolution, decodes into a new 24-bit page, names the page after the path
+/// and processes it. The progress display is open for the whole call and closed on every way
+/// out. `reason` receives the system's explanation for CannotOpen and the decoder's for
+/// CannotDecode. `admit` is handed to the decoder (see AdmitPageFn).
 TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
-                         const ProcessPageFn& processPage, QString* reason = nullptr);
+                         const ProcessPageFn& processPage, QString* reason = nullptr,
+                         const AdmitPageFn& admit = {});
 
 /// Takes a scanned bitmap as the new page. The caller sets PageDPI to the scan resolution
 /// first and passes the page name of the base-name scheme.

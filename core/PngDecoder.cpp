@@ -13,9 +13,8 @@ namespace {
 struct PngReadJob {
     png_structp png;
     png_infop info;
-    const unsigned char* data;
-    std::size_t size;
-    std::size_t pos;
+    ByteSource* in;
+    std::int64_t pos;
     char message[256];
 };
 
@@ -29,10 +28,10 @@ void pngWarning(png_structp, png_const_charp) {}
 
 void pngRead(png_structp png, png_bytep into, png_size_t count) {
     auto* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
-    if (count > job->size - job->pos)
+    const auto wanted = static_cast<std::int64_t>(count);
+    if (job->in->readAt(job->pos, into, wanted) != wanted)
         png_error(png, "PNG data ended early");
-    std::memcpy(into, job->data + job->pos, count);
-    job->pos += count;
+    job->pos += wanted;
 }
 
 inline std::uint8_t overWhite(unsigned c, unsigned a) {
@@ -98,9 +97,8 @@ bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows, 
 
 struct PngReadJobOwner {
     PngReadJob job{};
-    explicit PngReadJobOwner(const QByteArray& bytes) {
-        job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        job.size = static_cast<std::size_t>(bytes.size());
+    explicit PngReadJobOwner(ByteSource& in) {
+        job.in = &in;
         job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
         if (job.png)
             job.info = png_create_info_struct(job.png);
@@ -115,14 +113,14 @@ struct PngReadJobOwner {
 
 } // namespace
 
-bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+bool DecodePng(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    if (bytes.size() < 8 ||
-        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8) != 0) {
+    png_byte signature[8];
+    if (in.readAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         *reason = QStringLiteral("not a PNG file");
         return false;
     }
-    PngReadJobOwner owner(bytes);
+    PngReadJobOwner owner(in);
     PngReadJob* job = &owner.job;
     if (!job->png || !job->info) {
         *reason = QStringLiteral("cannot create the PNG reader");
@@ -136,6 +134,10 @@ bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     const png_uint_32 height = png_get_image_height(job->png, job->info);
     if (width == 0 || height == 0 || !detect::Bitmap24::sizeAllowed(width, height)) {
         *reason = QStringLiteral("PNG image size %1 x %2 not supported").arg(width).arg(height);
+        return false;
+    }
+    if (admit && !admit(static_cast<int>(width), static_cast<int>(height))) {
+        *reason = QStringLiteral("the page was not admitted");
         return false;
     }
     const png_byte colorType = png_get_color_type(job->png, job->info);
@@ -153,6 +155,11 @@ bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) 
     }
     *out = std::move(bitmap);
     return true;
+}
+
+bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    MemorySource in(bytes);
+    return DecodePng(in, out, reason, {});
 }
 
 } // namespace tilvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteSource.h"
 #include "detect/Bitmap24.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ namespace tilvane::core {
 /// are flattened over white; 16-bit samples are scaled to 8 bits with rounding; gamma and
 /// resolution chunks are ignored. Refuses images beyond Bitmap24's limits before
 /// allocating. On failure returns false, leaves `out` empty and says why in `reason`.
+/// `admit`, when given, is asked before the page is allocated.
+bool DecodePng(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit);
 bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
 
 } // namespace tilvane::core

@@ -1,5 +1,7 @@
 #include "ReadImageDPI.h"
 
+#include "core/InputFile.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -147,18 +149,32 @@ std::optional<int> ReadImageDPI(QIODevice& dev) {
             }
         }
         if (isApp1(head, complete)) {
-            // Marker, length and "Exif\0" fill the 9 bytes; one more zero byte follows.
-            if (!seekTo(dev, headAt + 10))
+            // Marker, length and "Exif\0" fill the 9 bytes; one more zero byte follows. The
+            // length counts itself and the six identifier bytes: what remains is the TIFF
+            // structure, and no offset in it may lead outside the segment into the rest of
+            // the file.
+            const qint64 segmentLength = (qint64{head[2]} << 8) | head[3];
+            const qint64 tiffBytes = segmentLength - 8;
+            if (tiffBytes <= 0 || !seekTo(dev, headAt + 10))
                 return std::nullopt;
-            return resolutionFromTiff(TiffWindow(dev.read(kExifWindow)));
+            return resolutionFromTiff(TiffWindow(dev.read(std::min(tiffBytes, kExifWindow))));
         }
     }
     return resolutionFromJfif(dev);
 }
 
 std::optional<int> ReadImageDPI(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    InputFile input;
+    QString reason;
+    if (!input.open(path, &reason))
+        return std::nullopt;
+    return ReadImageDPI(input);
+}
+
+std::optional<int> ReadImageDPI(InputFile& input) {
+    // The descriptor stays with `input`; QFile only reads through it.
+    QFile file;
+    if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return std::nullopt;
     return ReadImageDPI(file);
 }

@@ -7,6 +7,10 @@
 class QIODevice;
 
 namespace tilvane::core {
+class InputFile;
+}
+
+namespace tilvane::core {
 
 /// The resolution of an image file in dots per inch, from its EXIF block or JFIF header.
 ///
@@ -21,9 +25,13 @@ namespace tilvane::core {
 /// Otherwise 96.
 ///
 /// Returns nullopt when the file cannot be opened or read as far as the structures above
-/// claim (a truncated or hostile EXIF block); callers take 96 then. Reads at most 64 KiB
-/// of the EXIF block and never outside it.
+/// claim (a truncated or hostile EXIF block, an offset that leads outside the segment's
+/// declared length); callers take 96 then. Never reads outside the EXIF segment once found.
+/// Only regular files are opened (see InputFile).
 std::optional<int> ReadImageDPI(const QString& path);
+
+/// The same on a page file already open; its read position is not used.
+std::optional<int> ReadImageDPI(InputFile& input);
 
 /// The same on an open, seekable device; the position is left anywhere.
 std::optional<int> ReadImageDPI(QIODevice& device);

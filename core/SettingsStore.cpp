@@ -20,6 +20,8 @@ const QString kTutorialScanner = QStringLiteral("TUTORIAL VIRTUAL SCANNER");
 
 constexpr int kMinValueSize = 3;
 constexpr int kMaxValueSize = 9;
+constexpr int kMinNextValue = 1;
+constexpr int kMaxNextValue = 999'999'999;
 
 QString SettingsPath(const QString& dataFolder, const QString& name) {
     QString folder = dataFolder;
@@ -60,17 +62,31 @@ int ToHundredths(double value) {
 // An empty data folder means "keep no settings" (tests and tools that run without a home):
 // loading gives the defaults, saving writes nothing and reports success.
 
+/// An integer setting that its dialog or command-line option limits: a value the dialog could
+/// not have stored (a hand-edited or damaged file) reads as the default.
+int ReadInRange(const IniFile& ini, const QString& section, const QString& key, int def, int min,
+                int max) {
+    const int value = ini.readInteger(section, key, def);
+    return value >= min && value <= max ? value : def;
+}
+
 void LoadSettings(Settings& settings, const QString& dataFolder) {
+    LoadSettings(settings, IniFile(dataFolder.isEmpty() ? QString() : MainFile(dataFolder)));
+}
+
+void LoadSettings(Settings& settings, const IniFile& ini) {
     const Settings d; // the defaults of every key
-    const IniFile ini(dataFolder.isEmpty() ? QString() : MainFile(dataFolder));
 
     settings.ScanDPI = ini.readInteger(kParameters, QStringLiteral("ScanDPI"), d.ScanDPI);
     settings.DefaultScanner =
         ini.readString(kParameters, QStringLiteral("DefaultScanner"), d.DefaultScanner);
     // An empty stored folder would mean the file-system root once a separator is added; the
     // pictures folder is the sounder reading.
+    // Blanks around it are dropped as the folder picker drops them (an escaped blank would
+    // otherwise survive one reading and not the next).
     const QString folder =
-        DecodeIniText(ini.readString(kParameters, QStringLiteral("OutputFolder"), QString()));
+        DecodeIniText(ini.readString(kParameters, QStringLiteral("OutputFolder"), QString()))
+            .trimmed();
     settings.OutputFolder = folder.isEmpty() ? MyPicturesFolder() : WithTrailingSeparator(folder);
     settings.ShowHintsOnStartup =
         ini.readBool(kParameters, QStringLiteral("ShowHintsOnStartup"), d.ShowHintsOnStartup);
@@ -83,14 +99,21 @@ void LoadSettings(Settings& settings, const QString& dataFolder) {
     settings.ExpertMode = ini.readBool(kParameters, QStringLiteral("ExpertMode"), d.ExpertMode);
     settings.ProcessCount =
         ini.readInteger(kParameters, QStringLiteral("ProcessCount"), d.ProcessCount);
+    // The step is one of the four the menu offers.
     settings.ShrinkExpandRatio =
         ini.readInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), d.ShrinkExpandRatio);
+    if (settings.ShrinkExpandRatio != 2 && settings.ShrinkExpandRatio != 5 &&
+        settings.ShrinkExpandRatio != 10 && settings.ShrinkExpandRatio != 15)
+        settings.ShrinkExpandRatio = d.ShrinkExpandRatio;
     settings.Corner = ReadHundredths(ini, QStringLiteral("Corner"), d.Corner);
     settings.NoCorner = ReadHundredths(ini, QStringLiteral("NoCorner"), d.NoCorner);
     settings.Angle = ini.readInteger(kCalibration, QStringLiteral("Angle"), d.Angle);
     settings.AutoExpand = ReadHundredths(ini, QStringLiteral("AutoExpand"), d.AutoExpand);
-    settings.JPGQuality = ini.readInteger(kCalibration, QStringLiteral("JPGQuality"), d.JPGQuality);
-    settings.FileFormat = ini.readInteger(kParameters, QStringLiteral("FileFormat"), d.FileFormat);
+    settings.JPGQuality = ReadInRange(ini, kCalibration, QStringLiteral("JPGQuality"), d.JPGQuality,
+                                      kMinJpgQuality, kMaxJpgQuality);
+    settings.FileFormat =
+        ReadInRange(ini, kParameters, QStringLiteral("FileFormat"), d.FileFormat,
+                    static_cast<int>(TFileFormat::sffJPEG), static_cast<int>(TFileFormat::sffGIF));
     settings.PresPanelShown =
         ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);
@@ -101,6 +124,11 @@ bool SaveSettings(const Settings& s, const QString& dataFolder) {
         return true;
     ForceFolder(dataFolder);
     IniFile ini(MainFile(dataFolder));
+    StoreSettings(s, ini);
+    return ini.save();
+}
+
+void StoreSettings(const Settings& s, IniFile& ini) {
 
     ini.writeInteger(kParameters, QStringLiteral("ScanDPI"), s.ScanDPI);
     ini.writeString(kParameters, QStringLiteral("OutputFolder"), EncodeIniText(s.OutputFolder));
@@ -123,7 +151,6 @@ bool SaveSettings(const Settings& s, const QString& dataFolder) {
     ini.writeInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), s.ShrinkExpandRatio);
     ini.writeBool(kOptions, QStringLiteral("PresPanelShown"), s.PresPanelShown);
     ini.writeBool(kOptions, QStringLiteral("ClipEdges"), s.ClipEdges);
-    return ini.save();
 }
 
 void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {
@@ -131,12 +158,12 @@ void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {
     const IniFile ini(dataFolder.isEmpty() ? QString() : BaseNameFile(dataFolder));
     names.NameBase = DecodeIniText(
         ini.readString(kParameters, QStringLiteral("NameBase"), EncodeIniText(d.NameBase)));
-    names.NextValue = ini.readInteger(kParameters, QStringLiteral("NextValue"), d.NextValue);
-    // The digit count sizes every scan name; a hand-edited value outside the dialog's range is
-    // brought back into it rather than allowed to build huge or negative paddings.
-    names.ValueSize =
-        std::clamp(ini.readInteger(kParameters, QStringLiteral("ValueSize"), d.ValueSize),
-                   kMinValueSize, kMaxValueSize);
+    // Both as far as the base file name dialog's fields go; the digit count sizes every scan
+    // name, so a hand-edited value beyond it must not build huge or negative paddings.
+    names.NextValue = ReadInRange(ini, kParameters, QStringLiteral("NextValue"), d.NextValue,
+                                  kMinNextValue, kMaxNextValue);
+    names.ValueSize = ReadInRange(ini, kParameters, QStringLiteral("ValueSize"), d.ValueSize,
+                                  kMinValueSize, kMaxValueSize);
 }
 
 bool SaveBaseNameSettings(const BaseNameSettings& names, const QString& dataFolder) {

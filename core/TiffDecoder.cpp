@@ -16,20 +16,19 @@ namespace {
 // cannot ask for more than a legitimate page of our size could need.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t{1} << 30;
 
-struct TiffMemoryReader {
-    const unsigned char* data = nullptr;
+struct TiffReader {
+    ByteSource* in = nullptr;
     toff_t size = 0;
     toff_t pos = 0;
     tiffsupport::FirstError message;
 };
 
 tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
-    auto* r = static_cast<TiffMemoryReader*>(h);
+    auto* r = static_cast<TiffReader*>(h);
     if (count <= 0 || r->pos >= r->size)
         return 0;
-    const toff_t n = std::min<toff_t>(static_cast<toff_t>(count), r->size - r->pos);
-    std::memcpy(into, r->data + r->pos, n);
-    r->pos += n;
+    const std::int64_t n = r->in->readAt(static_cast<std::int64_t>(r->pos), into, count);
+    r->pos += static_cast<toff_t>(n);
     return static_cast<tmsize_t>(n);
 }
 
@@ -38,7 +37,7 @@ tmsize_t tiffNoWrite(thandle_t, void*, tmsize_t) {
 }
 
 toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
-    auto* r = static_cast<TiffMemoryReader*>(h);
+    auto* r = static_cast<TiffReader*>(h);
     toff_t base = 0;
     if (whence == SEEK_CUR)
         base = r->pos;
@@ -54,12 +53,16 @@ int tiffClose(thandle_t) {
 }
 
 toff_t tiffSize(thandle_t h) {
-    return static_cast<TiffMemoryReader*>(h)->size;
+    return static_cast<TiffReader*>(h)->size;
 }
 
+// Bytes in memory are handed to libtiff as a mapping; a file is read piece by piece.
 int tiffMap(thandle_t h, void** base, toff_t* size) {
-    auto* r = static_cast<TiffMemoryReader*>(h);
-    *base = const_cast<unsigned char*>(r->data);
+    auto* r = static_cast<TiffReader*>(h);
+    const unsigned char* memory = r->in->memory();
+    if (!memory)
+        return 0;
+    *base = const_cast<unsigned char*>(memory);
     *size = r->size;
     return 1;
 }
@@ -119,11 +122,11 @@ bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
 
 } // namespace
 
-bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    TiffMemoryReader reader;
-    reader.data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    reader.size = static_cast<toff_t>(bytes.size());
+    TiffReader reader;
+    reader.in = &in;
+    reader.size = static_cast<toff_t>(in.size());
 
     tiffsupport::OptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options) {
@@ -158,6 +161,10 @@ bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
         *reason = QString::fromLocal8Bit(emsg);
         return false;
     }
+    if (admit && !admit(static_cast<int>(width), static_cast<int>(height))) {
+        *reason = QStringLiteral("the page was not admitted");
+        return false;
+    }
     if (isPlainRgb(tif.get())) {
         detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
         if (!readPlainRgb(tif.get(), &bitmap))
@@ -184,6 +191,11 @@ bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason)
     }
     *out = std::move(bitmap);
     return true;
+}
+
+bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
+    MemorySource in(bytes);
+    return DecodeTiff(in, out, reason, {});
 }
 
 } // namespace tilvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteSource.h"
 #include "detect/Bitmap24.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@ namespace tilvane::core {
 /// libtiff can turn into RGBA) into a 24-bit bitmap, honouring the orientation tag. Alpha
 /// is flattened over white. Refuses images beyond Bitmap24's limits before allocating.
 /// On failure returns false, leaves `out` empty and says why in `reason`.
+/// `admit`, when given, is asked before the page is allocated.
+bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit);
 bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
 
 } // namespace tilvane::core

@@ -1,5 +1,6 @@
 #include "SaveStamps.h"
 
+#include "core/FileSystem.h"
 #include "core/GTools.h"
 #include "core/SettingsStore.h"
 #include "output/EncodeImage.h"
@@ -29,10 +30,16 @@ bool endsWithAny(const QString& path, std::initializer_list<const char*> endings
 } // namespace
 
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path) {
+               const QString& path, TReplace replace) {
     core::PageDocument& doc = ws.doc;
     if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
         return false;
+    // A name that was free when the user (or the command line) decided must still be free
+    // when the file lands; one that was taken, or saved by us before, may be replaced. The
+    // name check is taken before the extraction below checks it again.
+    if (path.isEmpty())
+        replace = doc.Splits[index].nameinfo == TFileNameResult::fnAvailable ? TReplace::Never
+                                                                             : TReplace::Allowed;
     Split(ws, host, index, TASAntiAlias::aaResample, false);
     core::TFrame& frame = doc.Splits[index];
 
@@ -50,7 +57,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
         ok = EncodeImage(*stamp, static_cast<core::TFileFormat>(ws.settings.FileFormat),
                          ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason);
     if (ok)
-        ok = WriteFileAtomically(target, bytes, &reason);
+        ok = WriteFileAtomically(target, bytes, &reason, replace);
     if (!ok) {
         frame.nameinfo = TFileNameResult::fnInvalid;
         QString text =
@@ -145,13 +152,14 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
     else if (format == static_cast<int>(core::TFileFormat::sffJPEG) &&
              !endsWithAny(path, {".JPG", "JPEG"}))
         path += QStringLiteral(".jpg");
-    if (QFileInfo::exists(path) &&
+    const bool exists = core::EntryExists(path);
+    if (exists &&
         !host.confirm(QStringLiteral("1 file already exists with this name.\nDo you want to "
                                      "overwrite it?")))
         return false;
     int counter = 1;
     const int index = doc.selected;
-    SaveStamp(ws, host, index, counter, path);
+    SaveStamp(ws, host, index, counter, path, exists ? TReplace::Allowed : TReplace::Never);
     if (counter != 0)
         return false;
     core::TFrame& frame = doc.Splits[index];
@@ -170,14 +178,15 @@ bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString
     const core::PageDocument& doc = ws.doc;
     if (doc.PageWidth <= 0 || doc.PageBitmap.isEmpty() || path.isEmpty())
         return false;
-    if (QFileInfo::exists(path) &&
-        !host.confirm(QStringLiteral("Target filename already exists. Overwrite?")))
+    const bool exists = core::EntryExists(path);
+    if (exists && !host.confirm(QStringLiteral("Target filename already exists. Overwrite?")))
         return false;
     QByteArray bytes;
     QString reason;
-    const bool ok = EncodeImage(doc.PageBitmap, core::TFileFormat::sffJPEG, ws.settings.JPGQuality,
-                                doc.PageDPI, &bytes, &reason) &&
-                    WriteFileAtomically(path, bytes, &reason);
+    const bool ok =
+        EncodeImage(doc.PageBitmap, core::TFileFormat::sffJPEG, ws.settings.JPGQuality, doc.PageDPI,
+                    &bytes, &reason) &&
+        WriteFileAtomically(path, bytes, &reason, exists ? TReplace::Allowed : TReplace::Never);
     if (!ok) {
         host.error(QStringLiteral("Could not save the scanned image to ") + path +
                    QStringLiteral(": ") + reason);

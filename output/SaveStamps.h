@@ -2,6 +2,7 @@
 
 #include "core/EngineHost.h"
 #include "core/Workspace.h"
+#include "output/WriteFileAtomically.h"
 
 #include <QString>
 
@@ -15,8 +16,11 @@ namespace tilvane::output {
 /// under a temporary name and renamed into place, so a failure leaves any existing file as
 /// it was. Success marks the split saved, clears `changed`, decreases `remaining` and
 /// advances the base-name counter; a failure marks the name invalid and is reported once.
+/// In the output folder a name found free by the last name check is never replaced (a file
+/// or link that appeared since makes the write fail); a taken or saved one is. For `path`,
+/// `replace` says which.
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path = QString());
+               const QString& path = QString(), TReplace replace = TReplace::Allowed);
 
 /// How a "Save all" run ended.
 enum class TSaveAllResult {

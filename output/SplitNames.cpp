@@ -1,10 +1,10 @@
 #include "SplitNames.h"
 
+#include "core/FileSystem.h"
 #include "core/SettingsStore.h"
 #include "output/BaseFileName.h"
 #include "output/OutputFormat.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <climits>
@@ -25,7 +25,7 @@ TFileNameResult CheckFileName(core::Workspace& ws, int i) {
     core::TFrame& split = ws.doc.Splits[i];
     TFileNameResult result = TFileNameResult::fnInvalid;
     if (IsValidFileName(split.filename)) {
-        result = QFileInfo::exists(ws.settings.OutputFolder + split.filename)
+        result = core::EntryExists(ws.settings.OutputFolder + split.filename)
                      ? TFileNameResult::fnTaken
                      : TFileNameResult::fnAvailable;
     }

@@ -13,7 +13,8 @@ namespace tilvane::output {
 
 /// Checks the file name of split `i` and stores the result in its `nameinfo`:
 /// `fnInvalid` for an index outside the list or a name failing IsValidFileName, `fnTaken`
-/// when OutputFolder + filename exists on disk, else `fnAvailable`.
+/// when OutputFolder + filename exists on disk (a symbolic link counts, even one that leads
+/// nowhere), else `fnAvailable`.
 core::TFileNameResult CheckFileName(core::Workspace& ws, int i);
 
 /// Gives split `i` the first automatic name not used by another split, trying position

@@ -30,14 +30,61 @@ class CommandLineHost : public core::EngineHost {
     void progressSet(int, const QString&) override {}
     void progressDone() override { visible_ = false; }
     bool progressVisible() const override { return visible_; }
-    void log(const QString&) override {}
+    // The engine reports a failure once to the user and once more, with the system's reason,
+    // to the log; the command line prints the line with the reason in its place.
+    void log(const QString& text) override {
+        if (!failures_.isEmpty() && text.startsWith(failures_.last()) &&
+            text.size() > failures_.last().size())
+            failures_.last() = text;
+    }
 
   private:
     QStringList& failures_;
     bool visible_ = false;
 };
 
+/// The page's share of the budget, from the moment the decoder knows its size to the end
+/// of the page; a page that never got that far lets the pages after it on.
+class Admission {
+  public:
+    Admission(PageBudget& budget, int page) : budget_(budget), page_(page) {}
+    ~Admission() {
+        if (taken_ > 0)
+            budget_.release(taken_);
+        else if (!decided_)
+            budget_.pass(page_);
+    }
+    Admission(const Admission&) = delete;
+    Admission& operator=(const Admission&) = delete;
+
+    bool admit(int width, int height) {
+        if (!decided_) {
+            decided_ = true;
+            taken_ = PageBudget::PageBytes(width, height);
+            budget_.admit(page_, taken_);
+        }
+        return true;
+    }
+
+  private:
+    PageBudget& budget_;
+    int page_;
+    bool decided_ = false;
+    std::int64_t taken_ = 0;
+};
+
 } // namespace
+
+QString ExplainEngineMessage(const QString& text, int stamp) {
+    QString plain;
+    if (text.startsWith(QLatin1String("Error during image preparation, shrink.")))
+        plain = QStringLiteral("the page is too large or too narrow to examine");
+    else if (text.startsWith(QLatin1String("scanline ")) && text.contains(QLatin1String(" fault")))
+        plain = stamp >= 0
+                    ? QStringLiteral("there was not enough memory for stamp %1").arg(stamp + 1)
+                    : QStringLiteral("there was not enough memory for a stamp");
+    return plain.isEmpty() ? text : text + QStringLiteral(" (") + plain + QLatin1Char(')');
+}
 
 void NameReservations::waitForTurn(int page) {
     std::unique_lock lock(mutex_);
@@ -65,7 +112,7 @@ void NameReservations::finishTurn(int page) {
 }
 
 PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
-                    NameReservations& reservations) {
+                    NameReservations& reservations, PageBudget& budget) {
     // Every way out of this function ends the page's turn, or the pages after it would wait
     // for ever.
     struct Turn {
@@ -89,24 +136,29 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         ws.settings.JPGQuality = *options.jpgQuality;
     ws.dataFolder.clear(); // no settings file is ever written from here
 
+    Admission admission(budget, index);
     detect::TDetectionState detection;
     QString reason;
     const core::TLoadResult loaded = core::LoadPageFile(
         ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::TPreviews::Skip); },
-        &reason);
+        &reason, [&](int width, int height) { return admission.admit(width, height); });
     if (loaded != core::TLoadResult::Loaded) {
         outcome.pageFailed = true;
-        outcome.failures << path + QStringLiteral(": ") +
-                                (loaded == core::TLoadResult::CannotOpen
-                                     ? (reason.isEmpty() ? QStringLiteral("cannot open file")
-                                                         : reason)
-                                     : QStringLiteral("Error during load, cannot open file!"));
+        if (loaded == core::TLoadResult::CannotOpen)
+            outcome.failures << path + QStringLiteral(": ") +
+                                    (reason.isEmpty() ? QStringLiteral("cannot open file")
+                                                      : reason);
+        else
+            outcome.failures << path + QStringLiteral(": Error during load, cannot open file!") +
+                                    (reason.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral(" (") + reason + QLatin1Char(')'));
         if (options.json)
             outcome.json = PageJson(path, ws.doc, QStringLiteral("cannot read the page"));
         return outcome;
     }
     for (const QString& m : messages)
-        outcome.failures << path + QStringLiteral(": ") + m;
+        outcome.failures << path + QStringLiteral(": ") + ExplainEngineMessage(m, -1);
     messages.clear();
 
     core::PageDocument& doc = ws.doc;
@@ -148,7 +200,7 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         if (output::SaveStamp(ws, host, i, remaining))
             ++outcome.written;
         for (const QString& m : messages)
-            outcome.failures << target + QStringLiteral(": ") + m;
+            outcome.failures << target + QStringLiteral(": ") + ExplainEngineMessage(m, i);
         messages.clear();
     }
     return outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/split/PageBudget.h"
 #include "app/split/SplitOptions.h"
 #include "core/Settings.h"
 
@@ -45,8 +46,14 @@ struct PageOutcome {
 };
 
 /// Opens, detects, names and (unless detect-only) writes the stamps of page `index` of the
-/// run with the same engine operations as the window. Never writes any settings file.
+/// run with the same engine operations as the window. The page is decoded only once `budget`
+/// admits it. Never writes any settings file.
 PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
-                    NameReservations& reservations);
+                    NameReservations& reservations, PageBudget& budget);
+
+/// An engine message as the command line prints it: the message, and for the diagnostic
+/// texts of the engine what happened in plain words. `stamp` is the 0-based index of the
+/// stamp being written, -1 while the page is read and examined.
+QString ExplainEngineMessage(const QString& text, int stamp);
 
 } // namespace tilvane::app

@@ -40,6 +40,8 @@ QString SplitUsage() {
         "  --detect-only     find the stamps but write no files\n"
         "  --json            print one JSON object per page on standard output\n"
         "  --jobs N          pages processed in parallel (default: the number of cores)\n"
+        "  --memory MIB      page memory that parallel pages may use together; a page waits\n"
+        "                    until it fits (default: half the physical memory)\n"
         "  --overwrite       replace stamp files that already exist (default: report them as\n"
         "                    taken and leave them alone)\n"
         "  --help            show this text\n"
@@ -80,7 +82,8 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
         }
         const bool needsValue =
             name == QLatin1String("--output") || name == QLatin1String("--format") ||
-            name == QLatin1String("--quality") || name == QLatin1String("--jobs");
+            name == QLatin1String("--quality") || name == QLatin1String("--jobs") ||
+            name == QLatin1String("--memory");
         if (needsValue && !hasValue) {
             if (i + 1 >= arguments.size())
                 return usageError(name + QStringLiteral(" needs a value"));
@@ -115,6 +118,12 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
             if (!ok || n < 1 || n > 256)
                 return usageError(QStringLiteral("--jobs must be a number from 1 to 256"));
             options.jobs = n;
+        } else if (name == QLatin1String("--memory")) {
+            bool ok = false;
+            const qint64 mib = value.toLongLong(&ok);
+            if (!ok || mib < 1 || mib > (qint64{1} << 30))
+                return usageError(QStringLiteral("--memory must be a number of MiB, at least 1"));
+            options.memoryBytes = mib << 20;
         } else if (name == QLatin1String("--detect-only")) {
             options.detectOnly = true;
         } else if (name == QLatin1String("--json")) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace tilvane::app {
@@ -17,6 +18,9 @@ struct SplitOptions {
     bool json = false;
     bool overwrite = false;
     int jobs = 1;
+    /// Page memory that parallel pages may have in flight, in bytes; else half the physical
+    /// memory (see PageBudget).
+    std::optional<std::int64_t> memoryBytes;
 };
 
 /// The outcome of reading the arguments: options, or the text to print and the exit status

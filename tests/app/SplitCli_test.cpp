@@ -2,6 +2,7 @@
 // temporary folder of the test.
 
 #include "core/DecodePage.h"
+#include "core/FileName.h"
 #include "core/JpegDecoder.h"
 #include "core/PageFormat.h"
 #include "core/PageLoader.h"
@@ -27,8 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +52,13 @@ struct Outcome {
 /// Every file below `folder` (relative path → bytes).
 QMap<QString, QByteArray> FilesBelow(const QString& folder) {
     QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
-        files.insert(QDir(folder).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        files.insert(QDir(folder).relativeFilePath(path),
+                     f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
     return files;
 }
@@ -69,7 +75,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 
 /// Small synthetic album pages written as JPEG at 150 DPI, made once for all tests.
 class SmallPages {
-public:
+  public:
     static constexpr int kCount = 4;
     static constexpr int kStampsPerPage = 4;
     static constexpr int kDpi = 150;
@@ -80,7 +86,7 @@ public:
     }
     QString path(int i) const { return dir_.path() + QStringLiteral("/small%1.jpg").arg(i + 1); }
 
-private:
+  private:
     SmallPages() {
         for (int i = 0; i < kCount; ++i) {
             tilvane::pagegen::AlbumPageOptions o;
@@ -92,15 +98,17 @@ private:
             const tilvane::pagegen::AlbumPage page = tilvane::pagegen::GenerateAlbumPage(o);
             QByteArray bytes;
             QString reason;
-            if (!tilvane::output::EncodeJpeg(page.bitmap, 90, kDpi, &bytes, &reason) || !WriteFile(path(i), bytes))
-                ADD_FAILURE() << "cannot make " << path(i).toStdString() << ": " << reason.toStdString();
+            if (!tilvane::output::EncodeJpeg(page.bitmap, 90, kDpi, &bytes, &reason) ||
+                !WriteFile(path(i), bytes))
+                ADD_FAILURE() << "cannot make " << path(i).toStdString() << ": "
+                              << reason.toStdString();
         }
     }
     QTemporaryDir dir_;
 };
 
 class SplitCliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(work_.isValid());
@@ -109,7 +117,8 @@ protected:
 
     void TearDown() override {
         // The command line reads the user's settings but never writes them.
-        EXPECT_EQ(FilesBelow(home_.path()), homeFiles_) << "a file appeared or changed in the home folder";
+        EXPECT_EQ(FilesBelow(home_.path()), homeFiles_)
+            << "a file appeared or changed in the home folder";
     }
 
     QString config() const { return home_.path() + QStringLiteral("/config"); }
@@ -128,13 +137,27 @@ protected:
     }
 
     Outcome run(const QStringList& args) const {
+        return start(QStringLiteral(TILVANE_SPLIT_PROGRAM), args);
+    }
+
+    /// Runs a shell script in the work folder; "$TILVANE_SPLIT" names the program. For limits
+    /// set with ulimit and for names that are not UTF-8 (printf '\351').
+    Outcome runShell(const QString& script) const {
+        return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    }
+
+    Outcome start(const QString& program, const QStringList& args,
+                  const std::function<void()>& inChild = {}) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("TILVANE_SPLIT"), QStringLiteral(TILVANE_SPLIT_PROGRAM));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work_.path());
-        p.start(QStringLiteral(TILVANE_SPLIT_PROGRAM), args);
+        if (inChild)
+            p.setChildProcessModifier(inChild);
+        p.start(program, args);
         Outcome r;
         if (!p.waitForStarted(kWaitMs) || !p.waitForFinished(kWaitMs)) {
             p.kill();
@@ -179,8 +202,10 @@ std::array<int, 3> JfifDensity(const QByteArray& jpeg) {
 TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWithoutOverwrite) {
     const QString folder = out();
     const QStringList pages{SamplePage(1), SamplePage(2)};
-    const Outcome first = run(QStringList{QStringLiteral("--json"), QStringLiteral("--format"), QStringLiteral("jpg"),
-                                      QStringLiteral("--output"), folder} + pages);
+    const Outcome first =
+        run(QStringList{QStringLiteral("--json"), QStringLiteral("--format"), QStringLiteral("jpg"),
+                        QStringLiteral("--output"), folder} +
+            pages);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
 
@@ -194,10 +219,12 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
             ASSERT_TRUE(written.contains(name)) << name.toStdString();
             tilvane::detect::Bitmap24 stamp;
             QString reason;
-            EXPECT_TRUE(tilvane::core::DecodeJpeg(written[name], &stamp, &reason)) << name.toStdString();
+            EXPECT_TRUE(tilvane::core::DecodeJpeg(written[name], &stamp, &reason))
+                << name.toStdString();
             EXPECT_GT(stamp.width(), 100);
             EXPECT_GT(stamp.height(), 100);
-            EXPECT_EQ(JfifDensity(written[name]), (std::array<int, 3>{1, 300, 300})) << name.toStdString();
+            EXPECT_EQ(JfifDensity(written[name]), (std::array<int, 3>{1, 300, 300}))
+                << name.toStdString();
         }
 
     // JSON: one object per page, in the order given, with the fields of every split.
@@ -214,11 +241,13 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
         ASSERT_EQ(splits.size(), counts[p]);
         for (int i = 0; i < splits.size(); ++i) {
             const QJsonObject s = splits[i].toObject();
-            EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("stamps%1_%2.jpg").arg(p + 1).arg(i + 1));
+            EXPECT_EQ(s[QStringLiteral("name")].toString(),
+                      QStringLiteral("stamps%1_%2.jpg").arg(p + 1).arg(i + 1));
             const QJsonArray c = s[QStringLiteral("center")].toArray();
             ASSERT_EQ(c.size(), 2);
             const double cx = c[0].toDouble(), cy = c[1].toDouble();
-            const double w = s[QStringLiteral("width")].toDouble(), h = s[QStringLiteral("height")].toDouble();
+            const double w = s[QStringLiteral("width")].toDouble(),
+                         h = s[QStringLiteral("height")].toDouble();
             ASSERT_TRUE(s[QStringLiteral("angle")].isDouble());
             const double a = s[QStringLiteral("angle")].toDouble() * std::numbers::pi / 180.0;
             EXPECT_GT(w, 100.0);
@@ -246,8 +275,9 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
         tilvane::detect::TDetectionState state;
         ASSERT_EQ(tilvane::core::LoadPageFile(ws, host, SamplePage(1),
                                               [&] {
-                                                  tilvane::output::ProcessPage(ws, state, host,
-                                                                               tilvane::output::TPreviews::Skip);
+                                                  tilvane::output::ProcessPage(
+                                                      ws, state, host,
+                                                      tilvane::output::TPreviews::Skip);
                                               }),
                   tilvane::core::TLoadResult::Loaded);
         const QJsonArray splits = json[0][QStringLiteral("splits")].toArray();
@@ -255,8 +285,10 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
         for (int i = 0; i < splits.size(); ++i) {
             const auto& f = ws.doc.Splits[i];
             const QJsonObject s = splits[i].toObject();
-            EXPECT_EQ(s[QStringLiteral("center")].toArray()[0].toDouble(), static_cast<double>(f.centerpt.X));
-            EXPECT_EQ(s[QStringLiteral("center")].toArray()[1].toDouble(), static_cast<double>(f.centerpt.Y));
+            EXPECT_EQ(s[QStringLiteral("center")].toArray()[0].toDouble(),
+                      static_cast<double>(f.centerpt.X));
+            EXPECT_EQ(s[QStringLiteral("center")].toArray()[1].toDouble(),
+                      static_cast<double>(f.centerpt.Y));
             EXPECT_EQ(s[QStringLiteral("width")].toDouble(), static_cast<double>(f.width));
             EXPECT_EQ(s[QStringLiteral("height")].toDouble(), static_cast<double>(f.height));
             EXPECT_EQ(s[QStringLiteral("angle")].toDouble(), static_cast<double>(f.rotangle));
@@ -270,26 +302,34 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
 
     // A second run finds every name taken: nothing is touched, each stamp is named.
     struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &before), 0);
-    const Outcome again = run({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--format=jpg"),
-                               QStringLiteral("--output"), folder, pages[0]});
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &before),
+        0);
+    const Outcome again =
+        run({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--format=jpg"),
+             QStringLiteral("--output"), folder, pages[0]});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(FilesBelow(folder), written);
     struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after), 0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after),
+        0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_ino, before.st_ino);
     const QString err = QString::fromLocal8Bit(again.err);
     for (int i = 1; i <= counts[0]; ++i)
-        EXPECT_TRUE(err.contains(QStringLiteral("/stamps1_%1.jpg: file exists").arg(i))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("/stamps1_%1.jpg: file exists").arg(i)))
+            << err.toStdString();
 
     // With --overwrite they are replaced (same stamps, same bytes).
     const Outcome replace = run({QStringLiteral("--overwrite"), QStringLiteral("--format=jpg"),
                                  QStringLiteral("--output"), folder, pages[0]});
     EXPECT_EQ(replace.exitCode, 0) << replace.err.toStdString();
     EXPECT_EQ(FilesBelow(folder), written);
-    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after), 0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(folder + QStringLiteral("/stamps1_1.jpg")).constData(), &after),
+        0);
     EXPECT_NE(after.st_ino, before.st_ino) << "the file was not written again";
 }
 
@@ -305,17 +345,36 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
         tilvane::core::TPageLoader loader;
     };
     const Case cases[] = {
-        {{}, QStringLiteral("settings"), QStringLiteral("gif"), "GIF8", tilvane::core::TPageLoader::LoadGIF},
-        {{QStringLiteral("--format"), QStringLiteral("png")}, QStringLiteral("png"), QStringLiteral("png"),
-         "\x89PNG\r\n\x1a\n", tilvane::core::TPageLoader::LoadPNG},
-        {{QStringLiteral("--format=TIF")}, QStringLiteral("tif"), QStringLiteral("tif"), "II*",
+        {{},
+         QStringLiteral("settings"),
+         QStringLiteral("gif"),
+         "GIF8",
+         tilvane::core::TPageLoader::LoadGIF},
+        {{QStringLiteral("--format"), QStringLiteral("png")},
+         QStringLiteral("png"),
+         QStringLiteral("png"),
+         "\x89PNG\r\n\x1a\n",
+         tilvane::core::TPageLoader::LoadPNG},
+        {{QStringLiteral("--format=TIF")},
+         QStringLiteral("tif"),
+         QStringLiteral("tif"),
+         "II*",
          tilvane::core::TPageLoader::LoadTIF},
-        {{QStringLiteral("--format=jpg")}, QStringLiteral("jpg30"), QStringLiteral("jpg"), "\xff\xd8\xff",
+        {{QStringLiteral("--format=jpg")},
+         QStringLiteral("jpg30"),
+         QStringLiteral("jpg"),
+         "\xff\xd8\xff",
          tilvane::core::TPageLoader::LoadJPG},
-        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=30")}, QStringLiteral("q30"),
-         QStringLiteral("jpg"), "\xff\xd8\xff", tilvane::core::TPageLoader::LoadJPG},
-        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=80")}, QStringLiteral("q80"),
-         QStringLiteral("jpg"), "\xff\xd8\xff", tilvane::core::TPageLoader::LoadJPG},
+        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=30")},
+         QStringLiteral("q30"),
+         QStringLiteral("jpg"),
+         "\xff\xd8\xff",
+         tilvane::core::TPageLoader::LoadJPG},
+        {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=80")},
+         QStringLiteral("q80"),
+         QStringLiteral("jpg"),
+         "\xff\xd8\xff",
+         tilvane::core::TPageLoader::LoadJPG},
     };
     std::vector<std::pair<int, int>> sizes; // of the first format, for the others to match
     for (const Case& c : cases) {
@@ -329,8 +388,10 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
         for (auto it = files.begin(); it != files.end(); ++it, ++i) {
             EXPECT_EQ(QFileInfo(it.key()).suffix(), c.extension);
             EXPECT_TRUE(it.value().startsWith(c.magic)) << it.key().toStdString();
-            const tilvane::core::TDecodedPage decoded = tilvane::core::DecodePageBytes(it.value(), c.loader);
-            ASSERT_EQ(decoded.status, tilvane::core::TDecodeStatus::Ok) << decoded.reason.toStdString();
+            const tilvane::core::TDecodedPage decoded =
+                tilvane::core::DecodePageBytes(it.value(), c.loader);
+            ASSERT_EQ(decoded.status, tilvane::core::TDecodeStatus::Ok)
+                << decoded.reason.toStdString();
             const std::pair<int, int> size{decoded.bitmap.width(), decoded.bitmap.height()};
             if (sizes.size() < static_cast<size_t>(files.size())) {
                 sizes.push_back(size);
@@ -338,7 +399,8 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
                 EXPECT_EQ(size, sizes[i]) << it.key().toStdString();
             }
             if (c.extension == QLatin1String("jpg")) {
-                EXPECT_EQ(JfifDensity(it.value()), (std::array<int, 3>{1, SmallPages::kDpi, SmallPages::kDpi}));
+                EXPECT_EQ(JfifDensity(it.value()),
+                          (std::array<int, 3>{1, SmallPages::kDpi, SmallPages::kDpi}));
             }
         }
     }
@@ -349,8 +411,8 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
 
 TEST_F(SplitCliTest, DetectOnlyWritesNothing) {
     const QString folder = out();
-    const Outcome r = run({QStringLiteral("--detect-only"), QStringLiteral("--json"), QStringLiteral("--output"), folder,
-                       SmallPages::get().path(1)});
+    const Outcome r = run({QStringLiteral("--detect-only"), QStringLiteral("--json"),
+                           QStringLiteral("--output"), folder, SmallPages::get().path(1)});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(FilesBelow(work_.path()).isEmpty());
     const std::vector<QJsonObject> json = JsonPages(r.out);
@@ -367,8 +429,9 @@ TEST_F(SplitCliTest, ABrokenPageIsNamedAndTheOtherPagesAreStillWritten) {
     ASSERT_TRUE(WriteFile(truncated, good.left(good.size() / 3)));
     ASSERT_TRUE(WriteFile(garbage, "not an image at all"));
     const QString folder = out();
-    const Outcome r = run({QStringLiteral("--json"), QStringLiteral("--format=png"), QStringLiteral("--output"), folder,
-                       truncated, SmallPages::get().path(0), garbage, missing, SmallPages::get().path(1)});
+    const Outcome r = run({QStringLiteral("--json"), QStringLiteral("--format=png"),
+                           QStringLiteral("--output"), folder, truncated, SmallPages::get().path(0),
+                           garbage, missing, SmallPages::get().path(1)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(FilesBelow(folder).size(), 2 * SmallPages::kStampsPerPage);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/small1_1.png")));
@@ -384,30 +447,231 @@ TEST_F(SplitCliTest, ABrokenPageIsNamedAndTheOtherPagesAreStillWritten) {
         EXPECT_EQ(json[i].contains(QStringLiteral("error")), broken[i]) << i;
 }
 
-/// Runs one small page into `folder`, which cannot be written, and expects every stamp named.
-void ExpectEveryStampFails(const Outcome& r, const QString& folder) {
-    EXPECT_EQ(r.exitCode, 1);
-    const QString err = QString::fromLocal8Bit(r.err);
-    for (int i = 1; i <= SmallPages::kStampsPerPage; ++i)
-        EXPECT_TRUE(err.contains(folder + QStringLiteral("/small1_%1.jpg: ").arg(i))) << err.toStdString();
-    EXPECT_TRUE(!QDir(folder).exists() || QDir(folder).isEmpty());
+TEST_F(SplitCliTest, AFolderThatCannotTakeTheStampsStopsTheRunBeforeAnyPageIsRead) {
+    const QString missing = work_.path() + QStringLiteral("/no/such/folder");
+    const QString file = work_.path() + QStringLiteral("/a-file");
+    ASSERT_TRUE(WriteFile(file, "x"));
+    const struct {
+        QString folder;
+        const char* says;
+    } cases[] = {{missing, "does not exist"}, {file, "is not a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const Outcome r = run({QStringLiteral("--json"), QStringLiteral("--output"), c.folder,
+                               SmallPages::get().path(0)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty()) << "no page was examined";
+        EXPECT_EQ(r.err, QByteArray("tilvane-split: the output folder ") +
+                             QFile::encodeName(c.folder + QLatin1Char('/')) + ' ' + c.says + '\n');
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-TEST_F(SplitCliTest, AMissingOutputFolderFailsEveryStamp) {
-    const QString folder = work_.path() + QStringLiteral("/no/such/folder");
-    ExpectEveryStampFails(run({QStringLiteral("--output"), folder, SmallPages::get().path(0)}), folder);
-}
-
-TEST_F(SplitCliTest, AReadOnlyOutputFolderFailsEveryStamp) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder; this case needs an ordinary user";
-    const QString folder = out(QStringLiteral("locked"));
+TEST_F(SplitCliTest, AReadOnlyOutputFolderStopsTheRunBeforeAnyPageIsRead) {
+    // Permissions do not bind root; as root the program runs as the unprivileged user 65534,
+    // from a copy that user can reach.
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir reachable;
+    ASSERT_TRUE(reachable.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(reachable.path()).constData(), 0755), 0);
+    const QString program = reachable.filePath(QStringLiteral("tilvane-split"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TILVANE_SPLIT_PROGRAM), program));
+    const QString folder = reachable.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    const Outcome r = run({QStringLiteral("--output"), folder, SmallPages::get().path(0)});
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    ExpectEveryStampFails(r, folder);
+    const Outcome r = start(
+        program,
+        {QStringLiteral("--json"), QStringLiteral("--output"), folder, SmallPages::get().path(0)},
+        [root] {
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(77);
+        });
+    if (r.exitCode == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << "no page was examined";
+    EXPECT_EQ(r.err, QByteArray("tilvane-split: cannot write into the output folder ") +
+                         QFile::encodeName(folder) + "/: Permission denied\n");
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
+TEST_F(SplitCliTest, LinksInTheOutputFolderAreTakenNamesAndAreNeverWrittenThrough) {
+    const QString folder = out(), outside = out(QStringLiteral("outside"));
+    const QString victim = outside + QStringLiteral("/victim.jpg");
+    const QString escaped = outside + QStringLiteral("/escaped.jpg");
+    const QString dangling = folder + QStringLiteral("/small1_1.jpg");
+    const QString live = folder + QStringLiteral("/small1_2.jpg");
+    ASSERT_TRUE(WriteFile(victim, "keep me"));
+    ASSERT_TRUE(QFile::link(escaped, dangling));
+    ASSERT_TRUE(QFile::link(victim, live));
+
+    // Without --overwrite both names are taken: nothing appears outside, nothing is replaced.
+    const Outcome kept = run({QStringLiteral("--output"), folder, SmallPages::get().path(0)});
+    EXPECT_EQ(kept.exitCode, 1);
+    for (const QString& link : {dangling, live}) {
+        EXPECT_TRUE(kept.err.contains(QFile::encodeName(link) + ": file exists (taken)"))
+            << kept.err.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(escaped));
+    EXPECT_EQ(ReadFile(victim), QByteArray("keep me"));
+
+    // With it the links themselves are replaced by the stamps, and their targets left alone.
+    const Outcome replaced = run({QStringLiteral("--overwrite"), QStringLiteral("--output"), folder,
+                                  SmallPages::get().path(0)});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    for (const QString& link : {dangling, live}) {
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(ReadFile(link).startsWith("\xFF\xD8"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(escaped));
+    EXPECT_EQ(ReadFile(victim), QByteArray("keep me"));
+}
+
+TEST_F(SplitCliTest, PageAndFolderNamesThatAreNotUtf8ReachTheirFiles) {
+    // Names with a Latin-1 byte, legal on Linux and common on old disks: "albém/päge.jpg"
+    // into "stämps".
+    const QByteArray work = QFile::encodeName(work_.path());
+    ASSERT_EQ(::mkdir((work + "/alb\xE9m").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((work + "/st\xE4mps").constData(), 0755), 0);
+    const QByteArray page = work + "/alb\xE9m/p\xE4ge.jpg";
+    const QByteArray bytes = ReadFile(SmallPages::get().path(0));
+    const int fd = ::open(page.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+    const Outcome r =
+        runShell(QStringLiteral("exec \"$TILVANE_SPLIT\" --output \"$(printf 'st\\344mps')\" "
+                                "\"$(printf 'alb\\351m/p\\344ge.jpg')\""));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (int i = 1; i <= SmallPages::kStampsPerPage; ++i) {
+        const QByteArray stamp = work + "/st\xE4mps/p\xE4ge_" + QByteArray::number(i) + ".jpg";
+        EXPECT_EQ(::access(stamp.constData(), R_OK), 0) << stamp.toStdString();
+        ::unlink(stamp.constData());
+    }
+    // Qt cannot name these for the temporary folder's own clean-up.
+    ::unlink(page.constData());
+    ::rmdir((work + "/alb\xE9m").constData());
+    ::rmdir((work + "/st\xE4mps").constData());
+}
+
+TEST_F(SplitCliTest, TheLongestStampNameAFolderTakesIsWritten) {
+    // 247 + "_1.jpg": 253 bytes, within the 255 a name may have.
+    const QString page =
+        work_.path() + QLatin1Char('/') + QString(247, QLatin1Char('a')) + QStringLiteral(".jpg");
+    ASSERT_TRUE(QFile::copy(SmallPages::get().path(0), page));
+    const QString folder = out();
+    const Outcome r = run({QStringLiteral("--output"), folder, page});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QString(247, QLatin1Char('a')) +
+                                  QStringLiteral("_1.jpg")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
+              SmallPages::kStampsPerPage);
+}
+
+TEST_F(SplitCliTest, PipesAndDevicesAsPagesAreRefusedAtOnce) {
+    const QString pipe = work_.path() + QStringLiteral("/pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = out();
+    const Outcome r = run({QStringLiteral("--output"), folder, pipe, QStringLiteral("/dev/zero"),
+                           SmallPages::get().path(0)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QFile::encodeName(pipe) + ": not a regular file (a named pipe)"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("/dev/zero: not a regular file (a device)")) << r.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), SmallPages::kStampsPerPage);
+}
+
+TEST_F(SplitCliTest, TheFileSizeLimitFailsTheWritesWithTheirReasonAndLeavesNothing) {
+    // 2 blocks of 512 bytes: every stamp is larger. The process once died of SIGXFSZ (153).
+    const QString folder = out();
+    const Outcome r = runShell(QStringLiteral("ulimit -f 2; exec \"$TILVANE_SPLIT\" --format png "
+                                              "--jobs 1 --output '%1' '%2'")
+                                   .arg(folder, SmallPages::get().path(0)));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count("File too large"), SmallPages::kStampsPerPage) << r.err.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+TEST_F(SplitCliTest, EngineMessagesSayInPlainWordsWhatHappened) {
+    // A page one pixel wide: the map builder gives up with its own diagnostic text.
+    const QString thin = work_.path() + QStringLiteral("/thin.gif");
+    QByteArray gif("GIF89a\x01\x00\x88\x13\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                   "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                   35);
+    ASSERT_TRUE(WriteFile(thin, gif));
+    const Outcome r = run({QStringLiteral("--detect-only"), thin});
+    EXPECT_TRUE(r.err.contains("(the page is too large or too narrow to examine)"))
+        << r.err.toStdString();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory limits and AddressSanitizer's shadow memory do not mix; these run in the plain build.
+
+/// A 35-byte GIF whose screen claims `side` x `side` pixels around a frame of one.
+QByteArray BombGif(int side) {
+    QByteArray gif("GIF89a", 6);
+    gif += static_cast<char>(side & 0xFF);
+    gif += static_cast<char>(side >> 8);
+    gif += static_cast<char>(side & 0xFF);
+    gif += static_cast<char>(side >> 8);
+    gif += QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF\x2C\x00\x00\x00\x00\x01\x00\x01\x00"
+                      "\x00\x02\x02\x44\x01\x00\x3B",
+                      25);
+    return gif;
+}
+
+TEST_F(SplitCliTest, ParallelBombPagesWaitForTheMemoryBudget) {
+    // Four pages of 64 megapixels (192 MB each) with four jobs under a 500 MB data limit: all
+    // at once they cannot fit; admitted one at a time by a budget of 600 MiB they all do.
+    const QString bomb = work_.path() + QStringLiteral("/bomb.gif");
+    ASSERT_TRUE(WriteFile(bomb, BombGif(8000)));
+    ASSERT_EQ(BombGif(8000).size(), 35);
+    const Outcome r = runShell(QStringLiteral("ulimit -d 500000; exec \"$TILVANE_SPLIT\" "
+                                              "--detect-only --json --jobs 4 --memory 600 "
+                                              "'%1' '%1' '%1' '%1'")
+                                   .arg(bomb));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const std::vector<QJsonObject> json = JsonPages(r.out);
+    ASSERT_EQ(json.size(), 4u);
+    for (const QJsonObject& page : json)
+        EXPECT_EQ(page[QStringLiteral("width")].toInt(), 8000);
+}
+
+TEST_F(SplitCliTest, HugeFilesAreReadNoFurtherThanTheirImage) {
+    // Sparse files of 1.9 GiB under a 1 GiB address-space limit: one that is no JPEG is
+    // refused after its first bytes (it was once read whole), and a small BMP at the start of
+    // one is read as far as its rows go.
+    const qint64 size = (qint64{19} << 30) / 10;
+    const QString zeros = work_.path() + QStringLiteral("/zeros.jpg");
+    const QString bmp = work_.path() + QStringLiteral("/tail.bmp");
+    ASSERT_TRUE(WriteFile(zeros, QByteArray()));
+    QByteArray header("BM", 2);
+    header += QByteArray("\x00\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00"
+                         "\x28\x00\x00\x00\x0C\x00\x00\x00\x09\x00\x00\x00\x01\x00\x18\x00",
+                         28);
+    header += QByteArray(24, '\0');
+    ASSERT_TRUE(WriteFile(bmp, header));
+    for (const QString& path : {zeros, bmp}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (!f.resize(size))
+            GTEST_SKIP() << "no sparse files here";
+    }
+    const Outcome r = runShell(QStringLiteral("ulimit -v 1048576; exec \"$TILVANE_SPLIT\" "
+                                              "--detect-only --json --jobs 1 '%1' '%2'")
+                                   .arg(zeros, bmp));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QFile::encodeName(zeros) +
+                         ": Error during load, cannot open file! (not a JPEG file)\n");
+    const std::vector<QJsonObject> json = JsonPages(r.out);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[1][QStringLiteral("width")].toInt(), 12);
+    EXPECT_EQ(json[1][QStringLiteral("height")].toInt(), 9);
+}
+#endif
 TEST_F(SplitCliTest, WrongUsageExitsWithTwoAndHelpWithZero) {
     const QString page = SmallPages::get().path(0);
     const QStringList wrong[] = {
@@ -434,8 +698,10 @@ TEST_F(SplitCliTest, WrongUsageExitsWithTwoAndHelpWithZero) {
 
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: tilvane-split [options] PAGE...")) << help.out.toStdString();
-    for (const char* option : {"--output", "--format", "--quality", "--detect-only", "--json", "--jobs", "--overwrite"})
+    EXPECT_TRUE(help.out.startsWith("Usage: tilvane-split [options] PAGE..."))
+        << help.out.toStdString();
+    for (const char* option :
+         {"--output", "--format", "--quality", "--detect-only", "--json", "--jobs", "--overwrite"})
         EXPECT_TRUE(help.out.contains(option)) << option;
 }
 
@@ -444,10 +710,12 @@ TEST_F(SplitCliTest, ParallelPagesGiveTheSameFilesAndJsonOrderAsOneAtATime) {
     for (int i = 0; i < SmallPages::kCount; ++i)
         pages << SmallPages::get().path(i);
     const QString one = out(QStringLiteral("one")), two = out(QStringLiteral("two"));
-    const Outcome serial = run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                                       QStringLiteral("--output"), one} + pages);
+    const Outcome serial = run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs"),
+                                           QStringLiteral("1"), QStringLiteral("--output"), one} +
+                               pages);
     const Outcome parallel = run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs=2"),
-                                         QStringLiteral("--output"), two} + pages);
+                                             QStringLiteral("--output"), two} +
+                                 pages);
     ASSERT_EQ(serial.exitCode, 0) << serial.err.toStdString();
     ASSERT_EQ(parallel.exitCode, 0) << parallel.err.toStdString();
     EXPECT_EQ(FilesBelow(one).size(), SmallPages::kCount * SmallPages::kStampsPerPage);
@@ -467,10 +735,12 @@ TEST_F(SplitCliTest, PagesOfTheSameNameKeepTheOrderGivenAndNeverWriteOverEachOth
     ASSERT_TRUE(QFile::copy(SamplePage(1), a + QStringLiteral("/page.jpg")));
     ASSERT_TRUE(QFile::copy(SmallPages::get().path(0), b + QStringLiteral("/page.jpg")));
     const QString both = out(QStringLiteral("both")), alone = out(QStringLiteral("alone"));
-    const Outcome r = run({QStringLiteral("--overwrite"), QStringLiteral("--jobs=2"), QStringLiteral("--output"), both,
-                           a + QStringLiteral("/page.jpg"), b + QStringLiteral("/page.jpg")});
+    const Outcome r =
+        run({QStringLiteral("--overwrite"), QStringLiteral("--jobs=2"), QStringLiteral("--output"),
+             both, a + QStringLiteral("/page.jpg"), b + QStringLiteral("/page.jpg")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.count("another page of this run has a stamp of the same name"), SmallPages::kStampsPerPage)
+    EXPECT_EQ(r.err.count("another page of this run has a stamp of the same name"),
+              SmallPages::kStampsPerPage)
         << r.err.toStdString();
     const Outcome first = run({QStringLiteral("--output"), alone, a + QStringLiteral("/page.jpg")});
     EXPECT_EQ(first.exitCode, 0);

@@ -34,6 +34,11 @@ TEST(GTools, EncodeEscapesUnitsFrom730AndDecodeRestoresThem) {
         {U(1041) + U(1042), QStringLiteral("*1041**1042*")},
         {QString::fromUtf8("\xF0\x9F\x98\x80"),
          QStringLiteral("*55357**56832*")}, // a surrogate pair
+        // A star is escaped as well, or a folder named "*65*" would come back as "A".
+        {QStringLiteral("/x/*65*/"), QStringLiteral("/x/*42*65*42*/")},
+        {QStringLiteral("*"), QStringLiteral("*42*")},
+        // A line end in a value would end the line; "*10*" read from a file must come back.
+        {QStringLiteral("a\nb\r"), QStringLiteral("a*10*b*13*")},
     };
     for (const EscapeCase& c : cases) {
         EXPECT_EQ(EncodeIniText(c.plain), c.stored) << c.plain.toStdString();

@@ -218,3 +218,26 @@ TEST(ReadImageDpi, ReadsFilesAndReportsMissingOnes) {
     EXPECT_EQ(ReadImageDPI(path), 600);
     EXPECT_EQ(ReadImageDPI(dir.filePath(QStringLiteral("missing.jpg"))), std::nullopt);
 }
+
+TEST(ReadImageDpi, OffsetsNeverLeadOutOfTheSegmentIntoTheRestOfTheFile) {
+    // The directory's value offset points past the segment's declared end, at a rational of
+    // 1200/1 that the file holds after it. Inside the segment it is nothing: no resolution.
+    Bytes tiff;
+    tiff.text("MM", 2).u16(42, true).u32(8, true).u16(1, true);
+    tiff.u16(282, true).u16(5, true).u32(1, true).u32(8 + 2 + 12 + 4, true).u32(0, true);
+    Bytes b;
+    b.raw({0xFF, 0xD8, 0xFF, 0xE1}).u16(static_cast<std::uint32_t>(2 + 6 + tiff.data.size()), true);
+    b.text("Exif", 5).raw({0});
+    b.data.append(tiff.data);
+    b.u32(1200, true).u32(1, true).raw({0xFF, 0xD9});
+    EXPECT_EQ(dpiOf(b.data), std::nullopt);
+
+    // The same value inside the segment counts.
+    Bytes inside;
+    inside.raw({0xFF, 0xD8, 0xFF, 0xE1})
+        .u16(static_cast<std::uint32_t>(2 + 6 + tiff.data.size() + 8), true);
+    inside.text("Exif", 5).raw({0});
+    inside.data.append(tiff.data);
+    inside.u32(1200, true).u32(1, true).raw({0xFF, 0xD9});
+    EXPECT_EQ(dpiOf(inside.data), 1200);
+}

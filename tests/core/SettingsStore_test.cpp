@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 
 using namespace tilvane::core;
@@ -117,7 +118,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     s.ShowHints = false;
     s.ExpertMode = true;
     s.ProcessCount = 41;
-    s.ShrinkExpandRatio = 25;
+    s.ShrinkExpandRatio = 15;
     s.PresPanelShown = true;
     s.ClipEdges = true;
     ASSERT_TRUE(SaveSettings(s, folder_));
@@ -140,7 +141,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     EXPECT_FALSE(r.ShowHints);
     EXPECT_TRUE(r.ExpertMode);
     EXPECT_EQ(r.ProcessCount, 41);
-    EXPECT_EQ(r.ShrinkExpandRatio, 25);
+    EXPECT_EQ(r.ShrinkExpandRatio, 15);
     EXPECT_TRUE(r.PresPanelShown);
     EXPECT_TRUE(r.ClipEdges);
 }
@@ -339,13 +340,53 @@ TEST_F(SettingsStoreTest, BaseNameSettings) {
     EXPECT_EQ(r.NextValue, 12);
     EXPECT_EQ(r.ValueSize, 3);
 
+    // Values the dialog's fields could not hold read as the defaults.
     writeRaw(baseNamePath(), "[Parameters]\nValueSize=100000000\nNextValue=x\n");
     LoadBaseNameSettings(r, folder_);
-    EXPECT_EQ(r.ValueSize, 9);
+    EXPECT_EQ(r.ValueSize, 5);
     EXPECT_EQ(r.NextValue, 1);
-    writeRaw(baseNamePath(), "[Parameters]\nValueSize=-4\n");
+    writeRaw(baseNamePath(), "[Parameters]\nValueSize=-4\nNextValue=0\n");
     LoadBaseNameSettings(r, folder_);
-    EXPECT_EQ(r.ValueSize, 3);
+    EXPECT_EQ(r.ValueSize, 5);
+    EXPECT_EQ(r.NextValue, 1);
+    writeRaw(baseNamePath(), "[Parameters]\nValueSize=9\nNextValue=999999999\n");
+    LoadBaseNameSettings(r, folder_);
+    EXPECT_EQ(r.ValueSize, 9);
+    EXPECT_EQ(r.NextValue, 999999999);
+}
+
+TEST_F(SettingsStoreTest, ValuesOutsideWhatTheirDialogAllowsReadAsTheDefault) {
+    // Key, stored value, value read. A quality below 20 once gave stamps at quality 1.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* stored;
+        int expected;
+    } cases[] = {
+        {"Calibration", "JPGQuality", "0", 80},
+        {"Calibration", "JPGQuality", "-2147483648", 80},
+        {"Calibration", "JPGQuality", "19", 80},
+        {"Calibration", "JPGQuality", "101", 80},
+        {"Calibration", "JPGQuality", "20", 20},
+        {"Calibration", "JPGQuality", "100", 100},
+        {"Parameters", "FileFormat", "-1", 0},
+        {"Parameters", "FileFormat", "4", 0},
+        {"Parameters", "FileFormat", "3", 3},
+        {"Parameters", "ShrinkExpandRatio", "0", 10},
+        {"Parameters", "ShrinkExpandRatio", "7", 10},
+        {"Parameters", "ShrinkExpandRatio", "2", 2},
+        {"Parameters", "ShrinkExpandRatio", "15", 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        writeRaw(iniPath(), QByteArray("[") + c.section + "]\n" + c.key + "=" + c.stored + "\n");
+        Settings s;
+        LoadSettings(s, folder_);
+        const int read = QByteArray(c.key) == "JPGQuality"   ? s.JPGQuality
+                         : QByteArray(c.key) == "FileFormat" ? s.FileFormat
+                                                             : s.ShrinkExpandRatio;
+        EXPECT_EQ(read, c.expected);
+    }
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace {
 /// A page of `count` coloured stamps in a row, each split already named and extracted at
 /// preview size, as after detection.
 class PageWithStamps : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ws.dataFolder = home.configPath() + QStringLiteral("/Vantrel/Tilvane/");
         ASSERT_TRUE(QDir().mkpath(ws.dataFolder));
@@ -37,9 +37,10 @@ protected:
         doc.PageBitmap = detect::Bitmap24(120 * count, 160, {250, 250, 250});
         for (int y = 0; y < 160; ++y)
             for (int x = 0; x < 120 * count; ++x)
-                doc.PageBitmap.setPixel(x, y, {static_cast<std::uint8_t>(x % 256),
-                                               static_cast<std::uint8_t>(y + 40),
-                                               static_cast<std::uint8_t>((x / 120) * 50)});
+                doc.PageBitmap.setPixel(x, y,
+                                        {static_cast<std::uint8_t>(x % 256),
+                                         static_cast<std::uint8_t>(y + 40),
+                                         static_cast<std::uint8_t>((x / 120) * 50)});
         doc.PageWidth = doc.PageBitmap.width();
         doc.PageHeight = doc.PageBitmap.height();
         doc.PageDPI = 300;
@@ -58,9 +59,7 @@ protected:
         output::DrawSplits(ws, host, false, -1);
     }
 
-    QStringList writtenFiles() const {
-        return QDir(out.path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList writtenFiles() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
 
     tilvane::testing::TempHome home;
     QTemporaryDir out;
@@ -86,8 +85,8 @@ TEST_F(PageWithStamps, SaveAllWritesEveryStampAtFullSizeAndAdvancesTheCounterOnc
         EXPECT_EQ(f.nameinfo, TFileNameResult::fnSaved);
         EXPECT_FALSE(f.changed);
     }
-    const core::TDecodedPage stamp =
-        core::DecodePageFile(out.filePath(QStringLiteral("album_2.png")), core::TPageLoader::LoadPNG);
+    const core::TDecodedPage stamp = core::DecodePageFile(
+        out.filePath(QStringLiteral("album_2.png")), core::TPageLoader::LoadPNG);
     ASSERT_EQ(stamp.status, core::TDecodeStatus::Ok);
     EXPECT_EQ(stamp.bitmap.width(), 100);
     EXPECT_EQ(stamp.bitmap.height(), 140);
@@ -106,7 +105,9 @@ TEST_F(PageWithStamps, SaveAllWritesEveryStampAtFullSizeAndAdvancesTheCounterOnc
     const qsizetype j = wide.indexOf(QByteArray("JFIF\0", 5));
     ASSERT_GE(j, 0);
     EXPECT_EQ(static_cast<unsigned char>(wide[j + 7]), 1);
-    EXPECT_EQ((static_cast<unsigned char>(wide[j + 8]) << 8) | static_cast<unsigned char>(wide[j + 9]), 4464);
+    EXPECT_EQ((static_cast<unsigned char>(wide[j + 8]) << 8) |
+                  static_cast<unsigned char>(wide[j + 9]),
+              4464);
     EXPECT_EQ(ws.baseNames.NextValue, 2) << "the counter advances once per page";
 }
 
@@ -157,7 +158,8 @@ TEST_F(PageWithStamps, TakenNamesAskOneQuestionWithTheirCount) {
         host.answers = {false};
         EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
         ASSERT_EQ(host.questions.size(), 1);
-        EXPECT_TRUE(host.questions[0].startsWith(c.questionStart)) << host.questions[0].toStdString();
+        EXPECT_TRUE(host.questions[0].startsWith(c.questionStart))
+            << host.questions[0].toStdString();
         EXPECT_EQ(host.questions[0].count(QLatin1Char('\n')), 1) << "two lines";
         EXPECT_EQ(readAll(out.filePath(ws.doc.Splits[0].filename)), QByteArray("keep me"));
     }
@@ -211,6 +213,43 @@ TEST_F(PageWithStamps, SaveScannedImageWritesThePageWithItsDpiAndAsksBeforeRepla
     host.answers = {false};
     const QByteArray before = readAll(path);
     EXPECT_FALSE(output::SaveScannedImage(ws, host, path));
-    EXPECT_EQ(host.questions, QStringList({QStringLiteral("Target filename already exists. Overwrite?")}));
+    EXPECT_EQ(host.questions,
+              QStringList({QStringLiteral("Target filename already exists. Overwrite?")}));
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(PageWithStamps, LinksInTheOutputFolderAreTakenAndSaveAllReplacesTheLinksNotTheirTargets) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.jpg"));
+    const QString escaped = elsewhere.filePath(QStringLiteral("escaped.jpg"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    // A dangling link once counted as a free name and the stamp went through it.
+    ASSERT_TRUE(QFile::link(escaped, out.filePath(ws.doc.Splits[0].filename)));
+    ASSERT_TRUE(QFile::link(victim, out.filePath(ws.doc.Splits[1].filename)));
+    output::SetOutputFolder(ws, host, out.path());
+    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnTaken);
+
+    host.answers = {false};
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_TRUE(host.questions[0].startsWith(QStringLiteral("2 files")));
+
+    host.answers = {true};
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    for (int i = 0; i < 2; ++i) {
+        const QFileInfo written(out.filePath(ws.doc.Splits[i].filename));
+        EXPECT_FALSE(written.isSymLink()) << i;
+        EXPECT_EQ(core::DecodePageFile(written.filePath(), core::TPageLoader::LoadJPG).status,
+                  core::TDecodeStatus::Ok)
+            << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(escaped));
+    EXPECT_EQ(readAll(victim), QByteArray("keep me"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(), 1);
 }

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+using tilvane::output::TReplace;
 using tilvane::output::WriteFileAtomically;
 
 namespace {
@@ -69,4 +71,52 @@ TEST(WriteFileAtomically, AFolderInTheWayIsNotReplaced) {
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+TEST(WriteFileAtomically, EveryNameTheFolderAllowsIsWritten) {
+    // The temporary name does not grow with the target's: 251 to 255 bytes once failed.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int length : {251, 253, 255}) {
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".jpg");
+        QString reason;
+        EXPECT_TRUE(WriteFileAtomically(dir.filePath(name), "stamp", &reason))
+            << length << ": " << reason.toStdString();
+        EXPECT_EQ(contents(dir.filePath(name)), QByteArray("stamp")) << length;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
+
+TEST(WriteFileAtomically, LinksAreReplacedThemselvesAndNeverWrittenThrough) {
+    QTemporaryDir dir, elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QString nowhere = elsewhere.filePath(QStringLiteral("nowhere"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString live = dir.filePath(QStringLiteral("live.jpg"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.jpg"));
+    ASSERT_TRUE(QFile::link(victim, live));
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+
+    // Without leave to replace, a link of the name is a taken name, dangling or not.
+    QString reason;
+    for (const QString& link : {live, dangling}) {
+        EXPECT_FALSE(WriteFileAtomically(link, "stamp", &reason, TReplace::Never));
+        EXPECT_EQ(reason, QStringLiteral("File exists"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    // With it, the link itself gives way; what it pointed at is left alone.
+    for (const QString& link : {live, dangling}) {
+        EXPECT_TRUE(WriteFileAtomically(link, "stamp", &reason, TReplace::Allowed))
+            << reason.toStdString();
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(contents(link), QByteArray("stamp"));
+    }
+    EXPECT_EQ(contents(victim), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }

@@ -1,0 +1,49 @@
+#include "PageBudget.h"
+
+#include <unistd.h>
+
+namespace tilvane::app {
+
+namespace {
+// 3 bytes a pixel for the page, up to 4 for a decoder's working copy (a TIFF raster, an
+// interlaced PNG with alpha, the rows of a BMP file) and one for the detection maps, which
+// work on a reduced grid.
+constexpr std::int64_t kBytesPerPagePixel = 8;
+} // namespace
+
+void PageBudget::admit(int page, std::int64_t bytes) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+        return nextPage_ == page && (inFlight_ == 0 || inFlight_ + bytes <= budget_);
+    });
+    inFlight_ += bytes;
+    ++nextPage_;
+    changed_.notify_all();
+}
+
+void PageBudget::pass(int page) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return nextPage_ == page; });
+    ++nextPage_;
+    changed_.notify_all();
+}
+
+void PageBudget::release(std::int64_t bytes) {
+    std::lock_guard lock(mutex_);
+    inFlight_ -= bytes;
+    changed_.notify_all();
+}
+
+std::int64_t PageBudget::PageBytes(int width, int height) {
+    return std::int64_t{width} * height * kBytesPerPagePixel;
+}
+
+std::int64_t PageBudget::DefaultBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::int64_t{4} << 30;
+    return std::int64_t{pages} * pageSize / 2;
+}
+
+} // namespace tilvane::app

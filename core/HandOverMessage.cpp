@@ -1,0 +1,51 @@
+#include "core/HandOverMessage.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace tilvane::core {
+
+QByteArray FrameHandOver(const QString& path) {
+    QByteArray payload = path.toUtf8();
+    if (payload.size() > kMaxHandOverBytes)
+        payload.clear();
+    QByteArray frame(kHandOverHeaderBytes, '\0');
+    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
+    return frame + payload;
+}
+
+qint64 HandOverReader::wanted() const {
+    if (state_ != State::Incomplete)
+        return 0;
+    return (expected_ < 0 ? kHandOverHeaderBytes : kHandOverHeaderBytes + expected_) -
+           buffer_.size();
+}
+
+HandOverReader::State HandOverReader::take(QByteArrayView bytes) {
+    while (state_ == State::Incomplete && !bytes.isEmpty()) {
+        const qint64 n = std::min<qint64>(wanted(), bytes.size());
+        buffer_.append(bytes.first(n));
+        bytes = bytes.sliced(n);
+        if (expected_ < 0 && buffer_.size() == kHandOverHeaderBytes) {
+            const quint32 length = qFromBigEndian<quint32>(buffer_.constData());
+            if (length > kMaxHandOverBytes) {
+                state_ = State::Refused;
+                break;
+            }
+            expected_ = length;
+        }
+        if (expected_ >= 0 && buffer_.size() == kHandOverHeaderBytes + expected_) {
+            // A leading byte order mark is part of the name, not a mark to drop.
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless |
+                                       QStringDecoder::Flag::ConvertInitialBom);
+            path_ = decoder.decode(QByteArrayView(buffer_).sliced(kHandOverHeaderBytes));
+            state_ = decoder.hasError() ? State::Refused : State::Complete;
+            if (state_ == State::Refused)
+                path_.clear();
+        }
+    }
+    return state_;
+}
+
+} // namespace tilvane::core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace tilvane::core {
+
+/// The message a second start hands to the running instance over the single-instance
+/// channel: a 4-byte big-endian length, then that many bytes of UTF-8 (the page path; none
+/// for "just checking"). Messages above kMaxHandOverBytes and payloads that are not valid
+/// UTF-8 are refused.
+inline constexpr qint64 kMaxHandOverBytes = 32 * 1024;
+inline constexpr qint64 kHandOverHeaderBytes = 4;
+
+/// The message for `path`; an empty payload when the path is longer than the limit in UTF-8
+/// (the listener would refuse it).
+QByteArray FrameHandOver(const QString& path);
+
+/// Reads one message as its bytes arrive in pieces of any size, holding at most the header
+/// and the payload the header announces.
+class HandOverReader {
+  public:
+    enum class State {
+        Incomplete, ///< more bytes are needed
+        Complete,   ///< the message is in; path() holds it
+        Refused,    ///< too long or not UTF-8; the connection should be dropped
+    };
+
+    /// How many more bytes the message can take: read no more than this from the socket.
+    qint64 wanted() const;
+    /// Takes the next bytes; anything beyond wanted() is ignored. Once the message is
+    /// complete or refused, further bytes change nothing.
+    State take(QByteArrayView bytes);
+    State state() const { return state_; }
+    /// The path of a complete message (empty for "just checking").
+    const QString& path() const { return path_; }
+    /// Bytes held so far; never more than the header and the largest payload.
+    qint64 held() const { return buffer_.size(); }
+
+  private:
+    QByteArray buffer_;
+    qint64 expected_ = -1; ///< payload length once the header is in
+    State state_ = State::Incomplete;
+    QString path_;
+};
+
+} // namespace tilvane::core
