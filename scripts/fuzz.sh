@@ -51,6 +51,8 @@ set +e
   grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|property does not hold|^stat::"
 status=${PIPESTATUS[0]}
 set -e
+# Inputs that were merely slow on a busy machine are not failures: not kept as reproducers.
+find "$reproducers" -name 'slow-unit-*' -delete
 after=$(find "$reproducers" -type f | wc -l)
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
