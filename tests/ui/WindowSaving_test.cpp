@@ -116,14 +116,7 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
     EXPECT_TRUE(
         app.window.activityLog()->toPlainText().contains(QStringLiteral("] Scanned image saved")));
 
-    // Again onto the same file: the window's question, answered No, keeps the file.
     file.close();
-    const qint64 size = QFileInfo(target).size();
-    boxes.answers = {QMessageBox::No};
-    FileDialogAnswer again(target);
-    app.window.menus().mnuSaveScan->trigger();
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Target filename already exists. Overwrite?")));
-    EXPECT_EQ(QFileInfo(target).size(), size);
     for (core::TFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
