@@ -13,6 +13,7 @@
 #include "ui/dialogs/TfrmBaseFilename.h"
 #include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/main/AppCursors.h"
+#include "ui/main/BusyCursor.h"
 #include "ui/main/ControlState.h"
 #include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
@@ -54,15 +55,6 @@ void CentreIn(QWidget* child, const QWidget* parent) {
     child->move(parent->width() / 2 - child->width() / 2,
                 parent->height() / 2 - child->height() / 2);
 }
-
-/// Restores the normal cursor when a long operation ends, however it ends.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 /// Marks the window busy with a page for the length of a scope.
 class BusyScope {

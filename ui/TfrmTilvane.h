@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -167,6 +168,8 @@ class TfrmTilvane : public QMainWindow,
     void FineTuneRequested() override;
     void SplitMenuRequested(const QPoint& globalPos) override;
     void pmFramePopup();
+    void changeSelectedImage(const std::function<void(core::TFrame&)>& change,
+                             const QString& undoText);
     void setQuarterTurn(core::TRotations turn, bool clearFlips);
     void toggleFlip(bool horizontal);
     void setShrinkExpandRatio(int ratio);

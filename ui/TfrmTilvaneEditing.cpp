@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
+
 namespace tilvane::ui {
 
 void TfrmTilvane::extractWithProgress(int frame, const QString& text) {
@@ -108,43 +110,42 @@ void TfrmTilvane::pmFramePopup() {
     m.mnuRot180->setChecked(f.rotate == core::TRotations::rot180);
 }
 
-void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
+void TfrmTilvane::changeSelectedImage(const std::function<void(core::TFrame&)>& change,
+                                      const QString& undoText) {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;
     CommitFileNameEdit();
     BeginEdit();
-    core::TFrame& f = doc.Splits[doc.selected];
-    f.rotate = turn;
-    if (clearFlips)
-        f.fliphorz = f.flipvert = false;
+    change(doc.Splits[doc.selected]);
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Processing..."));
-    DrawGUI();
+    DrawGUI(); // the marker shows the new turn or flips at once
     output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
     host_->progressDone();
-    RecordEdit(QStringLiteral("Turn stamp"));
+    RecordEdit(undoText);
     DrawPreview();
 }
 
+void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
+    changeSelectedImage(
+        [turn, clearFlips](core::TFrame& f) {
+            f.rotate = turn;
+            if (clearFlips)
+                f.fliphorz = f.flipvert = false;
+        },
+        QStringLiteral("Turn stamp"));
+}
+
 void TfrmTilvane::toggleFlip(bool horizontal) {
-    core::PageDocument& doc = ws_.doc;
-    if (!doc.SelectionValid())
-        return;
-    CommitFileNameEdit();
-    BeginEdit();
-    core::TFrame& f = doc.Splits[doc.selected];
-    if (horizontal)
-        f.fliphorz = !f.fliphorz;
-    else
-        f.flipvert = !f.flipvert;
-    host_->progressInit();
-    host_->progressSet(0, QStringLiteral("Processing..."));
-    DrawGUI();
-    output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
-    host_->progressDone();
-    RecordEdit(QStringLiteral("Flip stamp"));
-    DrawPreview();
+    changeSelectedImage(
+        [horizontal](core::TFrame& f) {
+            if (horizontal)
+                f.fliphorz = !f.fliphorz;
+            else
+                f.flipvert = !f.flipvert;
+        },
+        QStringLiteral("Flip stamp"));
 }
 
 void TfrmTilvane::setShrinkExpandRatio(int ratio) {

@@ -7,6 +7,7 @@
 #include "ui/MainWindowHost.h"
 #include "ui/dialogs/TfrmBaseFilename.h"
 #include "ui/dialogs/TfrmFileFormat.h"
+#include "ui/main/BusyCursor.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -88,10 +89,7 @@ void TfrmTilvane::btnSaveScanClick() {
         AskSavePath(this, output::ProposedScanPath(ws_, edFileName_->text()), &filter);
     if (path.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    BusyCursor busy;
     output::SaveScannedImage(ws_, *host_, path);
 }
 

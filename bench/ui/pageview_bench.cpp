@@ -8,6 +8,7 @@
 //   - the release of an edit: the preview extracted and the view repainted (target <= 30 ms);
 //   - opening the page in the window until the page and its splits are drawn, against
 //     `tilvane-split --detect-only` on the same file (target ratio <= 1.3).
+#include "bench/ui/BestOf.h"
 #include "core/EngineHost.h"
 #include "output/AreaAverageScale.h"
 #include "output/JpegEncoder.h"
@@ -33,19 +34,9 @@
 #include <functional>
 
 using namespace tilvane;
+using tilvane::bench::BestMs;
 
 namespace {
-
-double BestMs(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 void SendMove(QWidget* w, QPoint p, Qt::MouseButtons buttons) {
     QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, buttons,
@@ -140,17 +131,7 @@ int main(int argc, char** argv) {
     });
     SendButton(view, QEvent::MouseButtonRelease, centre + QPoint(step % 7, step % 5));
 
-    int shift = 0;
-    const double releaseMs = BestMs(runs, [&] {
-        ++shift;
-        const QPoint from = centre + QPoint(shift % 3, 0);
-        SendButton(view, QEvent::MouseButtonPress, from);
-        SendMove(view, from + QPoint(3, 2), Qt::LeftButton);
-        QElapsedTimer t;
-        SendButton(view, QEvent::MouseButtonRelease, from + QPoint(3, 2));
-        view->repaint();
-    });
-    // The release alone: time it apart from the press and the move.
+    // The release alone, timed apart from the press and the move before it.
     double releaseOnly = 1e300;
     for (int i = 0; i < runs; ++i) {
         const QPoint from = centre + QPoint(i % 3, 1);
@@ -162,7 +143,6 @@ int main(int argc, char** argv) {
         view->repaint();
         releaseOnly = std::min(releaseOnly, t.nsecsElapsed() / 1e6);
     }
-    (void)releaseMs;
 
     // A quarter turn from the click to both panels repainted.
     QWidget* stamps = window.previewPanel();

@@ -9,6 +9,7 @@
 //   - the first layout of a new panel, when every name field and status line is made;
 //   - painting all 100 thumbnails at once (the whole paint box, not just what is visible);
 //   - one hover step: the move over a stamp with the popup filled and placed.
+#include "bench/ui/BestOf.h"
 #include "core/Workspace.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/preview/PreviewPanelHost.h"
@@ -26,19 +27,9 @@
 #include <memory>
 
 using namespace tilvane;
+using tilvane::bench::BestMs;
 
 namespace {
-
-double BestMs(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 /// Selects on release and allows the popup; nothing else is timed here.
 class BenchHost : public ui::PreviewPanelHost {
