@@ -1,4 +1,5 @@
 #include "core/CommandLine.h"
+#include "scan/TfrmScanner.h"
 #include "ui/SingleInstance.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
@@ -23,7 +24,12 @@ int main(int argc, char** argv) {
     if (commandLine.uninstall())
         return 0; // the uninstall survey is not part of this program yet
 
+    // The windows in their order of creation: the scan dialog (an ordinary window, not the
+    // main one) before the main window, which holds the settings the dialog works with.
+    tilvane::scan::TfrmScanner frmScanner;
     tilvane::ui::TfrmTilvane frmTilvane(arguments);
+    frmScanner.attachMainWindow(&frmTilvane);
+    frmTilvane.setScanService(&frmScanner);
     tilvane::ui::TfrmSplash frmSplash(&frmTilvane);
     frmTilvane.attachProgressWindow(&frmSplash);
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "scan/ScanTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+
+namespace tilvane::scan {
+
+class SaneSession;
+
+/// The scanner layer as the user-interface thread sees it: requests go to a worker thread that
+/// owns every call into the scanner library, results come back as queued signals. Requests
+/// are numbered; an answer carries the number of its request, so that a caller can drop
+/// answers it no longer waits for. Destroying it cancels a running scan, waits for the worker
+/// to finish it and releases the scanner library on the worker thread. The scanner library
+/// keeps global state, so a process has one of these at a time.
+class SaneScanner : public QObject {
+    Q_OBJECT
+  public:
+    /// `presets` are device options set after the program's own settings on every scan.
+    explicit SaneScanner(QList<TOptionPreset> presets = {}, QObject* parent = nullptr);
+    ~SaneScanner() override;
+
+    /// Replaces the presets for the scans started from now on.
+    void setPresets(QList<TOptionPreset> presets) { presets_ = std::move(presets); }
+
+    /// Asks for the list of devices; answered by devicesListed.
+    quint64 listDevices();
+    /// Starts scanning one page; answered by scanProgress and one scanEnded.
+    quint64 startScan(const QByteArray& device, int dpi);
+    /// Cancels scan `job` (nothing when it has ended).
+    void cancel(quint64 job);
+
+  signals:
+    void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
+    void scanProgress(quint64 job, int percent);
+    void scanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
+
+  private:
+    QThread thread_;
+    SaneSession* session_; ///< lives on thread_, deleted there when it finishes
+    QList<TOptionPreset> presets_;
+    quint64 lastRequest_ = 0;
+};
+
+} // namespace tilvane::scan

@@ -1,0 +1,310 @@
+// The plain parts of scanning: frames into the page, and the device list rules of the dialog.
+#include "scan/DeviceList.h"
+#include "scan/ScanPageAssembler.h"
+#include "tests/support/PixelPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace tilvane;
+using namespace tilvane::scan;
+using detect::TRGB32;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TFrameFormat Frame(TFrameKind kind, int depth, int bytesPerLine, int pixels, int lines,
+                   bool last = true) {
+    TFrameFormat f;
+    f.kind = kind;
+    f.depth = depth;
+    f.bytesPerLine = bytesPerLine;
+    f.pixelsPerLine = pixels;
+    f.lines = lines;
+    f.lastFrame = last;
+    return f;
+}
+
+Bytes Samples16(std::initializer_list<std::uint16_t> values) {
+    Bytes out(values.size() * 2);
+    std::size_t i = 0;
+    for (std::uint16_t v : values) {
+        std::memcpy(out.data() + i, &v, 2); // host byte order, as the devices send it
+        i += 2;
+    }
+    return out;
+}
+
+/// Feeds `data` in pieces of `step` bytes, so rows are split across reads.
+TAssembleStatus FeedInSteps(ScanPageAssembler& a, const Bytes& data, std::size_t step) {
+    for (std::size_t i = 0; i < data.size(); i += step) {
+        const TAssembleStatus s = a.feed(data.data() + i, std::min(step, data.size() - i));
+        if (s != TAssembleStatus::Ok)
+            return s;
+    }
+    return TAssembleStatus::Ok;
+}
+
+} // namespace
+
+// Every single-frame format, fed whole and in awkward pieces, gives the same pixels.
+TEST(ScanPageAssembler, SingleFramesOfEveryDepthAndLayout) {
+    struct Case {
+        const char* name;
+        TFrameFormat format;
+        Bytes data;
+        std::vector<TRGB32> expected; // B, G, R; 2 pixels a row, 2 rows
+    };
+    const TRGB32 black{0, 0, 0}, white{255, 255, 255};
+    const Case cases[] = {
+        {"grey 8",
+         Frame(TFrameKind::Gray, 8, 2, 2, 2),
+         {0, 255, 17, 200},
+         {black, white, {17, 17, 17}, {200, 200, 200}}},
+        // Padded rows: 3 bytes a row of which 2 carry pixels.
+        {"grey 8 padded",
+         Frame(TFrameKind::Gray, 8, 3, 2, 2),
+         {10, 20, 99, 30, 40, 99},
+         {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}}},
+        // Lineart: a set bit is black, the most significant bit is the first pixel.
+        {"grey 1",
+         Frame(TFrameKind::Gray, 1, 1, 2, 2),
+         {0b10111111, 0b01000000},
+         {black, white, white, black}},
+        // round(v / 257); 0xFF00 tells that rounding and the byte order from the alternatives.
+        {"grey 16",
+         Frame(TFrameKind::Gray, 16, 4, 2, 2),
+         Samples16({0, 65535, 0xFF00, 32896}),
+         {black, white, {254, 254, 254}, {128, 128, 128}}},
+        {"rgb 8",
+         Frame(TFrameKind::RGB, 8, 6, 2, 2),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
+        {"rgb 16",
+         Frame(TFrameKind::RGB, 16, 12, 2, 2),
+         Samples16({65535, 0, 257, 0, 65535, 514, 771, 1028, 1285, 1542, 1799, 2056}),
+         {{1, 0, 255}, {2, 255, 0}, {5, 4, 3}, {8, 7, 6}}},
+        // Colour lineart: samples R, G, B of each pixel in a row of bits; set is full intensity.
+        {"rgb 1",
+         Frame(TFrameKind::RGB, 1, 1, 2, 2),
+         {0b10001100, 0b01111100},
+         {{0, 0, 255}, {255, 255, 0}, {255, 255, 0}, white}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t step : {c.data.size(), std::size_t{1}, std::size_t{5}}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
+            ScanPageAssembler a;
+            ASSERT_EQ(a.beginFrame(c.format), TAssembleStatus::Ok) << a.reason();
+            ASSERT_EQ(FeedInSteps(a, c.data, step), TAssembleStatus::Ok) << a.reason();
+            ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok) << a.reason();
+            ASSERT_TRUE(a.complete());
+            const detect::Bitmap24 page = a.takePage();
+            ASSERT_EQ(page.width(), 2);
+            ASSERT_EQ(page.height(), 2);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(page.pixel(i % 2, i / 2), c.expected[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+}
+
+TEST(ScanPageAssembler, ThreePassFramesFillTheirChannelsInAnyOrder) {
+    ScanPageAssembler a;
+    const Bytes green{10, 11}, blue{20, 21}, red{30, 31};
+    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
+    ASSERT_EQ(a.feed(green.data(), 2), TAssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    EXPECT_EQ(a.percent(), 33);
+    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Blue, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
+    ASSERT_EQ(a.feed(blue.data(), 2), TAssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    EXPECT_FALSE(a.complete());
+    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, true)), TAssembleStatus::Ok);
+    ASSERT_EQ(a.feed(red.data(), 2), TAssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    ASSERT_TRUE(a.complete());
+    const detect::Bitmap24 page = a.takePage();
+    EXPECT_EQ(page.pixel(0, 0), (TRGB32{20, 10, 30}));
+    EXPECT_EQ(page.pixel(1, 0), (TRGB32{21, 11, 31}));
+}
+
+// A hand scanner does not know the height: the page grows until the device says it ended,
+// across the blocks it is kept in, and comes out as one page.
+TEST(ScanPageAssembler, UnknownHeightGrowsUntilTheEnd) {
+    const int width = 40000; // a row of 120 000 bytes: 69 rows to a block
+    const int rows = 150;
+    ScanPageAssembler a;
+    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Gray, 8, width, width, -1)), TAssembleStatus::Ok);
+    EXPECT_EQ(a.percent(), -1);
+    Bytes row(static_cast<std::size_t>(width));
+    for (int y = 0; y < rows; ++y) {
+        std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(y));
+        row[static_cast<std::size_t>(y)] = 255;
+        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
+    }
+    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    const detect::Bitmap24 page = a.takePage();
+    ASSERT_EQ(page.height(), rows);
+    for (int y = 0; y < rows; ++y) {
+        const auto v = static_cast<std::uint8_t>(y);
+        EXPECT_EQ(page.pixel(0 == y ? 1 : 0, y), (TRGB32{v, v, v})) << y;
+        EXPECT_EQ(page.pixel(y, y), (TRGB32{255, 255, 255})) << y;
+        EXPECT_EQ(page.pixel(width - 1, y), (TRGB32{v, v, v})) << y;
+    }
+}
+
+// What a device may get wrong, and what the page then says.
+TEST(ScanPageAssembler, RefusesWhatIsNotAWholePage) {
+    const Bytes row{1, 2, 3, 4, 5, 6};
+    {
+        ScanPageAssembler a; // an end before the announced rows is not a page
+        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, 2)), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete);
+        EXPECT_FALSE(a.complete());
+        EXPECT_TRUE(a.takePage().isEmpty());
+    }
+    {
+        ScanPageAssembler a; // nor an end inside a row of a page of unknown height
+        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, -1)), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 4), TAssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete);
+    }
+    {
+        ScanPageAssembler a; // bytes past the announced height are dropped
+        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, 1)), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), TAssembleStatus::Ok);
+        EXPECT_EQ(a.takePage().height(), 1);
+    }
+    {
+        ScanPageAssembler a; // three-pass frames: sizes must agree, every channel must come
+        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 2), TAssembleStatus::Ok);
+        ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+        EXPECT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 3, 3, 1, false)),
+                  TAssembleStatus::Mismatch);
+        EXPECT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, false)),
+                  TAssembleStatus::Mismatch);
+        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 2, 2, 1, true)), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 2), TAssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete); // blue never came
+    }
+    struct Bad {
+        const char* name;
+        TFrameFormat format;
+        TAssembleStatus status;
+    };
+    const Bad bad[] = {
+        {"4 bits", Frame(TFrameKind::Gray, 4, 10, 20, 5), TAssembleStatus::Unsupported},
+        {"rows too short", Frame(TFrameKind::RGB, 8, 5, 2, 5), TAssembleStatus::Unsupported},
+        {"no pixels", Frame(TFrameKind::RGB, 8, 6, 0, 5), TAssembleStatus::Unsupported},
+        {"no rows", Frame(TFrameKind::RGB, 8, 6, 2, 0), TAssembleStatus::Unsupported},
+        {"too wide", Frame(TFrameKind::Gray, 8, 70000, 70000, 5), TAssembleStatus::TooLarge},
+        {"too many pixels", Frame(TFrameKind::Gray, 8, 20000, 20000, 20000),
+         TAssembleStatus::TooLarge},
+    };
+    for (const Bad& b : bad) {
+        ScanPageAssembler a;
+        EXPECT_EQ(a.beginFrame(b.format), b.status) << b.name;
+        EXPECT_FALSE(a.reason().empty()) << b.name;
+    }
+}
+
+TEST(ScanPageAssembler, UnknownHeightStopsAtTheLimit) {
+    ScanPageAssembler a;
+    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Gray, 8, 3, 3, -1)), TAssembleStatus::Ok);
+    const Bytes row(3, 0);
+    TAssembleStatus s = TAssembleStatus::Ok;
+    int fed = 0;
+    while (s == TAssembleStatus::Ok && fed <= detect::Bitmap24::kMaxSide) {
+        s = a.feed(row.data(), row.size());
+        ++fed;
+    }
+    EXPECT_EQ(s, TAssembleStatus::TooLarge);
+    EXPECT_EQ(fed, detect::Bitmap24::kMaxSide + 1);
+}
+
+TEST(DeviceList, DisplayNamesAndTheirDuplicates) {
+    const QList<SaneDeviceInfo> devices = {
+        {"pnm:0", QStringLiteral("Noname"), QStringLiteral("PNM file reader"), {}},
+        {"pnm:1", QStringLiteral("Noname"), QStringLiteral("PNM file reader"), {}},
+        {"epson:1", QStringLiteral("Acme"), QStringLiteral("Flat 1"), {}},
+        {"net:a", QStringLiteral("ACME"), QStringLiteral("flat 1"), {}}, // same but for case
+        {"v4l:/dev/video0", QString(), QStringLiteral("Camera"), {}},
+        {"odd:0", QString(), QString(), {}},
+    };
+    EXPECT_EQ(
+        SaneDisplayNames(devices),
+        QStringList({QStringLiteral("Noname PNM file reader (pnm:0)"),
+                     QStringLiteral("Noname PNM file reader (pnm:1)"),
+                     QStringLiteral("Acme Flat 1 (epson:1)"), QStringLiteral("ACME flat 1 (net:a)"),
+                     QStringLiteral("Camera"), QStringLiteral("odd:0")}));
+}
+
+// WIA first and once each, then the library's devices; names with "WIA" hidden but kept in
+// place, so the devices after them still open the right device.
+TEST(DeviceList, OrderHiddenNamesAndIndexRule) {
+    const QList<SaneDeviceInfo> devices = {
+        {"a:0", QStringLiteral("Acme"), QStringLiteral("Wia Bridge"), {}},
+        {"b:0", QStringLiteral("Best"), QStringLiteral("Scan 2"), {}},
+        {"c:0", QStringLiteral("HP"), QStringLiteral("Scanjet"), {}},
+    };
+    const TDeviceList list = BuildDeviceList(
+        {QStringLiteral("HP Scanjet"), QStringLiteral("hp scanjet"), QStringLiteral("Cam WIA")},
+        devices);
+    QStringList texts;
+    QList<TDeviceKind> kinds;
+    for (const TDeviceEntry& e : list.entries) {
+        texts << e.text;
+        kinds << e.kind;
+    }
+    EXPECT_EQ(texts, QStringList({QStringLiteral("HP Scanjet"), QStringLiteral("Cam WIA"),
+                                  QStringLiteral("Best Scan 2"), QStringLiteral("HP Scanjet")}));
+    EXPECT_EQ(kinds, QList<TDeviceKind>({TDeviceKind::dkWIA, TDeviceKind::dkWIA,
+                                         TDeviceKind::dkSane, TDeviceKind::dkSane}));
+    EXPECT_EQ(list.saneNames.size(), 3);
+    EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("best scan 2")), QByteArray("b:0"));
+    EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("Acme Wia Bridge")), QByteArray("a:0"));
+    EXPECT_TRUE(SaneDeviceFor(list, QStringLiteral("Gone")).isEmpty());
+}
+
+TEST(DeviceList, Preselection) {
+    auto entries = [](QStringList texts) {
+        QList<TDeviceEntry> list;
+        for (const QString& t : texts)
+            list << TDeviceEntry{t, TDeviceKind::dkSane};
+        return list;
+    };
+    struct Case {
+        QStringList texts;
+        QString remembered;
+        int expected;
+    };
+    const Case cases[] = {
+        {{"A", "Scanner B", "WIA-Scanner C"}, "scanner b", 1},
+        {{"A", "Scanner B"}, "Gone", -1},
+        {{"A", "Scanner B", "wia scan C"}, "", 2},
+        {{"A", "My scanner", "Scanner B"}, "", 1},
+        {{"Noname PNM file reader", "Noname frontend-tester"}, "", -1},
+        {{}, "", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreselectDevice(entries(c.texts), c.remembered), c.expected)
+            << c.texts.join(QLatin1Char('|')).toStdString() << " / " << c.remembered.toStdString();
+}
+
+TEST(DeviceList, QualityItems) {
+    const std::pair<int, int> cases[] = {{300, 0}, {600, 1}, {900, 2},
+                                         {650, 3}, {200, 3}, {19200, 3}};
+    for (auto [dpi, index] : cases) {
+        EXPECT_EQ(QualityIndexForDpi(dpi), index) << dpi;
+        if (index < 3) {
+            EXPECT_EQ(DpiForQualityIndex(index), dpi);
+        }
+    }
+    EXPECT_EQ(DpiForQualityIndex(3), -1);
+}

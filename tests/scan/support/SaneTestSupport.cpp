@@ -1,0 +1,102 @@
+#include "SaneTestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <dlfcn.h>
+
+namespace tilvane::testing {
+
+void KeepSaneBackendsLoaded() {
+    static const bool done = [] {
+        for (const char* name : {"libsane-test.so.1", "libsane-pnm.so.1"}) {
+            const QByteArray path = QByteArray(TILVANE_SANE_BACKEND_DIR) + '/' + name;
+            // Never closed: RTLD_NODELETE keeps the code mapped through the library's own
+            // unloading.
+            dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+bool WritePpm(const detect::Bitmap24& bitmap, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray("P6\n") + QByteArray::number(bitmap.width()) + ' ' +
+               QByteArray::number(bitmap.height()) + "\n255\n");
+    QByteArray row(bitmap.width() * 3, Qt::Uninitialized);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const detect::TRGB32* p = bitmap.row(y);
+        for (int x = 0; x < bitmap.width(); ++x) {
+            row[3 * x] = static_cast<char>(p[x].R);
+            row[3 * x + 1] = static_cast<char>(p[x].G);
+            row[3 * x + 2] = static_cast<char>(p[x].B);
+        }
+        file.write(row);
+    }
+    return file.flush();
+}
+
+scan::TOptionPreset Preset(const char* device, const char* option, const QByteArray& value) {
+    return scan::TOptionPreset{QByteArray(device), QByteArray(option), value};
+}
+
+QList<scan::TOptionPreset> TestDevice(const QByteArray& picture,
+                                      QList<std::pair<const char*, QByteArray>> extra) {
+    // Only options that are active in colour mode, which the scanner layer sets first.
+    QList<scan::TOptionPreset> presets = {
+        Preset("test:0", "depth", "8"),
+        Preset("test:0", "three-pass", "no"),
+        Preset("test:0", "hand-scanner", "no"),
+        Preset("test:0", "ppl-loss", "0"),
+        Preset("test:0", "read-limit", "no"),
+        Preset("test:0", "read-delay", "no"),
+        Preset("test:0", "read-return-value", "Default"),
+        Preset("test:0", "test-picture", picture),
+    };
+    for (const auto& [option, value] : extra)
+        presets << Preset("test:0", option, value);
+    return presets;
+}
+
+LayerScan ScanAndWait(scan::SaneScanner& scanner, const QByteArray& device, int dpi,
+                      int timeoutMs) {
+    LayerScan run;
+    quint64 job = 0;
+    const auto progress =
+        QObject::connect(&scanner, &scan::SaneScanner::scanProgress, [&](quint64 j, int percent) {
+            if (j == job)
+                run.progress << percent;
+        });
+    const auto ended = QObject::connect(&scanner, &scan::SaneScanner::scanEnded,
+                                        [&](quint64 j, std::shared_ptr<scan::ScanOutcome> outcome) {
+                                            if (j == job)
+                                                run.outcome = std::move(outcome);
+                                        });
+    job = scanner.startScan(device, dpi);
+    (void)QTest::qWaitFor([&] { return run.outcome != nullptr; }, timeoutMs);
+    QObject::disconnect(progress);
+    QObject::disconnect(ended);
+    return run;
+}
+
+QList<scan::SaneDeviceInfo> ListAndWait(scan::SaneScanner& scanner, int timeoutMs) {
+    QList<scan::SaneDeviceInfo> devices;
+    bool answered = false;
+    quint64 request = 0;
+    const auto c = QObject::connect(&scanner, &scan::SaneScanner::devicesListed,
+                                    [&](quint64 r, QList<scan::SaneDeviceInfo> list) {
+                                        if (r == request) {
+                                            devices = list;
+                                            answered = true;
+                                        }
+                                    });
+    request = scanner.listDevices();
+    (void)QTest::qWaitFor([&] { return answered; }, timeoutMs);
+    QObject::disconnect(c);
+    return devices;
+}
+
+} // namespace tilvane::testing

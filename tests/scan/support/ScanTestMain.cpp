@@ -1,0 +1,19 @@
+// The main of every scanning test program: points the scanner library at the configuration
+// folder the build wrote for this program, keeps the virtual backends loaded, and runs the
+// tests inside the window program's application object (its event loop is the boundary that
+// shows an escaped error instead of ending the program).
+#include "tests/scan/support/SaneTestSupport.h"
+#include "ui/TilvaneApplication.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Read once per process by the scanner library, so it is set before anything starts it.
+    qputenv("SANE_CONFIG_DIR", TILVANE_SANE_CONFIG_DIR);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tilvane::testing::KeepSaneBackendsLoaded();
+    tilvane::ui::TilvaneApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
