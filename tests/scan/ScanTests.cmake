@@ -37,3 +37,6 @@ endfunction()
 
 tilvane_add_scan_test(ScanUnits none)
 tilvane_add_scan_test(SaneLayer virtual)
+tilvane_add_scan_test(ScanDialog virtual)
+tilvane_add_scan_test(NoDevices none)
+tilvane_add_scan_test(WiaScanning virtual)
