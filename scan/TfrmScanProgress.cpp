@@ -25,6 +25,9 @@ TfrmScanProgress::TfrmScanProgress(QWidget* parent)
     shape->setGeometry(8, 8, 477, 81);
     shape->setStyleSheet(
         QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+    // The outline lies over the whole window; clicks go through it to Cancel.
+    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shape->lower();
 
     lbProgress_->setObjectName(QStringLiteral("lbProgress"));
     lbProgress_->setGeometry(19, 20, 340, 24);

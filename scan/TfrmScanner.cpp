@@ -123,7 +123,12 @@ void TfrmScanner::buildLayout() {
     auto* imWarn = new QLabel(band);
     imWarn->setObjectName(QStringLiteral("imWarn"));
     imWarn->setGeometry(8, 27, 128, 128);
-    imWarn->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(128, 128));
+    // The style's warning icon, brought to the picture's size when it has no large version.
+    imWarn->setAlignment(Qt::AlignCenter);
+    imWarn->setPixmap(style()
+                          ->standardIcon(QStyle::SP_MessageBoxWarning)
+                          .pixmap(128, 128)
+                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QLabel* heading = MakeLabel(band, "Label4", QStringLiteral("Tips on successful scanning"),
                                 QRect(146, 8, 395, 20));
     QFont headingFont = font;
@@ -451,6 +456,7 @@ void TfrmScanner::interrupted(const QString& text) {
 }
 
 void TfrmScanner::handOver(detect::Bitmap24 page, int dpi) {
+    emit pageReceived();
     if (main_)
         main_->AcceptScannedPage(std::move(page), dpi);
     if (isVisible())

@@ -66,6 +66,8 @@ class TfrmScanner : public QDialog, public ui::ScanService {
     TWIAScan& wiascan() { return wiascan_; }
 
   signals:
+    /// The scanner has delivered a page; it goes to the main window next.
+    void pageReceived();
     /// A scan has ended, whatever its result, after its messages and the hand-over.
     void scanFinished();
 

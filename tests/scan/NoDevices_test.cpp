@@ -1,6 +1,7 @@
 // A system without any scanner: both ways of scanning say so, and nothing else happens.
 #include "scan/TfrmScanner.h"
 #include "tests/scan/support/ModalScript.h"
+#include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
 #include "ui/TfrmTilvane.h"
@@ -31,8 +32,8 @@ TEST(NoDevices, BothWaysOfScanningSaySo) {
             QStringLiteral("listed"), [&] { return cbScanner->isEnabled(); },
             [&] {
                 listed = cbScanner->count();
-                QTest::mouseClick(scanner.findChild<QPushButton*>(QStringLiteral("btnScan")),
-                                  Qt::LeftButton);
+                tilvane::testing::UserClick(
+                    scanner.findChild<QPushButton*>(QStringLiteral("btnScan")));
             })
         .when(
             QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },

@@ -5,6 +5,7 @@
 #include "scan/TfrmScanner.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/SaneTestSupport.h"
+#include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
@@ -33,6 +34,7 @@
 using namespace tilvane;
 using tilvane::testing::MessageBoxAnswerer;
 using tilvane::testing::ModalScript;
+using tilvane::testing::UserClick;
 
 namespace {
 
@@ -101,7 +103,7 @@ struct ScanApp {
         cb->setCurrentIndex(cb->findText(device));
         find<QComboBox>("cbScanQual")->setCurrentIndex(quality);
     }
-    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) { UserClick(find<QPushButton>(name)); }
     scan::TfrmScanProgress* progress() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* p = qobject_cast<scan::TfrmScanProgress*>(w); p && p->isVisible())
@@ -309,9 +311,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     // Input as the window system delivers it, which the scan's progress window holds off.
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F3);
-    auto* btnOpen = app.window.findChild<QToolButton*>(QStringLiteral("btnOpen"));
-    QTest::mouseClick(app.window.windowHandle(), Qt::LeftButton, {},
-                      btnOpen->mapTo(&app.window, btnOpen->rect().center()));
+    UserClick(app.window.findChild<QToolButton*>(QStringLiteral("btnOpen")));
     QTest::qWait(100);
     EXPECT_EQ(boxes.texts.size(), questions);
     EXPECT_EQ(fileDialogs, 0);
@@ -319,7 +319,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
 
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(app.progress()->btnCancel(), Qt::LeftButton);
+    UserClick(app.progress()->btnCancel());
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.contains(kInterruptedByUser); }, 10000));
     std::printf("Cancel to the user's message: %lld ms\n", static_cast<long long>(clock.elapsed()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
@@ -330,34 +330,50 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     EXPECT_TRUE(app.doc().PageBitmap == before);
 }
 
-// Closing the dialog while its scan runs cancels the scan and closes the dialog once the scan
-// has ended. Device and resolution were stored when SCAN was pressed.
-TEST_F(ScanDialog, ClosingTheDialogCancelsItsScan) {
-    MessageBoxAnswerer boxes;
-    ScanApp app(SlowDevice());
-    app.settings().DefaultScanner.clear();
-    ModalScript script(&app.scanner);
-    script
-        .when(
-            QStringLiteral("listed"), [&] { return app.listed(); },
-            [&] {
-                app.choose(kTest0, 0);
-                app.click("btnScan");
-            })
-        .when(
-            QStringLiteral("scanning"), [&] { return app.progressShows(); },
-            [&] {
-                EXPECT_FALSE(app.find<QWidget>("pnBase")->isEnabled());
-                app.scanner.close();
-            });
-    app.scanner.Scan();
-    ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
-    EXPECT_FALSE(app.scanner.isVisible());
-    EXPECT_FALSE(app.scanner.scanning());
-    EXPECT_EQ(boxes.texts, QStringList({kInterruptedByUser}));
-    EXPECT_EQ(app.doc().PageWidth, 0);
-    EXPECT_EQ(app.settings().DefaultScanner, kTest0);
-    EXPECT_EQ(app.settings().ScanDPI, 300);
+// A scan from the dialog is stopped by closing the dialog (which then closes once the scan
+// has ended) or by Cancel in its progress window (the dialog stays, usable again). Device and
+// resolution were stored when SCAN was pressed.
+TEST_F(ScanDialog, StoppingTheDialogsScan) {
+    for (bool closeDialog : {true, false}) {
+        SCOPED_TRACE(closeDialog ? "closing the dialog" : "Cancel in the progress window");
+        MessageBoxAnswerer boxes;
+        ScanApp app(SlowDevice());
+        bool usableAgain = false;
+        ModalScript script(&app.scanner);
+        script
+            .when(
+                QStringLiteral("listed"), [&] { return app.listed(); },
+                [&] {
+                    app.choose(kTest0, 0);
+                    app.click("btnScan");
+                })
+            .when(
+                QStringLiteral("scanning"), [&] { return app.progressShows(); },
+                [&] {
+                    EXPECT_FALSE(app.find<QWidget>("pnBase")->isEnabled());
+                    if (closeDialog)
+                        app.scanner.close();
+                    else
+                        UserClick(app.progress()->btnCancel());
+                });
+        if (!closeDialog) {
+            script.when(
+                QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },
+                [&] {
+                    usableAgain = app.find<QWidget>("pnBase")->isEnabled();
+                    app.click("btnCancel");
+                });
+        }
+        app.scanner.Scan();
+        ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
+        EXPECT_FALSE(app.scanner.isVisible());
+        EXPECT_FALSE(app.scanner.scanning());
+        EXPECT_EQ(usableAgain, !closeDialog);
+        EXPECT_EQ(boxes.texts, QStringList({kInterruptedByUser}));
+        EXPECT_EQ(app.doc().PageWidth, 0);
+        EXPECT_EQ(app.settings().DefaultScanner, kTest0);
+        EXPECT_EQ(app.settings().ScanDPI, 300);
+    }
 }
 
 // What the user is told when a scan does not give a page; the page on screen stays as it was.

@@ -6,6 +6,7 @@
 #include "scan/wia/TWIAScan.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/ScriptedWia.h"
+#include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
 #include "ui/TfrmTilvane.h"
@@ -293,8 +294,8 @@ struct WiaApp {
             [&] {
                 run.listed = entries();
                 cbScanner()->setCurrentIndex(cbScanner()->findText(device));
-                QTest::mouseClick(scanner.findChild<QPushButton*>(QStringLiteral("btnScan")),
-                                  Qt::LeftButton);
+                tilvane::testing::UserClick(
+                    scanner.findChild<QPushButton*>(QStringLiteral("btnScan")));
             });
         if (more)
             more(script);
