@@ -5,6 +5,7 @@
 #include "scan/TfrmScanProgress.h"
 #include "scan/wia/NoWiaAutomation.h"
 #include "ui/TfrmTilvane.h"
+#include "ui/TilvaneApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+
+#include <new>
 
 namespace tilvane::scan {
 
@@ -248,6 +251,21 @@ void TfrmScanner::InstantScan() {
 }
 
 void TfrmScanner::btnScanClick() {
+    // An error of the WIA component ends here, in the error box the program shows for any
+    // error that escapes a handler: unwinding through the toolkit's own frames on its way to
+    // the event loop would skip their clean-up.
+    try {
+        scanSelected();
+    } catch (const EWIAException& e) {
+        showError(ui::TilvaneApplication::ErrorText(e.message()));
+    } catch (const std::bad_alloc&) {
+        showError(QStringLiteral("Out of memory."));
+    } catch (const std::exception& e) {
+        showError(ui::TilvaneApplication::ErrorText(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TfrmScanner::scanSelected() {
     if (devices_.entries.isEmpty()) {
         finishBusy();
         inform(QStringLiteral("No devices on system!"));
@@ -396,7 +414,7 @@ void TfrmScanner::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcom
 
 void TfrmScanner::scanWia() {
     // Whatever happens, the panel is on again and the scan over at the end; an error of the
-    // component goes on to the window's error box.
+    // component goes on to btnScanClick's error box.
     struct Ending {
         TfrmScanner& f;
         ~Ending() {

@@ -86,6 +86,7 @@ class TfrmScanner : public QDialog, public ui::ScanService {
     void ValidateControls();
     void cbScanQualChange(int index);
     void btnScanClick();
+    void scanSelected();
     void btnCancelClick();
     void startSaneScan(const QByteArray& device);
     void saneScanProgress(quint64 job, int percent);

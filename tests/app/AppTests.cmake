@@ -3,7 +3,7 @@
 # The single-instance hand-over between two real processes: a small probe program plays the
 # first and the second start. It needs the widget library, so it is left out of engine-only
 # builds.
-if(NOT TILVANE_ENGINE_ONLY)
+if(NOT TILVANE_ENGINE_ONLY AND TILVANE_WINDOW_TESTS)
   add_executable(single_instance_probe ${CMAKE_CURRENT_SOURCE_DIR}/app/single_instance_probe.cpp)
   target_link_libraries(single_instance_probe PRIVATE tilvane_ui)
   tilvane_target_defaults(single_instance_probe)

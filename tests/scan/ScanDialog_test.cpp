@@ -7,7 +7,6 @@
 #include "tests/scan/support/SaneTestSupport.h"
 #include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 #include "ui/TfrmSplash.h"
@@ -52,10 +51,10 @@ struct AlbumFiles {
 
     AlbumFiles() {
         pagegen::AlbumPageOptions options;
-        options.width = 1240;
-        options.height = 1754;
-        options.dpi = 150;
-        options.stampCount = 6;
+        options.width = 827; // A4 at 100 DPI: small enough for the sanitizer build
+        options.height = 1169;
+        options.dpi = 100;
+        options.stampCount = 4;
         page = pagegen::GenerateAlbumPage(options);
         ppm = dir.filePath(QStringLiteral("album.ppm"));
         bmp = dir.filePath(QStringLiteral("album.bmp"));
@@ -146,7 +145,6 @@ std::vector<SplitGeometry> Geometry(const core::PageDocument& doc) {
 
 class ScanDialog : public ::testing::Test {
   protected:
-    void SetUp() override { Album(); }
     tilvane::testing::TempHome home;
 };
 
@@ -245,7 +243,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
         EXPECT_EQ(doc.PageDPI, 300);
         EXPECT_TRUE(doc.PageBitmap == Album().page.bitmap);
         EXPECT_EQ(app.window.findChild<QLabel*>(QStringLiteral("lbDims"))->text(),
-                  QStringLiteral("1240 x 1754"));
+                  QStringLiteral("827 x 1169"));
         EXPECT_TRUE(app.log().contains(QStringLiteral("] Image scanned")));
         EXPECT_EQ(app.settings().DefaultScanner, kPnm0);
         EXPECT_EQ(app.settings().ScanDPI, 600);
@@ -263,7 +261,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
 TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
     MessageBoxAnswerer boxes;
     ScanApp app(AlbumDevice(false));
-    ASSERT_EQ(app.window.OpenImageFile(tilvane::testing::SamplePage(1)), core::TLoadResult::Loaded);
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 300;
     QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
@@ -284,7 +282,8 @@ TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
 TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     MessageBoxAnswerer boxes;
     ScanApp app(SlowDevice());
-    ASSERT_EQ(app.window.OpenImageFile(tilvane::testing::SamplePage(2)), core::TLoadResult::Loaded);
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+    ASSERT_FALSE(app.doc().Splits.empty()); // F5 asks about them first
     const QString name = app.doc().PageName;
     const int dpi = app.doc().PageDPI;
     const detect::Bitmap24 before = app.doc().PageBitmap;
@@ -410,8 +409,8 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         SCOPED_TRACE(c.name);
         MessageBoxAnswerer boxes;
         ScanApp app(c.presets);
-        ASSERT_EQ(app.window.OpenImageFile(tilvane::testing::SamplePage(1)),
-                  core::TLoadResult::Loaded);
+        app.settings().AutoSplit = false; // the page on screen needs no stamps here
+        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
         const detect::Bitmap24 before = app.doc().PageBitmap;
         app.settings().DefaultScanner = c.device;
         app.settings().ScanDPI = c.dpi;
@@ -422,8 +421,8 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         if (!c.log.isEmpty()) {
             EXPECT_TRUE(app.log().contains(c.log)) << app.log().toStdString();
         }
-        EXPECT_EQ(app.doc().PageName, tilvane::testing::SamplePage(1));
-        EXPECT_EQ(app.doc().PageDPI, 300);
+        EXPECT_EQ(app.doc().PageName, Album().bmp);
+        EXPECT_EQ(app.doc().PageDPI, 96);
         EXPECT_TRUE(app.doc().PageBitmap == before);
         EXPECT_FALSE(app.scanner.scanning());
     }

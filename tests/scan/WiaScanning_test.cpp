@@ -354,8 +354,9 @@ TEST_F(WiaDialog, AJpegFromWiaIsDecoded) {
     EXPECT_NEAR(page.pixel(10, 10).G, 128, 2);
 }
 
-// The transfer's cancel and failure, and an error of the component, which reaches the window's
-// error box instead of ending the program; the dialog's controls are usable again after each.
+// The transfer's cancel and failure, and an error of the component, which ends in the
+// program's error box instead of ending the program; the dialog's controls are usable again
+// after each.
 TEST_F(WiaDialog, InterruptionsAndErrors) {
     struct Case {
         const char* name;

@@ -5,6 +5,12 @@
 
 #include <dlfcn.h>
 
+// The virtual test device reads its picture on a thread of its own, which a cancel stops
+// before it frees its picture buffer: that leak is the device's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libsane-test.so\n";
+}
+
 namespace tilvane::testing {
 
 void KeepSaneBackendsLoaded() {
