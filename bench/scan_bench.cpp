@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,8 +222,8 @@ int main(int argc, char** argv) {
         worstGap = std::max(worstGap, gap);
         const double peak = (peakDuringScan - before) * 1024.0 / static_cast<double>(pageBytes);
         worstPeak = std::max(worstPeak, peak);
-        std::printf("scan %d: %lld ms to the page, hand-over %lld ms, %zu splits, peak +%.2f "
-                    "page sizes, longest event-loop gap %lld ms\n",
+        std::printf("scan %d: %lld ms to the page, hand-over %lld ms, %zu splits, memory added "
+                    "%.2f x the page, longest event-loop gap %lld ms\n",
                     run + 1, static_cast<long long>(delivered), static_cast<long long>(handOver),
                     window.workspace().doc.Splits.size(), peak, static_cast<long long>(gap));
 
@@ -242,9 +243,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(bestJpeg), double(bestHandOver) / double(bestJpeg));
     std::printf("  opening the BMP file       %6lld ms   hand-over / open = %.2f (target <= 1)\n",
                 static_cast<long long>(bestBmp), double(bestHandOver) / double(bestBmp));
-    std::printf("  peak memory during the scan: page + %.2f x page beyond the page (target: "
-                "page + 1.2 x page at most), worst run\n",
-                worstPeak - 1.0);
+    std::printf("  memory added during the scan, at its peak: %.2f x the page (the page itself "
+                "and %.2f x beyond it; target: at most 1.2 x beyond it), worst run\n",
+                worstPeak, worstPeak - 1.0);
     std::printf("  longest event-loop gap while scanning: %lld ms (target < 100 ms), worst run\n\n",
                 static_cast<long long>(worstGap));
 
@@ -255,10 +256,10 @@ int main(int argc, char** argv) {
         settings.DefaultScanner = QStringLiteral("Noname frontend-tester (test:0)");
         settings.ScanDPI = 300;
         bool finished = false;
-        const auto c = QObject::connect(&scanner, &scan::TfrmScanner::scanFinished,
-                                        [&] { finished = true; });
+        const auto c =
+            QObject::connect(&scanner, &scan::TfrmScanner::scanFinished, [&] { finished = true; });
         scanner.InstantScan();
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [] {
                 scan::TfrmScanProgress* p = VisibleProgress();
                 return p && p->gProgress()->value() >= 2;
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
         clock.start();
         if (scan::TfrmScanProgress* p = VisibleProgress())
             QTest::mouseClick(p->btnCancel(), Qt::LeftButton);
-        QTest::qWaitFor([&] { return finished; }, 30000);
+        (void)QTest::qWaitFor([&] { return finished; }, 30000);
         QObject::disconnect(c);
         boxes.clock = nullptr;
         std::printf("cancel %d: %lld ms from the click to \"%s\"\n", run + 1,
