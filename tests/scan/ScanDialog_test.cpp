@@ -84,6 +84,15 @@ struct ScanApp {
     ui::TfrmTilvane window;
     ui::TfrmSplash splash;
 
+    /// Waits until the progress window of the last page has gone and the main window has the
+    /// keyboard again, as it has when the user presses a key there.
+    bool windowReady() {
+        if (!QTest::qWaitFor([&] { return !splash.isVisible(); }, 5000))
+            return false;
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
     core::Settings& settings() { return window.workspace().settings; }
     const core::PageDocument& doc() { return window.workspace().doc; }
     template <typename T> T* find(const char* name) {
@@ -264,6 +273,7 @@ TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
     ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 300;
+    ASSERT_TRUE(app.windowReady());
     QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
     boxes.answers = {QMessageBox::Yes};
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
@@ -300,6 +310,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     });
     closer.start(10);
 
+    ASSERT_TRUE(app.windowReady());
     QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
     boxes.answers = {QMessageBox::Yes};
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
