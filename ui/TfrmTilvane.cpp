@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -287,6 +288,11 @@ void TfrmTilvane::afterPageArrived() {
     DrawPreview();
     DrawGUI();
     ValidateControls();
+    // The old page's name fields are gone; the keyboard would otherwise land in the first new
+    // one, where F5, Ctrl+S and DELETE are ignored. The page takes it, as after a click on it.
+    QWidget* focus = focusWidget();
+    if (!focus || sbPreview_->isAncestorOf(focus))
+        imUser_->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmTilvane::btnOpenClick() {
@@ -425,7 +431,9 @@ void TfrmTilvane::placePlaceholders() {
     lbStart_->move(0, 0);
     lbInfo2_->adjustSize();
     CentreIn(lbInfo2_, sbPreview_);
-    pnZero_->adjustSize();
+    // A word-wrapped panel's own size hint guesses its width; ask for the height at the width
+    // it really has, or the advice text is cut off.
+    pnZero_->resize(pnZero_->width(), pnZero_->layout()->totalHeightForWidth(pnZero_->width()));
     CentreIn(pnZero_, sbPreview_);
 }
 

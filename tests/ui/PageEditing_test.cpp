@@ -10,6 +10,7 @@
 #include "ui/main/AppCursors.h"
 #include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -342,4 +343,22 @@ TEST_F(EditingWindow, AnUndoAfterASaveLeavesTheChangedStampUnsaved) {
     // The file holds the moved stamp; the stamp now shown is not saved.
     EXPECT_TRUE(doc().Splits[1].changed);
     EXPECT_FALSE(doc().Splits[0].changed);
+}
+
+TEST_F(EditingWindow, ANewPageLeavesTheKeyboardOnThePageNotInANameField) {
+    // Typing in a stamp's name, then a new page arrives (as from the scanner): the keys F5,
+    // Ctrl+S and DELETE must reach the window, which they do not from a name field.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->DrawPreview();
+    QTest::qWait(20);
+    ASSERT_NE(window->previewPanel()->nameEdit(1), nullptr);
+    QTest::mouseClick(window->previewPanel()->nameEdit(1), Qt::LeftButton);
+    ASSERT_TRUE(window->previewPanel()->nameEdit(1)->hasFocus());
+    for (core::TFrame& f : doc().Splits)
+        f.changed = false;
+    window->OpenImageFile(tilvane::testing::SamplePage(2));
+    ASSERT_GT(doc().Splits.size(), 1u);
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
