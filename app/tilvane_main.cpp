@@ -1,4 +1,5 @@
 #include "core/CommandLine.h"
+#include "core/FileName.h"
 #include "scan/TfrmScanner.h"
 #include "ui/SingleInstance.h"
 #include "ui/TfrmSplash.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tilvane"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
 
-    const QStringList arguments = QApplication::arguments();
+    // Page names from old disks may hold bytes that are not UTF-8; keep them.
+    const QStringList arguments = tilvane::core::DecodeArguments(argc, argv);
     const tilvane::core::TCommandLine commandLine = tilvane::core::ParseCommandLine(arguments);
 
     // A running instance takes over a path; with one of the start words this start just ends.

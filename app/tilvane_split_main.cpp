@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Taken from argv rather than from QCoreApplication, which replaces bytes that are not
     // UTF-8: page and folder names from old disks must reach the files they name.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << core::DecodeFileName(QByteArray(argv[i]));
+    QStringList arguments = core::DecodeArguments(argc, argv);
+    if (!arguments.isEmpty())
+        arguments.removeFirst(); // the program
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const app::ParsedArguments parsed =

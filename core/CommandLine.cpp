@@ -1,6 +1,8 @@
 #include "core/CommandLine.h"
 
-#include <QFileInfo>
+#include "core/FileSystem.h"
+
+#include <QDir>
 
 namespace tilvane::core {
 
@@ -29,7 +31,10 @@ bool ForwardsToRunningInstance(const TCommandLine& commandLine) {
 QString ForwardedPath(const TCommandLine& commandLine) {
     if (!ForwardsToRunningInstance(commandLine))
         return {};
-    return QFileInfo(commandLine.path).absoluteFilePath();
+    // The working folder with its own bytes: a folder name that is not UTF-8 must survive.
+    if (QDir::isAbsolutePath(commandLine.path))
+        return QDir::cleanPath(commandLine.path);
+    return QDir::cleanPath(CurrentFolder() + QLatin1Char('/') + commandLine.path);
 }
 
 } // namespace tilvane::core

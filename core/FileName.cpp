@@ -115,4 +115,19 @@ QByteArray EncodeFileName(const QString& name) {
     return out;
 }
 
+QStringList DecodeArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodeFileName(QByteArray(argv[i]));
+    return arguments;
+}
+
+QString DisplayFileName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown)
+        if (IsEscapedByte(c.unicode()))
+            c = QChar(QChar::ReplacementCharacter);
+    return shown;
+}
+
 } // namespace tilvane::core

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tilvane::core {
 
@@ -21,5 +22,13 @@ QString DecodeFileName(const QByteArray& bytes);
 /// byte it stands for; any other lone surrogate (no name decoded here holds one) becomes
 /// U+FFFD.
 QByteArray EncodeFileName(const QString& name);
+
+/// The program's arguments as their bytes gave them (program name first): taken from argv
+/// rather than from QCoreApplication, which replaces bytes that are not UTF-8.
+QStringList DecodeArguments(int argc, char** argv);
+
+/// A name decoded by DecodeFileName, fit for showing: each byte that was not UTF-8 is shown
+/// as U+FFFD. Never use the result to reach the file.
+QString DisplayFileName(const QString& name);
 
 } // namespace tilvane::core

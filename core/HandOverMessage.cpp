@@ -1,12 +1,13 @@
 #include "core/HandOverMessage.h"
 
-#include <QStringDecoder>
+#include "core/FileName.h"
+
 #include <QtEndian>
 
 namespace tilvane::core {
 
 QByteArray FrameHandOver(const QString& path) {
-    QByteArray payload = path.toUtf8();
+    QByteArray payload = EncodeFileName(path);
     if (payload.size() > kMaxHandOverBytes)
         payload.clear();
     QByteArray frame(kHandOverHeaderBytes, '\0');
@@ -35,14 +36,12 @@ HandOverReader::State HandOverReader::take(QByteArrayView bytes) {
             expected_ = length;
         }
         if (expected_ >= 0 && buffer_.size() == kHandOverHeaderBytes + expected_) {
-            // A leading byte order mark is part of the name, not a mark to drop.
-            QStringDecoder decoder(QStringDecoder::Utf8,
-                                   QStringDecoder::Flag::Stateless |
-                                       QStringDecoder::Flag::ConvertInitialBom);
-            path_ = decoder.decode(QByteArrayView(buffer_).sliced(kHandOverHeaderBytes));
-            state_ = decoder.hasError() ? State::Refused : State::Complete;
-            if (state_ == State::Refused)
-                path_.clear();
+            // The bytes are a name as the file system has it; a leading byte order mark is
+            // part of the name, not a mark to drop.
+            const QByteArray payload = buffer_.sliced(kHandOverHeaderBytes);
+            state_ = payload.contains('\0') ? State::Refused : State::Complete;
+            if (state_ == State::Complete)
+                path_ = DecodeFileName(payload);
         }
     }
     return state_;

@@ -7,13 +7,14 @@
 namespace tilvane::core {
 
 /// The message a second start hands to the running instance over the single-instance
-/// channel: a 4-byte big-endian length, then that many bytes of UTF-8 (the page path; none
-/// for "just checking"). Messages above kMaxHandOverBytes and payloads that are not valid
-/// UTF-8 are refused.
+/// channel: a 4-byte big-endian length, then that many bytes of the page path as the file
+/// system names it (EncodeFileName: UTF-8, with the bytes of a name that is not UTF-8 kept);
+/// none for "just checking". Messages above kMaxHandOverBytes and payloads holding a NUL byte,
+/// which no path holds, are refused.
 inline constexpr qint64 kMaxHandOverBytes = 32 * 1024;
 inline constexpr qint64 kHandOverHeaderBytes = 4;
 
-/// The message for `path`; an empty payload when the path is longer than the limit in UTF-8
+/// The message for `path`; an empty payload when the path's bytes are longer than the limit
 /// (the listener would refuse it).
 QByteArray FrameHandOver(const QString& path);
 
@@ -24,7 +25,7 @@ class HandOverReader {
     enum class State {
         Incomplete, ///< more bytes are needed
         Complete,   ///< the message is in; path() holds it
-        Refused,    ///< too long or not UTF-8; the connection should be dropped
+        Refused,    ///< too long or holding a NUL; the connection should be dropped
     };
 
     /// How many more bytes the message can take: read no more than this from the socket.

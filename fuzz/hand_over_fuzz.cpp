@@ -1,6 +1,8 @@
 // The single-instance message framing. Read in pieces of any size the message gives the same
 // result as read at once, the reader never holds more than one message can be, a complete
-// message framed again gives the same bytes, and any path framed and read gives that path.
+// message framed again gives the same bytes, and any path framed and read gives that path,
+// whatever its bytes.
+#include "core/FileName.h"
 #include "core/HandOverMessage.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -30,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a message read and framed again is the same bytes");
     }
 
-    const QString path = QString::fromUtf8(stream.toByteArray());
+    // Any bytes but NUL can be a path, UTF-8 or not.
+    const QString path = DecodeFileName(stream.toByteArray().replace('\0', QByteArray()));
     HandOverReader back;
     back.take(FrameHandOver(path));
-    const bool fits = path.toUtf8().size() <= kMaxHandOverBytes;
+    const bool fits = EncodeFileName(path).size() <= kMaxHandOverBytes;
     FUZZ_CHECK(back.state() == HandOverReader::State::Complete, "a framed path is complete");
     FUZZ_CHECK(back.path() == (fits ? path : QString()), "a framed path reads back");
     return 0;

@@ -1,6 +1,7 @@
 #include "MainWindowHost.h"
 
 #include "core/ActivityLog.h"
+#include "core/FileName.h"
 #include "ui/TfrmSplash.h"
 
 #include <QMessageBox>
@@ -9,30 +10,40 @@
 
 namespace tilvane::ui {
 
+namespace {
+
+/// Messages name files; a name's bytes that are not UTF-8 are shown as U+FFFD.
+QString Shown(const QString& text) {
+    return core::DisplayFileName(text);
+}
+
+} // namespace
+
 MainWindowHost::MainWindowHost(QWidget* owner, TfrmSplash* splash, QPlainTextEdit* activityLog,
                                QPlainTextEdit* debugLog)
     : owner_(owner), splash_(splash), activityLog_(activityLog), debugLog_(debugLog) {}
 
 bool MainWindowHost::confirm(const QString& text) {
-    return QMessageBox::question(owner_, QStringLiteral("Confirm"), text,
+    return QMessageBox::question(owner_, QStringLiteral("Confirm"), Shown(text),
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindowHost::inform(const QString& text) {
-    QMessageBox::information(owner_, QStringLiteral("Information"), text, QMessageBox::Ok);
+    QMessageBox::information(owner_, QStringLiteral("Information"), Shown(text), QMessageBox::Ok);
 }
 
 void MainWindowHost::warn(const QString& text) {
-    QMessageBox::warning(owner_, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    QMessageBox::warning(owner_, QStringLiteral("Warning"), Shown(text), QMessageBox::Ok);
 }
 
 void MainWindowHost::error(const QString& text) {
-    QMessageBox::critical(owner_, QStringLiteral("Error"), text, QMessageBox::Ok);
+    QMessageBox::critical(owner_, QStringLiteral("Error"), Shown(text), QMessageBox::Ok);
 }
 
 void MainWindowHost::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tilvane"), text, QMessageBox::Ok, owner_);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tilvane"), Shown(text), QMessageBox::Ok,
+                    owner_);
     box.exec();
 }
 
@@ -57,7 +68,7 @@ bool MainWindowHost::progressVisible() const {
 
 void MainWindowHost::log(const QString& text) {
     if (activityLog_)
-        activityLog_->appendPlainText(core::FormatLogLine(QTime::currentTime(), text));
+        activityLog_->appendPlainText(core::FormatLogLine(QTime::currentTime(), Shown(text)));
 }
 
 void MainWindowHost::debugLog(const QString& text) {

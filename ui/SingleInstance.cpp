@@ -1,12 +1,12 @@
 #include "ui/SingleInstance.h"
 
+#include "core/HandOverMessage.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStringDecoder>
 #include <QTimer>
-#include <QtEndian>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@ namespace tilvane::ui {
 
 namespace {
 
-constexpr int kHeaderBytes = 4;
 constexpr char kAnswer = 0x06;
 
 /// True when the process at the other end of `socket` runs as this user.
@@ -31,12 +30,6 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
         size != sizeof(cred))
         return false;
     return cred.uid == getuid();
-}
-
-QByteArray Frame(const QByteArray& payload) {
-    QByteArray frame(kHeaderBytes, '\0');
-    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
-    return frame + payload;
 }
 
 } // namespace
@@ -55,7 +48,7 @@ QString SingleInstance::defaultServerName() {
     return folder + QStringLiteral("/tilvane-") + QString::number(getuid());
 }
 
-bool SingleInstance::send(const QByteArray& payload, bool* answered) {
+bool SingleInstance::send(const QByteArray& message, bool* answered) {
     *answered = false;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
@@ -66,7 +59,7 @@ bool SingleInstance::send(const QByteArray& payload, bool* answered) {
         socket.abort();
         return false;
     }
-    socket.write(Frame(payload));
+    socket.write(message);
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kClientTimeoutMs))
             break;
@@ -79,11 +72,8 @@ bool SingleInstance::send(const QByteArray& payload, bool* answered) {
 }
 
 bool SingleInstance::forwardToRunning(const QString& pathOrEmpty) {
-    QByteArray payload = pathOrEmpty.toUtf8();
-    if (payload.size() > kMaxMessageBytes)
-        payload.clear();
     bool answered = false;
-    return send(payload, &answered);
+    return send(core::FrameHandOver(pathOrEmpty), &answered);
 }
 
 bool SingleInstance::isListening() const {
@@ -103,7 +93,7 @@ bool SingleInstance::listen() {
     if (server_->serverError() != QAbstractSocket::AddressInUseError)
         return false;
     bool answered = false;
-    if (send(QByteArray(), &answered))
+    if (send(core::FrameHandOver(QString()), &answered))
         return false; // another instance listens already
     // Left behind by an instance that did not end normally.
     QLocalServer::removeServer(serverName_);
@@ -136,40 +126,30 @@ void SingleInstance::serve(QLocalSocket* socket) {
     });
     timer->start(kServerTimeoutMs);
 
-    auto buffer = std::make_shared<QByteArray>();
-    auto expected = std::make_shared<qint64>(-1); // payload length once the header is in
+    auto reader = std::make_shared<core::HandOverReader>();
     auto done = std::make_shared<bool>(false);
-    auto readSome = [this, socket, buffer, expected, done] {
+    auto readSome = [this, socket, reader, done] {
         if (*done)
             return; // one message per connection; anything after it is ignored
-        const qint64 total = *expected < 0 ? kHeaderBytes : kHeaderBytes + *expected;
         // Never read more than the message can hold: a bound on memory, whatever is sent.
-        buffer->append(socket->read(total - buffer->size()));
-        if (*expected < 0 && buffer->size() == kHeaderBytes) {
-            const quint32 length = qFromBigEndian<quint32>(buffer->constData());
-            if (length > kMaxMessageBytes) {
-                *done = true;
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-            *expected = length;
-            buffer->append(socket->read(*expected));
-        }
-        if (*expected < 0 || buffer->size() < kHeaderBytes + *expected)
+        while (reader->state() == core::HandOverReader::State::Incomplete &&
+               socket->bytesAvailable() > 0)
+            reader->take(socket->read(reader->wanted()));
+        switch (reader->state()) {
+        case core::HandOverReader::State::Incomplete:
             return;
-
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString path = decoder.decode(QByteArrayView(*buffer).sliced(kHeaderBytes));
-        if (decoder.hasError()) {
+        case core::HandOverReader::State::Refused:
             *done = true;
             socket->abort();
             socket->deleteLater();
             return;
+        case core::HandOverReader::State::Complete:
+            break;
         }
         *done = true;
         socket->write(QByteArray(1, kAnswer));
         socket->disconnectFromServer();
+        const QString path = reader->path();
         if (!path.isEmpty())
             QMetaObject::invokeMethod(
                 this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);

@@ -14,10 +14,10 @@ namespace tilvane::ui {
 /// created with user-only access, and both ends check the peer's user id through the
 /// socket's credentials, so a path is never sent to, nor accepted from, another user.
 ///
-/// Message: a 4-byte big-endian length, then that many bytes of UTF-8 (the path; empty for
-/// "just checking"). The listener answers every well-formed message with one byte and closes
-/// the connection. Messages above kMaxMessageBytes, invalid UTF-8, other users' connections
-/// and clients that do not deliver their message within kServerTimeoutMs are dropped.
+/// Message: core/HandOverMessage (a length, then the path's bytes; empty for "just
+/// checking"). The listener answers every well-formed message with one byte and closes the
+/// connection. Refused messages, other users' connections and clients that do not deliver
+/// their message within kServerTimeoutMs are dropped.
 ///
 /// A starting instance calls forwardToRunning() first: true means an instance answered and
 /// the caller ends. Otherwise it runs as a normal instance and calls listen() when its main
@@ -26,7 +26,6 @@ namespace tilvane::ui {
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
-    static constexpr qint64 kMaxMessageBytes = 32 * 1024;
     static constexpr int kServerTimeoutMs = 3000;
     static constexpr int kClientTimeoutMs = 3000;
     static constexpr int kMaxConnections = 16;
@@ -43,8 +42,8 @@ class SingleInstance : public QObject {
 
     /// Connects to a running instance of the same user and sends `pathOrEmpty` (pass an
     /// empty text when there is nothing to hand over: the running instance is then not told
-    /// anything). True when an instance was reached. A path longer than kMaxMessageBytes in
-    /// UTF-8 is not sent, since the listener would drop it; the instance is still reported.
+    /// anything). True when an instance was reached. A path longer than the message limit is
+    /// not sent, since the listener would drop it; the instance is still reported.
     bool forwardToRunning(const QString& pathOrEmpty);
 
     /// Starts listening. A socket file left by an instance that ended abnormally is removed
@@ -61,8 +60,8 @@ class SingleInstance : public QObject {
   private:
     void acceptPending();
     void serve(QLocalSocket* socket);
-    /// Sends one message; true when the other end was reached and is the same user.
-    bool send(const QByteArray& payload, bool* answered);
+    /// Sends one framed message; true when the other end was reached and is the same user.
+    bool send(const QByteArray& message, bool* answered);
 
     QString serverName_;
     QLocalServer* server_ = nullptr;

@@ -1,6 +1,7 @@
 #include "TfrmTilvane.h"
 
 #include "core/CommandLine.h"
+#include "core/FileSystem.h"
 #include "core/GTools.h"
 #include "core/ProductSite.h"
 #include "core/SettingsStore.h"
@@ -176,7 +177,7 @@ void TfrmTilvane::OpenCommandLineFile() {
     if (commandLine.word != core::TStartWord::swPath)
         return;
     // A folder of that name is not a page file.
-    if (QFileInfo(commandLine.path).isFile())
+    if (core::RegularFileExists(commandLine.path))
         OpenImageFile(commandLine.path);
     else
         host_->warn(QStringLiteral("Could not find file, sorry!"));
@@ -296,8 +297,9 @@ void TfrmTilvane::afterPageArrived() {
 }
 
 void TfrmTilvane::btnOpenClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter);
+    // The dialog shows names that are not UTF-8 with U+FFFD; get their bytes back.
+    const QString path = core::RecoverFileName(
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter));
     if (!path.isEmpty())
         OpenImageFile(path, true);
 }

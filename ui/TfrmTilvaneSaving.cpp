@@ -2,6 +2,7 @@
 // the output folder.
 #include "TfrmTilvane.h"
 
+#include "core/FileSystem.h"
 #include "core/SettingsStore.h"
 #include "output/SaveStamps.h"
 #include "ui/MainWindowHost.h"
@@ -37,7 +38,7 @@ QString AskSavePath(QWidget* parent, const QString& proposed, QString* filter) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     *filter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().front();
+    return core::RecoverFileName(dialog.selectedFiles().front());
 }
 
 } // namespace
@@ -124,7 +125,7 @@ void TfrmTilvane::btnBrowseClick() {
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select folder"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    output::SetOutputFolder(ws_, *host_, dialog.selectedFiles().front());
+    output::SetOutputFolder(ws_, *host_, core::RecoverFileName(dialog.selectedFiles().front()));
     refreshAfterSave();
 }
 

@@ -1,5 +1,6 @@
 // The hand-over between two real processes of the single-instance probe.
 
+#include "core/HandOverMessage.h"
 #include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -80,12 +81,13 @@ class SingleInstanceTest : public ::testing::Test {
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    static QString nextLine(QProcess& p) {
+    static QByteArray nextRawLine(QProcess& p) {
         while (!p.canReadLine())
             if (!p.waitForReadyRead(kWaitMs))
-                return QStringLiteral("<no line>");
-        return QString::fromUtf8(p.readLine()).chopped(1);
+                return "<no line>";
+        return p.readLine().chopped(1);
     }
+    static QString nextLine(QProcess& p) { return QString::fromUtf8(nextRawLine(p)); }
 
     /// Connects to the first instance as a raw client.
     std::unique_ptr<QLocalSocket> connectRaw() const {
@@ -122,6 +124,20 @@ TEST_F(SingleInstanceTest, PathIsHandedOverAndTheSecondStartEnds) {
     // A path that differs from a start word only in letter case is a path.
     EXPECT_EQ(runSecond({QStringLiteral("Debug")}), QStringLiteral("handed over\n"));
     EXPECT_EQ(nextLine(*first), QStringLiteral("open Debug"));
+
+    // A name from an old disk (a Latin-1 byte) behind a byte order mark arrives byte for
+    // byte. The shell passes the bytes, which QProcess would re-encode.
+    const QByteArray raw = "/scans/\xEF\xBB\xBF"
+                           "caf\xE9.jpg";
+    QProcess second;
+    second.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec \"$0\" \"$(printf '/scans/\\357\\273\\277caf\\351.jpg')\""),
+                  QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE)});
+    second.closeWriteChannel();
+    ASSERT_TRUE(second.waitForFinished(kWaitMs));
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("handed over\n"));
+    EXPECT_EQ(nextRawLine(*first), "open " + raw);
 }
 
 TEST_F(SingleInstanceTest, StartWordsEndTheSecondStartWithoutTellingTheFirst) {
@@ -145,11 +161,11 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) 
     // Holds a connection without sending anything while the other clients are served.
     auto silent = connectRaw();
 
-    const QByteArray oversized(SingleInstance::kMaxMessageBytes + 1, 'x');
+    const QByteArray oversized(tilvane::core::kMaxHandOverBytes + 1, 'x');
     const QByteArray cases[] = {
         Header(static_cast<quint32>(oversized.size())) + oversized,
-        Header(0xFFFFFFFFu),                   // a length nobody should allocate
-        Header(2) + QByteArray("\xFF\xFE", 2), // not UTF-8
+        Header(0xFFFFFFFFu),               // a length nobody should allocate
+        Header(3) + QByteArray("a\0b", 3), // no path holds a NUL
     };
     for (const QByteArray& bytes : cases) {
         const auto [closed, answer] = sendRaw(bytes);
@@ -162,7 +178,7 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) 
     EXPECT_EQ(answer, QByteArray(1, '\x06'));
     // The largest allowed message still arrives.
     const QString longest =
-        QStringLiteral("/") + QString(SingleInstance::kMaxMessageBytes - 1, QLatin1Char('p'));
+        QStringLiteral("/") + QString(tilvane::core::kMaxHandOverBytes - 1, QLatin1Char('p'));
     EXPECT_EQ(runSecond({longest}), QStringLiteral("handed over\n"));
     EXPECT_EQ(nextLine(*first), QStringLiteral("open ") + longest);
 

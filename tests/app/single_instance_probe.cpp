@@ -5,6 +5,7 @@
 // "open <path>". It ends when its standard input closes.
 
 #include "core/CommandLine.h"
+#include "core/FileName.h"
 #include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@
 namespace {
 
 void Print(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = tilvane::core::EncodeFileName(line) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
@@ -26,7 +27,8 @@ void Print(const QString& line) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace tilvane;
-    const core::TCommandLine commandLine = core::ParseCommandLine(app.arguments());
+    const QStringList arguments = core::DecodeArguments(argc, argv);
+    const core::TCommandLine commandLine = core::ParseCommandLine(arguments);
 
     ui::SingleInstance instance;
     if (instance.forwardToRunning(core::ForwardsToRunningInstance(commandLine) ? commandLine.path
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
         Print(QStringLiteral("handed over"));
         return 0;
     }
-    Print(QStringLiteral("running ") + app.arguments().value(1));
+    Print(QStringLiteral("running ") + arguments.value(1));
     QObject::connect(&instance, &ui::SingleInstance::openFileRequested,
                      [](const QString& path) { Print(QStringLiteral("open ") + path); });
     Print(instance.listen() ? QStringLiteral("listening") : QStringLiteral("not listening"));

@@ -1,8 +1,14 @@
 #include "core/CommandLine.h"
+#include "core/FileName.h"
+#include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tilvane::core;
 
@@ -72,4 +78,17 @@ TEST(CommandLine, AForwardedPathIsMadeAbsoluteHere) {
         ForwardedPath(ParseCommandLine({QStringLiteral("tilvane"), QStringLiteral("debug")}))
             .isEmpty());
     EXPECT_TRUE(ForwardedPath(ParseCommandLine({QStringLiteral("tilvane")})).isEmpty());
+}
+
+TEST(CommandLine, AForwardedPathKeepsTheBytesOfTheWorkingFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = EncodeFileName(dir.path()) + "/alb\xFC";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QString before = CurrentFolder();
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    const QString forwarded =
+        ForwardedPath(ParseCommandLine({QStringLiteral("tilvane"), QStringLiteral("p1.jpg")}));
+    ASSERT_EQ(::chdir(EncodeFileName(before).constData()), 0);
+    EXPECT_EQ(EncodeFileName(forwarded), folder + "/p1.jpg");
 }

@@ -1,4 +1,5 @@
 #include "core/FileName.h"
+#include "core/FileSystem.h"
 #include "core/InputFile.h"
 
 #include "core/ReadImageDPI.h"
@@ -88,4 +89,37 @@ TEST(InputFile, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
     QString reason;
     ASSERT_TRUE(file.open(DecodeFileName(latin1), &reason)) << reason.toStdString();
     EXPECT_EQ(file.size(), 2);
+}
+
+TEST(FileName, ANameFromAFileDialogGetsItsBytesBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = EncodeFileName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/caf\xE9").constData(), 0700), 0);
+    const int fd = ::open((root + "/caf\xE9/p\xFF.jpg").constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    for (const char* twin : {"/a\xE9", "/a\xE8"}) // two names that look alike
+        ASSERT_EQ(::mkdir((root + twin).constData(), 0700), 0);
+
+    const QString shown = QString(QChar::ReplacementCharacter);
+    const QString base = dir.path();
+    const struct {
+        QString fromDialog;
+        QByteArray bytes;
+    } cases[] = {
+        {base + "/caf" + shown + "/p" + shown + ".jpg", root + "/caf\xE9/p\xFF.jpg"},
+        // A name typed for saving stays as typed; its folder gets its bytes back.
+        {base + "/caf" + shown + "/new" + shown + ".jpg", root + "/caf\xE9/new\xEF\xBF\xBD.jpg"},
+        {base + "/caf" + shown, root + "/caf\xE9"},
+        // Two entries look the same: no guess.
+        {base + "/a" + shown, root + "/a\xEF\xBF\xBD"},
+        {base + "/plain.jpg", root + "/plain.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(EncodeFileName(RecoverFileName(c.fromDialog)), c.bytes);
+    }
+    EXPECT_EQ(DisplayFileName(DecodeFileName("caf\xE9 \xC3\xA9")),
+              QStringLiteral("caf") + shown + QStringLiteral(" ") + QChar(0xE9));
 }
