@@ -4,14 +4,15 @@
 // real 300 DPI sample scans. Decoding is the floor of the work of a page; detection should
 // stay a small fraction of it. For each page the bench also prints a fingerprint of the
 // detection result (maps, masks and shapes), so that a rework of the engine can be checked
-// for identical results on real scans as well.
+// for identical results on real scans as well. The enhanced detector is timed on the same
+// pages against the same decode.
 
+#include "bench/BenchJpeg.h"
 #include "detect/DetectSplits.h"
+#include "detect/enhanced/EnhancedDetection.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
 #include <benchmark/benchmark.h>
-
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,62 +29,12 @@
 #include <vector>
 
 using namespace tilvane::detect;
+using tilvane::bench::decodeJpeg;
+using tilvane::bench::encodeJpeg;
 using tilvane::pagegen::AlbumPageOptions;
 using tilvane::pagegen::GenerateAlbumPage;
 
 namespace {
-
-std::vector<unsigned char> encodeJpeg(const Bitmap24& page, int quality) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(page.width());
-    cinfo.image_height = static_cast<JDIMENSION>(page.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            reinterpret_cast<const JSAMPLE*>(page.row(static_cast<int>(cinfo.next_scanline))));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
-/// Decodes into `page`, which is (re)allocated only when its size differs from the file's.
-void decodeJpeg(const std::vector<unsigned char>& jpeg, Bitmap24& page) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    if (page.width() != w || page.height() != h)
-        page = Bitmap24(w, h);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
-        const int first = static_cast<int>(cinfo.output_scanline);
-        const int n = std::min(16, h - first);
-        for (int k = 0; k < n; ++k)
-            rows[k] = reinterpret_cast<JSAMPROW>(page.row(first + k));
-        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-}
 
 std::filesystem::path samplesDir() {
     if (const char* env = std::getenv("TILVANE_SAMPLES_DIR"))
@@ -203,6 +154,47 @@ void BM_DetectAgainstDecode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DetectAgainstDecode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+/// The enhanced detector on the same pages, against the same decode. Targets: at most the
+/// decode time at 300 DPI and at most half of it at 600 DPI.
+void BM_EnhancedAgainstDecode(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    state.SetLabel(f.name);
+    Bitmap24 decoded;
+    decodeJpeg(f.jpeg, decoded);
+    double bestDecode = 1e30, bestDetect = 1e30;
+    std::vector<TSplitShape> found;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        decodeJpeg(f.jpeg, decoded);
+        const double decodeMs = msSince(t0);
+        benchmark::DoNotOptimize(decoded.bits());
+
+        t0 = std::chrono::steady_clock::now();
+        found = tilvane::detect::enhanced::DetectEnhancedSplitShapes(f.page, {});
+        const double detectMs = msSince(t0);
+        state.SetIterationTime(detectMs / 1000);
+        bestDecode = std::min(bestDecode, decodeMs);
+        bestDetect = std::min(bestDetect, detectMs);
+    }
+    state.counters["decode_ms"] = bestDecode;
+    state.counters["detect_ms"] = bestDetect;
+    state.counters["detect_pct_of_decode"] = 100 * bestDetect / bestDecode;
+    state.counters["stamps"] = static_cast<double>(found.size());
+    std::printf("enhanced, %s (%dx%d): decode %.1f ms, enhanced detection %.1f ms = %.2f x "
+                "decode, %zu items\n",
+                f.name.c_str(), f.page.width(), f.page.height(), bestDecode, bestDetect,
+                bestDetect / bestDecode, found.size());
+}
+
+BENCHMARK(BM_EnhancedAgainstDecode)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)

@@ -29,6 +29,7 @@ struct Settings {
     int ShrinkExpandRatio = 10;
     bool PresPanelShown = false;
     bool ClipEdges = false;
+    bool EnhancedDetection = false; ///< the enhanced detector instead of the standard one
 
     // Set from the command line for this run only; never stored.
     bool DebugMode = false;

@@ -117,6 +117,8 @@ void LoadSettings(Settings& settings, const IniFile& ini) {
     settings.PresPanelShown =
         ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);
+    settings.EnhancedDetection =
+        ini.readBool(kOptions, QStringLiteral("EnhancedDetection"), d.EnhancedDetection);
 }
 
 bool SaveSettings(const Settings& s, const QString& dataFolder) {
@@ -151,6 +153,7 @@ void StoreSettings(const Settings& s, IniFile& ini) {
     ini.writeInteger(kParameters, QStringLiteral("ShrinkExpandRatio"), s.ShrinkExpandRatio);
     ini.writeBool(kOptions, QStringLiteral("PresPanelShown"), s.PresPanelShown);
     ini.writeBool(kOptions, QStringLiteral("ClipEdges"), s.ClipEdges);
+    ini.writeBool(kOptions, QStringLiteral("EnhancedDetection"), s.EnhancedDetection);
 }
 
 void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {

@@ -2,19 +2,26 @@
 
 #include "detect/DetectSplits.h"
 #include "detect/SplitFitting.h"
+#include "detect/enhanced/EnhancedDetection.h"
 #include "output/Naming.h"
 
 namespace tilvane::output {
 
 void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host) {
     core::PageDocument& doc = ws.doc;
-    std::optional<std::string> failure;
-    const std::vector<detect::TSplitShape> shapes = detect::DetectSplitShapes(
-        doc.PageBitmap, state,
-        [&host](int percent) { host.progressSet(percent, QStringLiteral("Finding splits")); },
-        &failure);
-    if (failure)
-        host.message(QString::fromStdString(*failure));
+    const bool enhanced = ws.settings.EnhancedDetection;
+    const auto progress = [&host](int percent) {
+        host.progressSet(percent, QStringLiteral("Finding splits"));
+    };
+    std::vector<detect::TSplitShape> shapes;
+    if (enhanced) {
+        shapes = detect::enhanced::DetectEnhancedSplitShapes(doc.PageBitmap, progress);
+    } else {
+        std::optional<std::string> failure;
+        shapes = detect::DetectSplitShapes(doc.PageBitmap, state, progress, &failure);
+        if (failure)
+            host.message(QString::fromStdString(*failure));
+    }
 
     doc.Splits.clear();
     for (const detect::TSplitShape& shape : shapes) {
@@ -26,8 +33,10 @@ void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::Engin
         frame.method = core::kMethodDetected;
     }
     OrderAndNameSplits(ws);
-    for (core::TFrame& frame : doc.Splits)
-        detect::GrowSplit(frame, doc.PageWidth, doc.PageHeight);
+    // The enhanced rectangles already hug the paper; growing them would take in background.
+    if (!enhanced)
+        for (core::TFrame& frame : doc.Splits)
+            detect::GrowSplit(frame, doc.PageWidth, doc.PageHeight);
 }
 
 } // namespace tilvane::output

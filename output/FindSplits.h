@@ -6,11 +6,16 @@
 
 namespace tilvane::output {
 
-/// Replaces the split list with the splits found on the page bitmap: detection on the
-/// reduced grid, a split per kept cluster, reading order and automatic names, then the page
-/// margins added to every split. Reports progress at 48 and 75 percent; a failure of the map
-/// builder is shown once and the run goes on with what was built. Expects the stamps of the
-/// old splits to be freed and PageWidth/PageHeight to be set.
+/// Replaces the split list with the splits found on the page bitmap by the detector the
+/// settings choose, then puts them into reading order and names them automatically.
+///
+/// Standard detection (the default): detection on the reduced grid, a split per kept cluster,
+/// and after naming the page margins added to every split; a failure of the map builder is
+/// shown once and the run goes on with what was built. Enhanced detection
+/// (`settings.EnhancedDetection`): the tight, possibly turned rectangles of the enhanced
+/// detector, which are not grown; `state` is left as it was. Either reports progress at 48
+/// and 75 percent. Expects the stamps of the old splits to be freed and PageWidth/PageHeight
+/// to be set.
 void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host);
 
 } // namespace tilvane::output

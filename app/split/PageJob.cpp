@@ -129,6 +129,7 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     core::Workspace ws;
     ws.settings = settings;
     ws.settings.AutoSplit = true;
+    ws.settings.EnhancedDetection = options.enhancedDetection;
     ws.settings.OutputFolder = options.outputFolder;
     if (options.fileFormat)
         ws.settings.FileFormat = *options.fileFormat;

@@ -37,6 +37,9 @@ QString SplitUsage() {
         "  --output DIR      folder the stamps are written to (default: the current folder)\n"
         "  --format FORMAT   jpg, tif, png or gif (default: the format chosen in Tilvane)\n"
         "  --quality N       JPEG quality, 20 to 100 (default: the quality chosen in Tilvane)\n"
+        "  --detector NAME   standard or enhanced (default: standard); enhanced also finds\n"
+        "                    small, touching and tilted stamps and stamps in stockbook strips,\n"
+        "                    and fits each rectangle closely, turned with its stamp\n"
         "  --detect-only     find the stamps but write no files\n"
         "  --json            print one JSON object per page on standard output\n"
         "  --jobs N          pages processed in parallel (default: the number of cores)\n"
@@ -83,7 +86,7 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
         const bool needsValue =
             name == QLatin1String("--output") || name == QLatin1String("--format") ||
             name == QLatin1String("--quality") || name == QLatin1String("--jobs") ||
-            name == QLatin1String("--memory");
+            name == QLatin1String("--memory") || name == QLatin1String("--detector");
         if (needsValue && !hasValue) {
             if (i + 1 >= arguments.size())
                 return usageError(name + QStringLiteral(" needs a value"));
@@ -124,6 +127,14 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
             if (!ok || mib < 1 || mib > (qint64{1} << 30))
                 return usageError(QStringLiteral("--memory must be a number of MiB, at least 1"));
             options.memoryBytes = mib << 20;
+        } else if (name == QLatin1String("--detector")) {
+            if (value == QLatin1String("standard"))
+                options.enhancedDetection = false;
+            else if (value == QLatin1String("enhanced"))
+                options.enhancedDetection = true;
+            else
+                return usageError(QStringLiteral("unknown detector '") + value +
+                                  QStringLiteral("' (use standard or enhanced)"));
         } else if (name == QLatin1String("--detect-only")) {
             options.detectOnly = true;
         } else if (name == QLatin1String("--json")) {

@@ -15,6 +15,7 @@ struct SplitOptions {
     std::optional<int> fileFormat; ///< 0 JPEG, 1 TIFF, 2 PNG, 3 GIF; else the user's setting
     std::optional<int> jpgQuality; ///< 20 to 100; else the user's setting
     bool detectOnly = false;
+    bool enhancedDetection = false; ///< --detector enhanced; the user's setting is not used
     bool json = false;
     bool overwrite = false;
     int jobs = 1;

@@ -421,6 +421,34 @@ TEST_F(SplitCliTest, DetectOnlyWritesNothing) {
     EXPECT_EQ(json[0][QStringLiteral("splits")].toArray().size(), SmallPages::kStampsPerPage);
 }
 
+TEST_F(SplitCliTest, TheDetectorOptionChoosesTheDetectorAndKeepsTheJsonShape) {
+    // The user's setting does not choose the detector of the command line.
+    writeSettings("[Options]\nEnhancedDetection=1\n");
+    const QString page = SmallPages::get().path(1);
+    auto splits = [&](const QStringList& extra) {
+        const Outcome r = run(QStringList{QStringLiteral("--detect-only"), QStringLiteral("--json")} + extra +
+                              QStringList{page});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const std::vector<QJsonObject> json = JsonPages(r.out);
+        return json.size() == 1 ? json[0][QStringLiteral("splits")].toArray() : QJsonArray();
+    };
+    const QJsonArray byDefault = splits({});
+    const QJsonArray standard = splits({QStringLiteral("--detector=standard")});
+    const QJsonArray enhanced = splits({QStringLiteral("--detector"), QStringLiteral("enhanced")});
+    EXPECT_EQ(byDefault, standard);
+    ASSERT_EQ(standard.size(), SmallPages::kStampsPerPage);
+    ASSERT_EQ(enhanced.size(), SmallPages::kStampsPerPage);
+    for (int i = 0; i < enhanced.size(); ++i) {
+        const QJsonObject e = enhanced[i].toObject(), s = standard[i].toObject();
+        EXPECT_EQ(e.keys(), s.keys());
+        EXPECT_EQ(e[QStringLiteral("name")], s[QStringLiteral("name")]);
+        EXPECT_EQ(e[QStringLiteral("corners")].toArray().size(), 4);
+        // Tight around the stamp instead of grown by a share of the page.
+        EXPECT_LT(e[QStringLiteral("width")].toDouble(), s[QStringLiteral("width")].toDouble());
+        EXPECT_LT(e[QStringLiteral("height")].toDouble(), s[QStringLiteral("height")].toDouble());
+    }
+}
+
 TEST_F(SplitCliTest, ABrokenPageIsNamedAndTheOtherPagesAreStillWritten) {
     const QByteArray good = ReadFile(SmallPages::get().path(2));
     const QString truncated = work_.path() + QStringLiteral("/truncated.jpg");
@@ -686,6 +714,8 @@ TEST_F(SplitCliTest, WrongUsageExitsWithTwoAndHelpWithZero) {
         {QStringLiteral("--jobs=two"), page},
         {page, QStringLiteral("--output")},
         {QStringLiteral("--json=yes"), page},
+        {QStringLiteral("--detector"), QStringLiteral("fancy"), page},
+        {page, QStringLiteral("--detector")},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -701,7 +731,7 @@ TEST_F(SplitCliTest, WrongUsageExitsWithTwoAndHelpWithZero) {
     EXPECT_TRUE(help.out.startsWith("Usage: tilvane-split [options] PAGE..."))
         << help.out.toStdString();
     for (const char* option :
-         {"--output", "--format", "--quality", "--detect-only", "--json", "--jobs", "--overwrite"})
+         {"--output", "--format", "--quality", "--detector", "--detect-only", "--json", "--jobs", "--overwrite"})
         EXPECT_TRUE(help.out.contains(option)) << option;
 }
 

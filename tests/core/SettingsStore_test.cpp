@@ -59,6 +59,7 @@ void ExpectDefaults(const Settings& s) {
     EXPECT_EQ(s.ShrinkExpandRatio, 10);
     EXPECT_FALSE(s.PresPanelShown);
     EXPECT_FALSE(s.ClipEdges);
+    EXPECT_FALSE(s.EnhancedDetection);
 }
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefaults) {
@@ -96,7 +97,8 @@ TEST_F(SettingsStoreTest, NewFileHoldsTheSectionsAndKeysInSaveOrder) {
                                              "ShowNumber=1\n"
                                              "RecommendVideos=1\n"
                                              "PresPanelShown=0\n"
-                                             "ClipEdges=0\n"));
+                                             "ClipEdges=0\n"
+                                             "EnhancedDetection=0\n"));
 }
 
 TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
@@ -121,6 +123,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     s.ShrinkExpandRatio = 15;
     s.PresPanelShown = true;
     s.ClipEdges = true;
+    s.EnhancedDetection = true;
     ASSERT_TRUE(SaveSettings(s, folder_));
     Settings r;
     LoadSettings(r, folder_);
@@ -144,6 +147,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     EXPECT_EQ(r.ShrinkExpandRatio, 15);
     EXPECT_TRUE(r.PresPanelShown);
     EXPECT_TRUE(r.ClipEdges);
+    EXPECT_TRUE(r.EnhancedDetection);
 }
 
 TEST_F(SettingsStoreTest, HundredthsAreReadAsFractionsAndWrittenBackRounded) {
@@ -214,7 +218,7 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     s.ProcessCount = 8;
     ASSERT_TRUE(SaveSettings(s, folder_));
     const QList<QByteArray> lines = readRaw(iniPath()).split('\n');
-    ASSERT_GE(lines.size(), 8);
+    ASSERT_GE(lines.size(), 14);
     EXPECT_EQ(lines[0], "; kept comment");
     EXPECT_EQ(lines[1], "[Options]");
     EXPECT_EQ(lines[2], "ShowNumber=0");
@@ -223,11 +227,12 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     EXPECT_EQ(lines[5], "RecommendVideos=1");
     EXPECT_EQ(lines[6], "PresPanelShown=0");
     EXPECT_EQ(lines[7], "ClipEdges=0");
-    EXPECT_EQ(lines[8], "");
-    EXPECT_EQ(lines[9], "[Parameters]");
-    EXPECT_EQ(lines[10], "ProcessCount=8");
-    EXPECT_EQ(lines[11], "Other=1");
-    EXPECT_EQ(lines[12], "ScanDPI=-1");
+    EXPECT_EQ(lines[8], "EnhancedDetection=0");
+    EXPECT_EQ(lines[9], "");
+    EXPECT_EQ(lines[10], "[Parameters]");
+    EXPECT_EQ(lines[11], "ProcessCount=8");
+    EXPECT_EQ(lines[12], "Other=1");
+    EXPECT_EQ(lines[13], "ScanDPI=-1");
     // The missing section comes last.
     EXPECT_TRUE(readRaw(iniPath()).endsWith(
         "[Calibration]\nAutoExpand=50\nCorner=75\nNoCorner=35\nAngle=8\nJPGQuality=80\n"));

@@ -1,9 +1,13 @@
 #include "core/DecodePage.h"
 #include "output/ProcessPage.h"
+#include "output/RedetectPage.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace tilvane;
 using tilvane::testing::ScriptedHost;
@@ -80,4 +84,42 @@ TEST(ProcessPage, WithoutAutomaticDetectionThePageArrivesWithoutSplits) {
     EXPECT_EQ(ws.doc.PageWidth, 2480);
     EXPECT_EQ(ws.settings.ProcessCount, 1);
     EXPECT_TRUE(host.progress.isEmpty()) << "the open progress display is left as it is";
+}
+
+TEST(ProcessPage, RedetectingFollowsTheChosenDetector) {
+    core::Workspace ws = loadedSample();
+    detect::TDetectionState state;
+    ScriptedHost host;
+    EXPECT_FALSE(output::RedetectPage(ws, state, host)) << "no page has been processed yet";
+    output::ProcessPage(ws, state, host, output::TPreviews::Skip);
+    const std::vector<core::TFrame> standard = ws.doc.Splits;
+    ASSERT_EQ(standard.size(), 12u);
+
+    // Enhanced: the same stamps in the same reading order, each rectangle tight inside the
+    // grown standard one, named and previewed like any detected split.
+    ws.settings.EnhancedDetection = true;
+    ASSERT_TRUE(output::RedetectPage(ws, state, host));
+    const core::PageDocument& doc = ws.doc;
+    ASSERT_EQ(doc.Splits.size(), 12u);
+    ASSERT_EQ(doc.PreviewImages.size(), 12u);
+    EXPECT_EQ(doc.selected, 0);
+    for (int i = 0; i < 12; ++i) {
+        const core::TFrame& f = doc.Splits[i];
+        const core::TFrame& s = standard[static_cast<std::size_t>(i)];
+        EXPECT_EQ(f.filename, QStringLiteral("stamps1_%1.jpg").arg(i + 1));
+        EXPECT_EQ(f.method, core::kMethodDetected);
+        EXPECT_LT(f.width * f.height, s.width * s.height) << i;
+        EXPECT_LT(std::fabs(f.centerpt.X - s.centerpt.X), s.width / 4) << i;
+        EXPECT_LT(std::fabs(f.centerpt.Y - s.centerpt.Y), s.height / 4) << i;
+    }
+
+    // Back to standard: exactly the first result again.
+    ws.settings.EnhancedDetection = false;
+    ASSERT_TRUE(output::RedetectPage(ws, state, host));
+    ASSERT_EQ(ws.doc.Splits.size(), standard.size());
+    for (std::size_t i = 0; i < standard.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(ws.doc.Splits[i].rotpts[k].X, standard[i].rotpts[k].X);
+            EXPECT_EQ(ws.doc.Splits[i].rotpts[k].Y, standard[i].rotpts[k].Y);
+        }
 }

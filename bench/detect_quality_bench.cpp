@@ -1,0 +1,140 @@
+// Detection quality on synthetic album pages of every scenario, the standard and the enhanced
+// detector side by side. Each page is generated with its true items, encoded as JPEG at
+// quality 90 and decoded again (detection sees what loading a scan gives it), then detected.
+// Found rectangles are matched one to one to the true ones by rotated-polygon IoU of at least
+// 0.5 (greedy, best pairs first); per scenario and overall the bench prints precision, recall
+// and F1, the mean IoU of matched pairs, and for tilted stamps the angle error of matched
+// pairs. The standard detector is scored on the splits the program makes of its shapes (after
+// the growth every detected split gets). Printed, never asserted.
+//
+//   detect_quality_bench [PAGES_PER_SCENARIO [SCENARIO]]
+//   (default 4 pages: 150, 200, 300 and 600 DPI; every scenario, or the one named)
+
+#include "bench/BenchJpeg.h"
+#include "detect/DetectSplits.h"
+#include "detect/SplitFitting.h"
+#include "detect/enhanced/EnhancedDetection.h"
+#include "tests/support/pagegen/ItemMatching.h"
+#include "tests/support/pagegen/ScenarioPages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace tilvane;
+using pagegen::Scenario;
+
+namespace {
+
+constexpr double kMinIoU = 0.5;
+
+struct Tally {
+    long truth = 0, found = 0, matched = 0;
+    double iouSum = 0;
+    std::vector<double> angleErrors; ///< matched items drawn turned
+
+    void add(const std::vector<pagegen::TrueItem>& items,
+             const std::vector<detect::TSplitShape>& shapes) {
+        const auto matches = pagegen::MatchItems(items, shapes, kMinIoU);
+        truth += static_cast<long>(items.size());
+        found += static_cast<long>(shapes.size());
+        matched += static_cast<long>(matches.size());
+        for (const auto& m : matches) {
+            iouSum += m.iou;
+            const pagegen::TrueItem& t = items[static_cast<std::size_t>(m.truth)];
+            if (t.angle != 0)
+                angleErrors.push_back(pagegen::AngleError(
+                    t.angle,
+                    static_cast<double>(shapes[static_cast<std::size_t>(m.found)].rotangle)));
+        }
+    }
+    void add(const Tally& o) {
+        truth += o.truth, found += o.found, matched += o.matched, iouSum += o.iouSum;
+        angleErrors.insert(angleErrors.end(), o.angleErrors.begin(), o.angleErrors.end());
+    }
+    double precision() const { return found ? static_cast<double>(matched) / found : 1.0; }
+    double recall() const { return truth ? static_cast<double>(matched) / truth : 1.0; }
+    double f1() const {
+        const double p = precision(), r = recall();
+        return p + r > 0 ? 2 * p * r / (p + r) : 0.0;
+    }
+    std::string text() const {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%4ld/%4ld/%4ld P %.3f R %.3f F1 %.3f IoU %.3f", found,
+                      matched, truth, precision(), recall(), f1(),
+                      matched ? iouSum / matched : 0.0);
+        return buf;
+    }
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::vector<detect::TSplitShape> Standard(const detect::Bitmap24& page) {
+    detect::TDetectionState state;
+    std::vector<detect::TSplitShape> shapes = detect::DetectSplitShapes(page, state, {}, nullptr);
+    for (detect::TSplitShape& s : shapes)
+        detect::GrowSplit(s, page.width(), page.height());
+    return shapes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    const int dpis[] = {150, 200, 300, 600};
+    std::printf("found/matched/true, precision, recall, F1 and mean IoU of matched pairs "
+                "(IoU >= %.1f, one to one)\n",
+                kMinIoU);
+    std::printf("%-16s | %-50s | %-50s\n", "scenario", "standard (splits as grown)", "enhanced");
+    Tally allStandard, allEnhanced;
+    double worstF1 = 1;
+    const auto start = std::chrono::steady_clock::now();
+    for (Scenario scenario : pagegen::kAllScenarios) {
+        if (argc > 2 && std::string(argv[2]) != pagegen::ScenarioName(scenario))
+            continue;
+        Tally standard, enhanced;
+        for (int i = 0; i < pages; ++i) {
+            const int dpi = dpis[i % 4];
+            const pagegen::ScenarioPage page =
+                pagegen::GenerateScenarioPage(scenario, dpi, static_cast<std::uint32_t>(i + 1));
+            detect::Bitmap24 decoded;
+            bench::decodeJpeg(bench::encodeJpeg(page.bitmap, 90), decoded);
+            standard.add(page.items, Standard(decoded));
+            enhanced.add(page.items, detect::enhanced::DetectEnhancedSplitShapes(decoded, {}));
+            if (std::getenv("TILVANE_QUALITY_VERBOSE")) {
+                Tally s, e;
+                s.add(page.items, Standard(decoded));
+                e.add(page.items, detect::enhanced::DetectEnhancedSplitShapes(decoded, {}));
+                std::printf("  page %d (%d DPI): %s | %s\n", i + 1, dpi, s.text().c_str(),
+                            e.text().c_str());
+            }
+        }
+        std::printf("%-16s | %-50s | %-50s\n", pagegen::ScenarioName(scenario),
+                    standard.text().c_str(), enhanced.text().c_str());
+        if (!enhanced.angleErrors.empty())
+            std::printf("%-16s   angle error of matched turned stamps: standard median %.2f, "
+                        "enhanced median %.3f max %.3f degrees (%zu stamps)\n",
+                        "", Median(standard.angleErrors), Median(enhanced.angleErrors),
+                        *std::max_element(enhanced.angleErrors.begin(), enhanced.angleErrors.end()),
+                        enhanced.angleErrors.size());
+        worstF1 = std::min(worstF1, enhanced.f1());
+        allStandard.add(standard);
+        allEnhanced.add(enhanced);
+    }
+    std::printf("%-16s | %-50s | %-50s\n", "overall", allStandard.text().c_str(),
+                allEnhanced.text().c_str());
+    std::printf("enhanced: overall F1 %.3f (target >= 0.97), lowest scenario F1 %.3f (target >= "
+                "0.9), median angle error %.3f degrees (target < 0.3)\n",
+                allEnhanced.f1(), worstF1, Median(allEnhanced.angleErrors));
+    std::printf("%d pages per scenario, %.1f s\n", pages,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return 0;
+}

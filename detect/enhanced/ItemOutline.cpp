@@ -1,0 +1,168 @@
+#include "detect/enhanced/ItemOutline.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tilvane::detect::enhanced {
+
+namespace {
+
+/// Walks from (x, y) one page pixel at a time by (dx, dy) while the next pixel differs from
+/// the background. Returns the last differing pixel, or nothing when the walk went on for
+/// more than `limit` steps. The page edge ends a walk like background does.
+std::optional<cv::Point> WalkOut(const Bitmap24& page, const WorkingGrid& grid,
+                                 const BackgroundModel& bg, cv::Point p, int dx, int dy,
+                                 int limit) {
+    auto differs = [&](int x, int y) {
+        const int cx = std::min(x / grid.k, grid.width - 1);
+        const int cy = std::min(y / grid.k, grid.height - 1);
+        return bg.foreground(page.pixel(x, y), cx, cy);
+    };
+    for (int steps = 0;; ++steps) {
+        const int nx = p.x + dx, ny = p.y + dy;
+        if (nx < 0 || ny < 0 || nx >= page.width() || ny >= page.height() || !differs(nx, ny))
+            return p;
+        if (steps >= limit)
+            return std::nullopt;
+        p = cv::Point(nx, ny);
+    }
+}
+
+/// The first pixel from `p` on, moving by (dx, dy) for at most `reach` pixels, that differs
+/// from the background.
+std::optional<cv::Point> FirstDiffering(const Bitmap24& page, const WorkingGrid& grid,
+                                        const BackgroundModel& bg, cv::Point p, int dx, int dy,
+                                        int reach) {
+    for (int i = 0; i < reach; ++i, p += cv::Point(dx, dy)) {
+        if (p.x < 0 || p.y < 0 || p.x >= page.width() || p.y >= page.height())
+            return std::nullopt;
+        const int cx = std::min(p.x / grid.k, grid.width - 1);
+        const int cy = std::min(p.y / grid.k, grid.height - 1);
+        if (bg.foreground(page.pixel(p.x, p.y), cx, cy))
+            return p;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ItemSpans SpansOfLabel(const cv::Mat& labels, int label, cv::Rect box) {
+    ItemSpans s;
+    s.box = box;
+    s.rowFirst.assign(static_cast<std::size_t>(box.height), -1);
+    s.rowLast.assign(static_cast<std::size_t>(box.height), -1);
+    s.columnFirst.assign(static_cast<std::size_t>(box.width), -1);
+    s.columnLast.assign(static_cast<std::size_t>(box.width), -1);
+    for (int j = 0; j < box.height; ++j) {
+        const int* row = labels.ptr<int>(box.y + j);
+        for (int i = 0; i < box.width; ++i) {
+            if (row[box.x + i] != label)
+                continue;
+            const int x = box.x + i, y = box.y + j;
+            auto& rf = s.rowFirst[static_cast<std::size_t>(j)];
+            auto& cf = s.columnFirst[static_cast<std::size_t>(i)];
+            if (rf < 0)
+                rf = x;
+            s.rowLast[static_cast<std::size_t>(j)] = x;
+            if (cf < 0)
+                cf = y;
+            s.columnLast[static_cast<std::size_t>(i)] = y;
+        }
+    }
+    return s;
+}
+
+std::optional<cv::RotatedRect> OutlineRectangle(const Bitmap24& page, const WorkingGrid& grid,
+                                                const BackgroundModel& bg, const ItemSpans& spans) {
+    const int k = grid.k;
+    // From one cell inside the item's cells to beyond its teeth: the cells stop up to a cell
+    // short of the paper edge, and teeth reach about 0.6 mm (a five-hundredth of an A4 side).
+    const int limit = 3 * k + 4 + std::max(page.width(), page.height()) / 500;
+    std::vector<cv::Point2f> points;
+    auto walkPair = [&](int first, int last, int across, bool rows) {
+        // Start one cell inside each end (or in the middle of a narrow span).
+        int a = (first + 1) * k, b = last * k - 1;
+        if (last - first < 2)
+            a = b = (first + last + 1) * k / 2;
+        const int along = rows ? 1 : 0;
+        auto at = [&](int pos) { return rows ? cv::Point(pos, across) : cv::Point(across, pos); };
+        const int dx = along, dy = 1 - along;
+        if (auto s = FirstDiffering(page, grid, bg, at(a), dx, dy, k + 1))
+            if (auto e = WalkOut(page, grid, bg, *s, -dx, -dy, limit))
+                points.emplace_back(rows ? cv::Point2f(e->x, e->y + 0.5f)
+                                         : cv::Point2f(e->x + 0.5f, e->y));
+        if (auto s = FirstDiffering(page, grid, bg, at(b), -dx, -dy, k + 1))
+            if (auto e = WalkOut(page, grid, bg, *s, dx, dy, limit))
+                points.emplace_back(rows ? cv::Point2f(e->x + 1.0f, e->y + 0.5f)
+                                         : cv::Point2f(e->x + 0.5f, e->y + 1.0f));
+    };
+    for (int j = 0; j < spans.box.height; ++j) {
+        const int first = spans.rowFirst[static_cast<std::size_t>(j)];
+        if (first < 0)
+            continue;
+        const int last = spans.rowLast[static_cast<std::size_t>(j)];
+        for (int dy = 0; dy < k; ++dy)
+            walkPair(first, last, (spans.box.y + j) * k + dy, true);
+    }
+    for (int i = 0; i < spans.box.width; ++i) {
+        const int first = spans.columnFirst[static_cast<std::size_t>(i)];
+        if (first < 0)
+            continue;
+        const int last = spans.columnLast[static_cast<std::size_t>(i)];
+        for (int dx = 0; dx < k; ++dx)
+            walkPair(first, last, (spans.box.x + i) * k + dx, false);
+    }
+    if (points.size() < 3)
+        return std::nullopt;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(points, hull);
+    if (hull.size() < 3)
+        return std::nullopt;
+    return cv::minAreaRect(hull);
+}
+
+double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const BackgroundModel& bg,
+                    const cv::RotatedRect& rect) {
+    const double angle = rect.angle * CV_PI / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double hw = rect.size.width / 2, hh = rect.size.height / 2;
+    if (!(hw > 0 && hh > 0))
+        return 0;
+    const cv::Rect box =
+        rect.boundingRect() & cv::Rect(0, 0, grid.width * grid.k, grid.height * grid.k);
+    std::array<std::vector<std::uint8_t>, 3> band;
+    std::vector<const std::uint8_t*> inner;
+    const int k = grid.k;
+    for (int cy = box.y / k; cy <= (box.y + box.height - 1) / k && cy < grid.height; ++cy)
+        for (int cx = box.x / k; cx <= (box.x + box.width - 1) / k && cx < grid.width; ++cx) {
+            const double px = cx * k + k / 2 + 0.5 - rect.center.x;
+            const double py = cy * k + k / 2 + 0.5 - rect.center.y;
+            const double u = std::fabs(c * px + s * py) / hw, v = std::fabs(-s * px + c * py) / hh;
+            const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * cx;
+            if (u <= 0.6 && v <= 0.6)
+                inner.push_back(p);
+            else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82)
+                for (int ch = 0; ch < 3; ++ch)
+                    band[static_cast<std::size_t>(ch)].push_back(p[ch]);
+        }
+    if (inner.empty() || band[0].empty())
+        return 0;
+    int paper[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        auto& v = band[static_cast<std::size_t>(ch)];
+        auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+        std::nth_element(v.begin(), mid, v.end());
+        paper[ch] = *mid;
+    }
+    const int ink = std::max(30, bg.threshold);
+    std::size_t printed = 0;
+    for (const std::uint8_t* p : inner)
+        printed +=
+            std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) > ink;
+    return static_cast<double>(printed) / static_cast<double>(inner.size());
+}
+
+} // namespace tilvane::detect::enhanced

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "detect/Bitmap24.h"
+
+#include <opencv2/core.hpp>
+
+namespace tilvane::detect::enhanced {
+
+/// The coarse grid the enhanced detector reasons on: each working cell stands for a block of
+/// `k` x `k` page pixels, cell (x, y) covering page columns [x k, x k + k) and rows
+/// [y k, y k + k). Page pixels beyond the last whole block belong to no cell.
+struct WorkingGrid {
+    int k = 1;
+    int width = 0;
+    int height = 0;
+};
+
+/// A grid of about a thousand cells along the longer page side (A4 at 100 DPI or finer):
+/// k = 1 up to 1999 page pixels, 2 up to 2999, and so on.
+WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight);
+
+/// What the page's background looks like: its expected colour per working cell (CV_8UC3,
+/// B G R, following uneven lighting and shadows), its dominant colour, and the L1 distance
+/// over B, G and R above which a single page pixel counts as something on the page.
+struct BackgroundModel {
+    cv::Mat colour;
+    TRGB32 dominant{};
+    int threshold = 0;
+
+    /// True when page pixel `p` in working cell (cx, cy) differs from the background.
+    bool foreground(TRGB32 p, int cx, int cy) const {
+        const std::uint8_t* b = colour.ptr<std::uint8_t>(cy) + 3 * cx;
+        return std::abs(p.B - b[0]) + std::abs(p.G - b[1]) + std::abs(p.R - b[2]) > threshold;
+    }
+};
+
+/// One page pixel per working cell, the one at the cell's centre (CV_8UC3). Single pixels
+/// keep the page's own noise, which sets the threshold.
+cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid);
+
+/// Estimates the background from the cell samples: the dominant colour, then per region of
+/// about 1/36 of the longer side the median of the samples that look like that colour under
+/// other lighting (or, on dark pages, lie near it), regions without enough of them filled from
+/// their neighbours, and the whole smoothly stretched over the grid.
+BackgroundModel EstimateBackground(const cv::Mat& samples);
+
+/// Counts per working cell the page pixels that match the background (CV_16U). A cell with
+/// fewer than k of them holds no complete background row or column, so a gap of one page
+/// pixel between two stamps keeps the cells it crosses apart.
+cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
+                              const BackgroundModel& background);
+
+} // namespace tilvane::detect::enhanced

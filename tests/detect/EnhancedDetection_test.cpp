@@ -1,0 +1,103 @@
+#include "detect/enhanced/EnhancedDetection.h"
+#include "tests/support/pagegen/ItemMatching.h"
+#include "tests/support/pagegen/ScenarioPages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tilvane::detect;
+using namespace tilvane::pagegen;
+using tilvane::detect::enhanced::DetectEnhancedSplitShapes;
+
+namespace {
+
+/// Every true item found once with IoU of at least 0.8, and nothing else found.
+void ExpectEveryItemFound(const ScenarioPage& page, const std::string& what) {
+    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+    const std::vector<ItemMatch> matches = MatchItems(page.items, found, 0.8);
+    EXPECT_EQ(matches.size(), page.items.size()) << what;
+    EXPECT_EQ(found.size(), page.items.size()) << what;
+    std::vector<bool> matched(page.items.size());
+    for (const ItemMatch& m : matches)
+        matched[static_cast<std::size_t>(m.truth)] = true;
+    for (std::size_t i = 0; i < page.items.size(); ++i)
+        EXPECT_TRUE(matched[i]) << what << ": item at " << page.items[i].cx << ","
+                                << page.items[i].cy << " (" << page.items[i].width << " x "
+                                << page.items[i].height << ") not found with IoU >= 0.8";
+}
+
+struct ScenarioCase {
+    Scenario scenario;
+    int dpi;
+    std::uint32_t seed;
+};
+
+class EnhancedScenario : public ::testing::TestWithParam<ScenarioCase> {};
+
+// Touching stamps (gaps of 0 to 2 pixels) must come out as separate splits, blocks and sheets
+// as one split each, stockbook strip edges and paper slips as none.
+TEST_P(EnhancedScenario, FindsEveryItemOnceAndNothingElse) {
+    const ScenarioCase c = GetParam();
+    ExpectEveryItemFound(GenerateScenarioPage(c.scenario, c.dpi, c.seed),
+                         std::string(ScenarioName(c.scenario)) + " at " + std::to_string(c.dpi) +
+                             " DPI, seed " + std::to_string(c.seed));
+}
+
+// 150 DPI keeps the pages small enough for the sanitizer build; the bench covers the rest.
+INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
+                         ::testing::Values(ScenarioCase{Scenario::Backgrounds, 150, 6},
+                                           ScenarioCase{Scenario::WhiteOnWhite, 150, 1},
+                                           ScenarioCase{Scenario::Tiny, 150, 1},
+                                           ScenarioCase{Scenario::Touching, 150, 4},
+                                           ScenarioCase{Scenario::Many, 150, 1},
+                                           ScenarioCase{Scenario::Stockbook, 150, 2},
+                                           ScenarioCase{Scenario::BusyPaper, 150, 1},
+                                           ScenarioCase{Scenario::Tilted, 150, 1},
+                                           ScenarioCase{Scenario::Blocks, 150, 1},
+                                           ScenarioCase{Scenario::SouvenirSheets, 150, 1}),
+                         [](const ::testing::TestParamInfo<ScenarioCase>& info) {
+                             std::string name = ScenarioName(info.param.scenario);
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
+    for (double angle : {-30.0, -12.5, 4.0, 21.0, 30.0}) {
+        const ScenarioPage page = GenerateSingleStampPage(200, angle, TRGB32{200, 232, 245}, 3);
+        const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+        ASSERT_EQ(found.size(), 1u) << angle;
+        EXPECT_LE(AngleError(angle, static_cast<double>(found[0].rotangle)), 0.5) << angle;
+        EXPECT_GE(RotatedIoU(page.items[0], found[0]), 0.9) << angle;
+        // The stamp comes out upright: the sides nearest to the page axes are its own.
+        EXPECT_NEAR(static_cast<double>(found[0].width), page.items[0].width, 4) << angle;
+        EXPECT_NEAR(static_cast<double>(found[0].height), page.items[0].height, 4) << angle;
+    }
+}
+
+TEST(EnhancedDetection, EmptyAndSingleColourPagesGiveNoSplits) {
+    std::vector<int> progress;
+    EXPECT_TRUE(
+        DetectEnhancedSplitShapes(Bitmap24(), [&](int p) { progress.push_back(p); }).empty());
+    EXPECT_EQ(progress, (std::vector<int>{48, 75}));
+    for (TRGB32 colour : {TRGB32{255, 255, 255}, TRGB32{0, 0, 0}, TRGB32{40, 180, 90}})
+        EXPECT_TRUE(DetectEnhancedSplitShapes(Bitmap24(1240, 1754, colour), {}).empty());
+}
+
+TEST(EnhancedDetection, HostilePageShapesGiveNoSplits) {
+    // Each side at the limit of a page with the other side as small as it gets, and pages too
+    // small to hold a stamp; none may crash or allocate more than a page-sized map.
+    const std::pair<int, int> shapes[] = {{1, 65535}, {65535, 1}, {1, 1},
+                                          {3, 2},     {15, 15},   {40, 65535}};
+    for (auto [w, h] : shapes) {
+        Bitmap24 page(w, h, TRGB32{255, 255, 255});
+        for (int y = 0; y < h; y += 7)
+            page.setPixel(w / 2, y, TRGB32{0, 0, 200});
+        EXPECT_TRUE(DetectEnhancedSplitShapes(page, {}).empty()) << w << " x " << h;
+    }
+}
+
+} // namespace
