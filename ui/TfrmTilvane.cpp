@@ -467,6 +467,7 @@ void TfrmTilvane::applyControlState(const ControlState& s) {
     menus_->mnuShowSplitDisabled->setChecked(!s.showNumber);
     menus_->mnuIPEnabled->setChecked(s.infoPopup);
     menus_->mnuIPDisabled->setChecked(!s.infoPopup);
+    menus_->mnuEnhanced->setChecked(ws_.settings.EnhancedDetection);
     menus_->mnuSaveSeparately->setVisible(s.saveSeparatelyVisible);
     menus_->mnuSaveSeparately->setEnabled(s.saveSeparatelyEnabled);
     bevel_->setVisible(s.bevel);

@@ -150,6 +150,7 @@ class TfrmTilvane : public QMainWindow,
     void mnuExpertClick();
     void setInfoPopup(bool on);
     void setShowNumber(bool on);
+    void mnuEnhancedClick();
     // Saving (TfrmTilvaneSaving.cpp).
     void btnSaveClick();
     void mnuSaveSeparatelyClick();

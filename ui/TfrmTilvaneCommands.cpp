@@ -56,6 +56,7 @@ void TfrmTilvane::buildMenus() {
     connect(m.mnuShowSplitDisabled, &QAction::triggered, this, [this] { setShowNumber(false); });
     connect(m.mnuIPEnabled, &QAction::triggered, this, [this] { setInfoPopup(true); });
     connect(m.mnuIPDisabled, &QAction::triggered, this, [this] { setInfoPopup(false); });
+    connect(m.mnuEnhanced, &QAction::triggered, this, &TfrmTilvane::mnuEnhancedClick);
     connect(m.mnuDebug3, &QAction::triggered, this, &TfrmTilvane::mnuDebug3Click);
     connect(m.mnuSaveAll, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
     connect(m.mnuSaveAll2Target, &QAction::triggered, this, &TfrmTilvane::btnSaveClick);
@@ -138,6 +139,21 @@ void TfrmTilvane::setInfoPopup(bool on) {
 void TfrmTilvane::setShowNumber(bool on) {
     ws_.settings.ShowNumber = on;
     DrawGUI();
+    ValidateControls();
+}
+
+void TfrmTilvane::mnuEnhancedClick() {
+    CommitFileNameEdit();
+    // Switching finds the stamps of the open page again: their edits and names would go.
+    if (!core::ConfirmUnsaved(ws_.doc, *host_)) {
+        ValidateControls(); // the check mark goes back
+        return;
+    }
+    ws_.settings.EnhancedDetection = !ws_.settings.EnhancedDetection;
+    if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
+        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+    if (!ws_.doc.PageBitmap.isEmpty())
+        Redetect();
     ValidateControls();
 }
 

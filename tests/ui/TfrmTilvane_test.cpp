@@ -1,7 +1,9 @@
 #include "core/EngineHost.h"
+#include "core/SettingsStore.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/pagegen/ScenarioPages.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
 #include "ui/main/MainMenus.h"
@@ -406,5 +408,39 @@ TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBa
     QTest::keyRelease(&app.window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(doc.Splits[0].filename, firstName);
     for (core::TFrame& f : doc.Splits)
+        f.changed = false;
+}
+
+TEST_F(MainWindow, EnhancedDetectionIsSwitchedInTheOptionsMenuAndFindsTheStampsAgain) {
+    MessageBoxAnswerer boxes;
+    Started app({});
+    // Stamps with gaps of 0 to 2 pixels: the standard detector joins some of them.
+    pagegen::ScenarioPage page = pagegen::GenerateScenarioPage(pagegen::Scenario::Touching, 150, 3);
+    const int truth = static_cast<int>(page.items.size());
+    app.window.AcceptScannedPage(std::move(page.bitmap), 150);
+    core::Workspace& ws = app.window.workspace();
+    const int standard = static_cast<int>(ws.doc.Splits.size());
+    ASSERT_LT(standard, truth);
+    QAction* entry = app.window.menus().mnuEnhanced;
+    EXPECT_FALSE(entry->isChecked());
+
+    // The stamps are not saved: declining the question changes nothing.
+    boxes.answers = {QMessageBox::No};
+    entry->trigger();
+    EXPECT_FALSE(ws.settings.EnhancedDetection);
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_EQ(static_cast<int>(ws.doc.Splits.size()), standard);
+
+    boxes.answers = {QMessageBox::Yes};
+    entry->trigger();
+    EXPECT_TRUE(ws.settings.EnhancedDetection);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(static_cast<int>(ws.doc.Splits.size()), truth);
+    EXPECT_EQ(app.window.undoStack().count(), 0);
+    core::Settings stored;
+    core::LoadSettings(stored, ws.dataFolder);
+    EXPECT_TRUE(stored.EnhancedDetection);
+
+    for (core::TFrame& f : ws.doc.Splits)
         f.changed = false;
 }

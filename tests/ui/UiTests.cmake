@@ -1,3 +1,3 @@
 # Widget tests run real widgets on the offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-tilvane_add_gtests(ui tilvane_ui tilvane_testsupport Qt6::Test)
+tilvane_add_gtests(ui tilvane_ui tilvane_testsupport tilvane_pagegen Qt6::Test)

@@ -63,6 +63,9 @@ MainMenus::MainMenus(QWidget* owner) {
                           QStringLiteral("Set file format and quality"));
     mnuBasefilename = Item(pmOptions, QStringLiteral("mnuBasefilename"),
                            QStringLiteral("Base filename settings"));
+    mnuEnhanced =
+        Item(pmOptions, QStringLiteral("mnuEnhanced"), QStringLiteral("Enhanced detection"));
+    mnuEnhanced->setCheckable(true);
     QMenu* numbers = NewMenu(QStringLiteral("mnuShowSplit"), owner);
     numbers->setTitle(QStringLiteral("Show stamp numbers"));
     pmOptions->addMenu(numbers);

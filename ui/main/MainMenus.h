@@ -23,6 +23,7 @@ struct MainMenus {
     QMenu* pmOptions;
     QAction* mnuChooseScanner2;
     QAction* mnuOutput;
+    QAction* mnuEnhanced; ///< checked: the enhanced detector finds the stamps
     QAction* mnuSaveFormat2;
     QAction* mnuBasefilename;
     QAction* mnuShowSplitEnabled;
