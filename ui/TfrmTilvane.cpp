@@ -13,6 +13,7 @@
 #include "ui/TfrmSplash.h"
 #include "ui/dialogs/TfrmBaseFilename.h"
 #include "ui/dialogs/TfrmFileFormat.h"
+#include "ui/finetune/TfrmFineTune.h"
 #include "ui/main/AppCursors.h"
 #include "ui/main/BusyCursor.h"
 #include "ui/main/ControlState.h"
@@ -20,6 +21,7 @@
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/zoom/TfrmZoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,10 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     // The settings dialogs exist from the start, as the window's other forms do.
     frmBaseFilename_ = new TfrmBaseFilename(*host_, this);
     frmFileFormat_ = new TfrmFileFormat(this);
+    frmZoom_ = new TfrmZoom(this);
+    frmFineTune_ = new TfrmFineTune(ws_.doc, *this, this);
+    connect(menus_->mnuFinetune, &QAction::triggered, this, &TfrmTilvane::OpenFineTune);
+    connect(menus_->mnuZoom, &QAction::triggered, this, &TfrmTilvane::mnuZoomClick);
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
     FormCreate();

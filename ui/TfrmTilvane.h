@@ -3,6 +3,8 @@
 #include "core/PageLoader.h"
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
+#include "output/Splitter.h"
+#include "ui/finetune/FineTuneHost.h"
 #include "ui/main/SplitHistory.h"
 #include "ui/pageview/PageViewHost.h"
 #include "ui/preview/PreviewPanelHost.h"
@@ -33,6 +35,8 @@ class PageView;
 class PreviewPanel;
 class TfrmBaseFilename;
 class TfrmFileFormat;
+class TfrmFineTune;
+class TfrmZoom;
 class ScanService;
 class TfrmSplash;
 struct ControlState;
@@ -48,7 +52,8 @@ struct MainMenus;
 class TfrmTilvane : public QMainWindow,
                     private PageViewHost,
                     private PreviewPanelHost,
-                    private SplitHistoryTarget {
+                    private SplitHistoryTarget,
+                    private FineTuneHost {
     Q_OBJECT
   public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.
@@ -100,6 +105,8 @@ class TfrmTilvane : public QMainWindow,
     PreviewPanel* previewPanel() const { return sbPreview_; }
     QPlainTextEdit* activityLog() const { return mLog_; }
     MainMenus& menus() { return *menus_; }
+    TfrmFineTune* fineTuneDialog() const { return frmFineTune_; }
+    TfrmZoom* zoomWindow() const { return frmZoom_; }
     QUndoStack& undoStack() { return *undoStack_; }
 
   signals:
@@ -167,6 +174,10 @@ class TfrmTilvane : public QMainWindow,
     void SplitClicked(int frame) override;
     void SplitRightPressed(int frame) override;
     void FineTuneRequested() override;
+    void OpenFineTune();
+    void mnuZoomClick();
+    /// Extracts split `i` at full size with `antiAlias` and shows it in the zoom window.
+    void zoomInto(int i, output::TASAntiAlias antiAlias);
     void SplitMenuRequested(const QPoint& globalPos) override;
     void pmFramePopup();
     void changeSelectedImage(const std::function<void(core::TFrame&)>& change,
@@ -192,6 +203,9 @@ class TfrmTilvane : public QMainWindow,
     void RecordEdit(const QString& text);
     void RestoreSnapshot(const SplitSnapshot& snapshot) override;
     void SplitEditStarted() override;
+    // The fine-tune dialog's changes (FineTuneHost, TfrmTilvaneEditing.cpp).
+    void FineTuneEditStarted() override;
+    void ApplyFineTune(int frame, const QString& undoText) override;
 
     // Debug map viewer.
     void buildDebugControls(QWidget* toolbar);
@@ -206,6 +220,8 @@ class TfrmTilvane : public QMainWindow,
     std::unique_ptr<MainMenus> menus_;
     TfrmBaseFilename* frmBaseFilename_ = nullptr;
     TfrmFileFormat* frmFileFormat_ = nullptr;
+    TfrmZoom* frmZoom_ = nullptr;
+    TfrmFineTune* frmFineTune_ = nullptr;
     ScanService* scanner_ = nullptr;
     bool shownOnce_ = false;
     bool closing_ = false;

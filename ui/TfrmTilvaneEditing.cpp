@@ -5,12 +5,18 @@
 #include "output/Naming.h"
 #include "output/Splitter.h"
 #include "ui/MainWindowHost.h"
+#include "ui/finetune/FineTuneGeometry.h"
+#include "ui/finetune/TfrmFineTune.h"
+#include "ui/main/BusyCursor.h"
 #include "ui/main/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/zoom/TfrmZoom.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
+#include <QSplitter>
 
 #include <functional>
 
@@ -77,7 +83,71 @@ void TfrmTilvane::SplitRightPressed(int frame) {
 }
 
 void TfrmTilvane::FineTuneRequested() {
-    // The fine-tune dialog opens here once it exists.
+    OpenFineTune();
+}
+
+void TfrmTilvane::OpenFineTune() {
+    const core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    // Beside the split's top-right corner as the page view shows it.
+    FineTunePlacement p;
+    p.topRight = doc.Splits[doc.selected].rotpts[1];
+    p.rx = imUser_->rx();
+    p.lowerPanelLeft = splitter_->parentWidget()->mapTo(this, QPoint(0, 0)).x();
+    p.pagePanelTop = pnSrc_->mapTo(this, QPoint(0, 0)).y();
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    p.clientOrigin = {origin.x(), origin.y()};
+    const QRect screenArea = screen()->availableGeometry();
+    p.screenLeft = screenArea.left();
+    p.screenTop = screenArea.top();
+    p.screenWidth = screenArea.width();
+    p.screenHeight = screenArea.height();
+    // The whole dialog, its frame included, stays on the screen; the frame is known once
+    // the dialog has its window.
+    frmFineTune_->winId();
+    p.dialogWidth = frmFineTune_->frameGeometry().width();
+    p.dialogHeight = frmFineTune_->frameGeometry().height();
+    const TIntPoint at = FineTunePosition(p);
+    frmFineTune_->ShowFineTune(doc.selected, at.X, at.Y);
+}
+
+void TfrmTilvane::FineTuneEditStarted() {
+    CommitFileNameEdit();
+    BeginEdit();
+}
+
+void TfrmTilvane::ApplyFineTune(int frame, const QString& undoText) {
+    // As after a mouse edit: the stamp again at preview size (its name checked anew), the
+    // change recorded, both panels and the controls brought up to date.
+    output::Split(ws_, *host_, frame, output::TASAntiAlias::aaNone, true);
+    RecordEdit(undoText);
+    DrawGUI();
+    DrawPreview();
+    ValidateControls();
+}
+
+void TfrmTilvane::mnuZoomClick() {
+    if (ws_.doc.selected < 0)
+        return;
+    zoomInto(ws_.doc.selected, output::TASAntiAlias::aaNone);
+}
+
+void TfrmTilvane::zoomInto(int i, output::TASAntiAlias antiAlias) {
+    core::PageDocument& doc = ws_.doc;
+    if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
+        return;
+    bool extracted = false;
+    {
+        BusyCursor busy;
+        extracted = output::Split(ws_, *host_, i, antiAlias, false);
+    }
+    DrawPreview();
+    // A split that cannot be extracted (no area) has nothing to show.
+    if (!extracted || i >= static_cast<int>(doc.StampBitmaps.size()) || !doc.StampBitmaps[i])
+        return;
+    frmZoom_->AssignStamp(*doc.StampBitmaps[i]);
+    frmZoom_->ShowZoomed(i);
 }
 
 void TfrmTilvane::SplitMenuRequested(const QPoint& globalPos) {

@@ -49,8 +49,7 @@ void TfrmTilvane::PreviewTurnStamp(int i, core::TRotations newTurn) {
 void TfrmTilvane::PreviewDoubleClicked(int i) {
     if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
         return;
-    // The zoom window shows the stamp at full size; it opens here once it exists.
-    output::Split(ws_, *host_, i, output::TASAntiAlias::aaResample, false);
+    zoomInto(i, output::TASAntiAlias::aaResample);
 }
 
 void TfrmTilvane::PreviewMenuRequested(int i, const QPoint& globalPos) {

@@ -1,0 +1,68 @@
+// The zoom window's sizes for each mode, computed in the order the window has always used.
+#include "ui/zoom/ZoomSizes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilvane;
+using ui::TZoomMode;
+using ui::ZoomSize;
+
+TEST(ZoomedSize, EachModeGivesItsSize) {
+    struct Case {
+        const char* what;
+        TZoomMode mode;
+        int w, h, clientW, clientH, percent;
+        ZoomSize expected;
+    } cases[] = {
+        {"100% keeps the bitmap's size",
+         TZoomMode::zm100,
+         1000,
+         500,
+         300,
+         200,
+         50,
+         {1000, 500, false}},
+        {"fit to height, 600 high",
+         TZoomMode::zmFitHeight,
+         1000,
+         500,
+         900,
+         600,
+         50,
+         {1160, 580, true}},
+        {"fit to width, 820 wide",
+         TZoomMode::zmFitWidth,
+         1000,
+         500,
+         820,
+         600,
+         50,
+         {800, 400, true}},
+        {"50 percent", TZoomMode::zmPercent, 1000, 500, 900, 600, 50, {500, 250, true}},
+        {"percentages are cut, not rounded",
+         TZoomMode::zmPercent,
+         333,
+         201,
+         900,
+         600,
+         15,
+         {49, 30, true}},
+        // 55 * 580 / 1100 is exactly 29, but the ratio 580 / 1100 is taken first and lies a
+        // hair below its true value.
+        {"the ratio first", TZoomMode::zmFitHeight, 55, 1100, 900, 600, 50, {28, 580, true}},
+        // 19 * (580 / 190) in extended precision lies below 58 (in double it rounds to 58).
+        {"extended precision", TZoomMode::zmFitHeight, 19, 190, 900, 600, 50, {57, 580, true}},
+        {"a scroll box smaller than the margin",
+         TZoomMode::zmFitWidth,
+         1000,
+         500,
+         15,
+         600,
+         50,
+         {0, 0, true}},
+        {"no bitmap", TZoomMode::zmFitHeight, 0, 0, 900, 600, 50, {0, 0, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::ZoomedSize(c.mode, c.w, c.h, c.clientW, c.clientH, c.percent), c.expected)
+            << c.what;
+}
