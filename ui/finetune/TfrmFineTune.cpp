@@ -64,7 +64,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 } // namespace
 
 TfrmFineTune::TfrmFineTune(core::PageDocument& doc, FineTuneHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), doc_(doc), host_(host) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      doc_(doc), host_(host) {
     setObjectName(QStringLiteral("frmFineTune"));
     setWindowTitle(QStringLiteral("Finetune clipping and rotation"));
     setModal(true);
