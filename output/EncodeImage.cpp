@@ -15,9 +15,9 @@ bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int j
     try {
         switch (format) {
         case core::TFileFormat::sffTIFF:
-            return EncodeTiff(bitmap, out, reason);
+            return EncodeTiff(bitmap, dpi, out, reason);
         case core::TFileFormat::sffPNG:
-            return EncodePng(bitmap, out, reason);
+            return EncodePng(bitmap, dpi, out, reason);
         case core::TFileFormat::sffGIF:
             return EncodeGif(bitmap, out, reason);
         case core::TFileFormat::sffJPEG:

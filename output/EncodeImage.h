@@ -8,10 +8,11 @@
 
 namespace tilvane::output {
 
-/// Encodes a stamp or page bitmap in one of the output formats. `jpgQuality` and `dpi`
-/// are used by JPEG only (density written in the JFIF header, low 16 bits, unit inches);
-/// any format value outside the enumeration is taken as JPEG. Returns false with a reason
-/// when the bitmap is empty or the encoder fails.
+/// Encodes a stamp or page bitmap in one of the output formats. `jpgQuality` is used by
+/// JPEG only. `dpi` is the resolution in dots per inch: JPEG stores its low 16 bits in the
+/// JFIF header, TIFF as XResolution/YResolution in inches, PNG as pHYs in pixels per metre;
+/// GIF has no such field. Any format value outside the enumeration is taken as JPEG.
+/// Returns false with a reason when the bitmap is empty or the encoder fails.
 bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int jpgQuality, int dpi,
                  QByteArray* out, QString* reason);
 

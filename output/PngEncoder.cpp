@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -14,6 +15,7 @@ struct PngWriteJob {
     png_structp png;
     png_infop info;
     std::vector<png_byte>* bytes; // owned by the caller, outside the jump's reach
+    int dpi;
     char message[256];
 };
 
@@ -49,6 +51,10 @@ bool writePng(PngWriteJob* job, const detect::Bitmap24* bitmap) {
                  static_cast<png_uint_32>(bitmap->height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
+    if (job->dpi > 0) {
+        const png_uint_32 ppm = PixelsPerMetre(job->dpi);
+        png_set_pHYs(png, job->info, ppm, ppm, PNG_RESOLUTION_METER);
+    }
     png_write_info(png, job->info);
     png_set_bgr(png);
     for (int y = 0; y < bitmap->height(); ++y)
@@ -59,7 +65,15 @@ bool writePng(PngWriteJob* job, const detect::Bitmap24* bitmap) {
 
 } // namespace
 
-bool EncodePng(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason) {
+std::uint32_t PixelsPerMetre(int dpi) {
+    if (dpi <= 0)
+        return 0;
+    // An inch is 0.0254 m exactly; the chunk holds at most 2^31 - 1.
+    const long double ppm = std::nearbyint(static_cast<long double>(dpi) * 10000 / 254);
+    return ppm > 2147483647.0L ? 2147483647u : static_cast<std::uint32_t>(ppm);
+}
+
+bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason) {
     out->clear();
     if (bitmap.isEmpty()) {
         *reason = QStringLiteral("cannot write an empty image");
@@ -68,6 +82,7 @@ bool EncodePng(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason)
     std::vector<png_byte> bytes;
     PngWriteJob job{};
     job.bytes = &bytes;
+    job.dpi = dpi;
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);

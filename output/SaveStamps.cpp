@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "output/EncodeImage.h"
 #include "output/Naming.h"
+#include "output/SinglePhotoPath.h"
 #include "output/Splitter.h"
 #include "output/WriteFileAtomically.h"
 
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace tilvane::output {
 
@@ -19,12 +23,37 @@ namespace {
 
 using core::TFileNameResult;
 
-bool endsWithAny(const QString& path, std::initializer_list<const char*> endings) {
-    const QString tail = path.right(4).toUpper();
-    for (const char* e : endings)
-        if (tail == QLatin1String(e))
-            return true;
-    return false;
+/// Once a stamp is encoded its full-size bitmap is of no further use; a page of 30 stamps at
+/// 600 DPI would otherwise keep some hundred megabytes after "Save all". What stays is the
+/// preview (drawn from the full-size image), with the stamp's own size.
+void KeepPreviewSizedStamp(core::PageDocument& doc, int index) {
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= doc.StampBitmaps.size() || i >= doc.PreviewImages.size() || !doc.StampBitmaps[i] ||
+        !doc.PreviewImages[i])
+        return;
+    const core::TASBitmap& full = *doc.StampBitmaps[i];
+    const detect::Bitmap24& preview = *doc.PreviewImages[i];
+    if (full.byteCount() <= preview.byteCount())
+        return; // a small stamp is its own preview or smaller
+    try {
+        auto small = std::make_unique<core::TASBitmap>(preview.width(), preview.height());
+        std::memcpy(small->bits(), preview.bits(), preview.byteCount());
+        small->OutWidth = full.OutWidth;
+        small->OutHeight = full.OutHeight;
+        doc.StampBitmaps[i] = std::move(small);
+    } catch (const std::bad_alloc&) {
+        doc.StampBitmaps[i].reset(); // the preview still shows the stamp
+    }
+}
+
+/// The pictures folder is the output folder of a fresh account, which may not have one yet;
+/// only that default is made, never a folder the user chose.
+void MakeDefaultOutputFolder(core::Workspace& ws, core::EngineHost& host) {
+    const QString folder = core::WithTrailingSeparator(ws.settings.OutputFolder);
+    if (folder != core::MyPicturesFolder() || QFileInfo(folder).isDir())
+        return;
+    if (core::ForceFolder(folder))
+        host.log(QStringLiteral("Output folder created: ") + folder);
 }
 
 } // namespace
@@ -40,31 +69,30 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     if (path.isEmpty())
         replace = doc.Splits[index].nameinfo == TFileNameResult::fnAvailable ? TReplace::Never
                                                                              : TReplace::Allowed;
-    Split(ws, host, index, TASAntiAlias::aaResample, false);
+    QString reason;
+    // A failed extraction leaves the preview-sized stamp in place: it must never be written
+    // as if it were the stamp.
+    const bool extracted = Split(ws, host, index, TASAntiAlias::aaResample, false, &reason);
     core::TFrame& frame = doc.Splits[index];
 
     const QString target =
         path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
                        : path;
-    QString reason;
     QByteArray bytes;
-    const core::TASBitmap* stamp =
-        index < static_cast<int>(doc.StampBitmaps.size()) ? doc.StampBitmaps[index].get() : nullptr;
-    bool ok = stamp != nullptr && !stamp->isEmpty();
-    if (!ok)
-        reason = QStringLiteral("the stamp has no image");
+    bool ok = extracted;
     if (ok)
-        ok = EncodeImage(*stamp, static_cast<core::TFileFormat>(ws.settings.FileFormat),
+        ok = EncodeImage(*doc.StampBitmaps[index],
+                         static_cast<core::TFileFormat>(ws.settings.FileFormat),
                          ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason);
+    if (extracted)
+        KeepPreviewSizedStamp(doc, index);
     if (ok)
         ok = WriteFileAtomically(target, bytes, &reason, replace);
     if (!ok) {
         frame.nameinfo = TFileNameResult::fnInvalid;
-        QString text =
-            QStringLiteral("Could not save the stamp ") + frame.filename + QLatin1Char('!');
+        const QString text = QStringLiteral("Could not save the stamp ") + target +
+                             QStringLiteral(" (") + reason + QStringLiteral(")!");
         host.error(text);
-        if (!reason.isEmpty())
-            text += QStringLiteral(" (") + reason + QLatin1Char(')');
         host.log(text);
         return false;
     }
@@ -118,7 +146,9 @@ TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
                                                    "Do you want to overwrite it?")))
         return TSaveAllResult::Declined;
 
-    const int count = static_cast<int>(doc.StampBitmaps.size());
+    MakeDefaultOutputFolder(ws, host);
+    // Every split is a stamp to write, whether or not a stamp image was made for it before.
+    const int count = static_cast<int>(doc.Splits.size());
     int remaining = count;
     host.progressInit();
     for (int i = 0; i < count; ++i) {
@@ -144,14 +174,11 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
     core::PageDocument& doc = ws.doc;
     if (!doc.SelectionValid() || chosenPath.isEmpty())
         return false;
-    QString path = chosenPath;
-    const int format = ws.settings.FileFormat;
-    if (format == static_cast<int>(core::TFileFormat::sffTIFF) &&
-        !endsWithAny(path, {".TIF", "TIFF"}))
-        path += QStringLiteral(".tif");
-    else if (format == static_cast<int>(core::TFileFormat::sffJPEG) &&
-             !endsWithAny(path, {".JPG", "JPEG"}))
-        path += QStringLiteral(".jpg");
+    const QString path = SinglePhotoPath(chosenPath, ws.settings.FileFormat);
+    if (path.isEmpty()) {
+        host.warn(QStringLiteral("The file name is empty. Please type a name for the stamp."));
+        return false;
+    }
     const bool exists = core::EntryExists(path);
     if (exists &&
         !host.confirm(QStringLiteral("1 file already exists with this name.\nDo you want to "

@@ -11,11 +11,15 @@
 namespace tilvane::output {
 
 /// Writes stamp `index`: extracts it again at full size with interpolation, encodes it in the
-/// output format (JPEG carries the split's ScanDPI as its density) and writes it to `path`,
-/// or to the output folder under the split's name when `path` is empty. The file is written
-/// under a temporary name and renamed into place, so a failure leaves any existing file as
-/// it was. Success marks the split saved, clears `changed`, decreases `remaining` and
-/// advances the base-name counter; a failure marks the name invalid and is reported once.
+/// output format (with the split's ScanDPI as its resolution) and writes it to `path`, or to
+/// the output folder under the split's name when `path` is empty. The file is written under
+/// a temporary name and renamed into place, so a failure leaves any existing file as it
+/// was. Once encoded, the full-size image is dropped and the split keeps a preview-sized
+/// stamp. Success marks the split saved, clears `changed`, decreases `remaining` and
+/// advances the base-name counter. A failure (no full-size stamp could be made, encoding
+/// or writing failed) writes nothing, marks the name invalid and is reported once, as an
+/// error and in the log, with the target path and the reason: "Could not save the stamp
+/// <path> (<reason>)!".
 /// In the output folder a name found free by the last name check is never replaced (a file
 /// or link that appeared since makes the write fail); a taken or saved one is. For `path`,
 /// `replace` says which.
@@ -34,14 +38,17 @@ enum class TSaveAllResult {
 /// Called for every split with an invalid name, in index order, after it became selected.
 using SelectSplitFn = std::function<void(int index)>;
 
-/// Writes every stamp of the page into the output folder, after the duplicate, invalid-name
-/// and overwrite checks. On full success logs the completion, writes the settings and
-/// advances the base-name counter.
+/// Writes the stamp of every split into the output folder, after the duplicate, invalid-name
+/// and overwrite checks; a split whose stamp cannot be made is a failure like a stamp that
+/// cannot be written. The pictures folder, when it is the output folder and missing, is
+/// created first. On full success logs the completion, writes the settings and advances
+/// the base-name counter.
 TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
                        const SelectSplitFn& selectInvalid = {});
 
 /// "Save single photo as...": `chosenPath` is what the save dialog returned; the format's
-/// extension is appended for JPEG and TIFF when missing. Asks before overwriting.
+/// extension is appended when missing (SinglePhotoPath). An empty name is refused with a
+/// warning and writes nothing. Asks before overwriting.
 bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QString& chosenPath);
 
 /// "Save scanned image in JPG": writes the whole page at the JPEG quality with PageDPI as

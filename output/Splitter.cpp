@@ -577,11 +577,17 @@ PreviewDims PreviewSize(int width, int height) {
 
 bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners,
                   int ANr, int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert,
-                  TRotations ARotate, TASAntiAlias AAntiAlias, bool AThumbOnly) {
+                  TRotations ARotate, TASAntiAlias AAntiAlias, bool AThumbOnly,
+                  QString* reason) {
     const auto started = std::chrono::steady_clock::now();
     core::PageDocument& doc = ws.doc;
-    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+    auto fail = [reason](const char* why) {
+        if (reason)
+            *reason = QString::fromLatin1(why);
         return false;
+    };
+    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+        return fail("there is no such stamp");
 
     // The quarter turn becomes flags and an exchange of the output axes.
     bool flipH = AFlipHorz;
@@ -613,8 +619,9 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     const i64 x0 = corners.X0 - left, x1 = corners.X1 - left, x2 = corners.X2 - left;
     const i64 y0 = corners.Y0 - top, y2 = corners.Y2 - top, y3 = corners.Y3 - top;
 
+    constexpr const char* kNoSize = "the stamp is too small: its size rounds to 0 pixels";
     if (AWidth <= 0 || AHeight <= 0)
-        return false;
+        return fail(kNoSize);
     int w = AWidth;
     int h = AHeight;
     if (AThumbOnly) {
@@ -622,8 +629,10 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         w = p.width;
         h = p.height;
     }
-    if (w <= 0 || h <= 0 || !Bitmap24::sizeAllowed(w, h))
-        return false;
+    if (w <= 0 || h <= 0)
+        return fail(kNoSize);
+    if (!Bitmap24::sizeAllowed(w, h))
+        return fail("the stamp is larger than the largest image allowed");
 
     // Steps per output pixel, formed in extended precision and kept as doubles.
     const double A = static_cast<double>(static_cast<long double>(x1 - x0) / w);
@@ -664,7 +673,7 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         host.message(QStringLiteral("scanline 2 fault at #") + QString::number(ANr) +
                      QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
                      QString::number(y0));
-        return false;
+        return fail("there is not enough memory for the stamp");
     }
     stamp->OutWidth = AWidth;
     stamp->OutHeight = AHeight;
@@ -689,19 +698,23 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, AAntiAlias);
     }
 
-    const auto need = slot + 1;
-    if (doc.StampBitmaps.size() < need)
-        doc.StampBitmaps.resize(need);
-    if (doc.PreviewImages.size() < need)
-        doc.PreviewImages.resize(need);
+    try {
+        const auto need = slot + 1;
+        if (doc.StampBitmaps.size() < need)
+            doc.StampBitmaps.resize(need);
+        if (doc.PreviewImages.size() < need)
+            doc.PreviewImages.resize(need);
 
-    const PreviewDims pd = PreviewSize(w, h);
-    std::unique_ptr<Bitmap24>& preview = doc.PreviewImages[slot];
-    if (pd.width == w && pd.height == h && preview && preview->width() == w &&
-        preview->height() == h)
-        std::memcpy(preview->bits(), stamp->bits(), stamp->byteCount());
-    else
-        preview = std::make_unique<Bitmap24>(AreaAverageScale(*stamp, pd.width, pd.height));
+        const PreviewDims pd = PreviewSize(w, h);
+        std::unique_ptr<Bitmap24>& preview = doc.PreviewImages[slot];
+        if (pd.width == w && pd.height == h && preview && preview->width() == w &&
+            preview->height() == h)
+            std::memcpy(preview->bits(), stamp->bits(), stamp->byteCount());
+        else
+            preview = std::make_unique<Bitmap24>(AreaAverageScale(*stamp, pd.width, pd.height));
+    } catch (const std::bad_alloc&) {
+        return fail("there is not enough memory for the stamp");
+    }
     doc.StampBitmaps[slot] = std::move(stamp);
 
     doc.Splits[static_cast<std::size_t>(ANr)].changed = true;
@@ -715,9 +728,12 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
 }
 
 bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias antiAlias,
-           bool thumbOnly) {
-    if (nr < 0 || nr >= static_cast<int>(ws.doc.Splits.size()))
+           bool thumbOnly, QString* reason) {
+    if (nr < 0 || nr >= static_cast<int>(ws.doc.Splits.size())) {
+        if (reason)
+            *reason = QStringLiteral("there is no such stamp");
         return false;
+    }
     const core::TFrame& f = ws.doc.Splits[static_cast<std::size_t>(nr)];
     StampCorners c;
     c.X0 = RoundToInt(f.rotpts[0].X);
@@ -729,7 +745,7 @@ bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias ant
     c.X3 = RoundToInt(f.rotpts[3].X);
     c.Y3 = RoundToInt(f.rotpts[3].Y);
     return ExtractStamp(ws, host, c, nr, RoundToInt(f.width), RoundToInt(f.height), f.fliphorz,
-                        f.flipvert, f.rotate, antiAlias, thumbOnly);
+                        f.flipvert, f.rotate, antiAlias, thumbOnly, reason);
 }
 
 bool DrawSplits(core::Workspace& ws, core::EngineHost& host, bool redrawOnly, int splitOnly) {

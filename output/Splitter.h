@@ -40,15 +40,17 @@ PreviewDims PreviewSize(int width, int height);
 ///
 /// Failure values: false and nothing changed for an index outside the list, a zero or
 /// negative size (also after preview scaling) and an output beyond the bitmap limits. A
-/// failure to allocate is reported through host.message and leaves the old stamp.
-bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners,
-                  int ANr, int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert,
-                  core::TRotations ARotate, TASAntiAlias AAntiAlias, bool AThumbOnly);
+/// failure to allocate is reported through host.message and leaves the old stamp. On every
+/// failure `reason`, when given, says in plain words why no stamp was made.
+bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int ANr,
+                  int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert, core::TRotations ARotate,
+                  TASAntiAlias AAntiAlias, bool AThumbOnly, QString* reason = nullptr);
 
 /// Extracts split `nr` with its corners, width and height rounded to whole pixels and its
-/// own quarter turn and flags. False for an index outside the list or when ExtractStamp fails.
+/// own quarter turn and flags. False (with `reason` when given) for an index outside the
+/// list or when ExtractStamp fails.
 bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias antiAlias,
-           bool thumbOnly);
+           bool thumbOnly, QString* reason = nullptr);
 
 /// Batch extraction at preview size with nearest-pixel sampling. With an empty list nothing
 /// happens and false is returned. Unless `redrawOnly`: with `splitOnly` = -1 all stamps are

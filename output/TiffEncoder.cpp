@@ -71,7 +71,7 @@ void tiffNoUnmap(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason) {
+bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason) {
     out->clear();
     if (bitmap.isEmpty()) {
         *reason = QStringLiteral("cannot write an empty image");
@@ -106,6 +106,12 @@ bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    if (dpi > 0) {
+        // Rationals: every whole number of dots per inch is stored exactly.
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<double>(dpi));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<double>(dpi));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
 
     std::vector<unsigned char> rgb(std::size_t{width} * 3);
     for (std::uint32_t y = 0; y < height; ++y) {

@@ -8,8 +8,9 @@
 namespace tilvane::output {
 
 /// Encodes a bitmap as a 24-bit RGB TIFF (one directory, LZW with horizontal predictor,
-/// strips of about 8 KiB, no resolution tags). Returns false with a reason for an empty
-/// bitmap or an encoder failure.
-bool EncodeTiff(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason);
+/// strips of about 8 KiB). A `dpi` above 0 is written as XResolution and YResolution with
+/// ResolutionUnit inch, so the image prints at its true size; 0 or less writes no
+/// resolution. Returns false with a reason for an empty bitmap or an encoder failure.
+bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason);
 
 } // namespace tilvane::output

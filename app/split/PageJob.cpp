@@ -17,29 +17,26 @@ namespace tilvane::app {
 namespace {
 
 /// The engine host of the command line: no questions are asked (the caller decides
-/// everything up front), messages become failure lines, progress is not shown per page.
+/// everything up front), progress is not shown per page. Errors name what they are about
+/// (a stamp's failure names its file and the reason) and are printed as they are; the other
+/// messages are printed after the file they concern.
 class CommandLineHost : public core::EngineHost {
   public:
-    explicit CommandLineHost(QStringList& failures) : failures_(failures) {}
     bool confirm(const QString&) override { return false; }
     void inform(const QString&) override {}
-    void warn(const QString& text) override { failures_ << text; }
-    void error(const QString& text) override { failures_ << text; }
-    void message(const QString& text) override { failures_ << text; }
+    void warn(const QString& text) override { messages << text; }
+    void error(const QString& text) override { errors << text; }
+    void message(const QString& text) override { messages << text; }
     void progressInit() override { visible_ = true; }
     void progressSet(int, const QString&) override {}
     void progressDone() override { visible_ = false; }
     bool progressVisible() const override { return visible_; }
-    // The engine reports a failure once to the user and once more, with the system's reason,
-    // to the log; the command line prints the line with the reason in its place.
-    void log(const QString& text) override {
-        if (!failures_.isEmpty() && text.startsWith(failures_.last()) &&
-            text.size() > failures_.last().size())
-            failures_.last() = text;
-    }
+    void log(const QString&) override {}
+
+    QStringList errors;
+    QStringList messages;
 
   private:
-    QStringList& failures_;
     bool visible_ = false;
 };
 
@@ -123,8 +120,7 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
 
     const QString& path = options.pages[index];
     PageOutcome outcome;
-    QStringList messages;
-    CommandLineHost host(messages);
+    CommandLineHost host;
 
     core::Workspace ws;
     ws.settings = settings;
@@ -158,9 +154,10 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
             outcome.json = PageJson(path, ws.doc, QStringLiteral("cannot read the page"));
         return outcome;
     }
-    for (const QString& m : messages)
+    for (const QString& m : host.errors + host.messages)
         outcome.failures << path + QStringLiteral(": ") + ExplainEngineMessage(m, -1);
-    messages.clear();
+    host.errors.clear();
+    host.messages.clear();
 
     core::PageDocument& doc = ws.doc;
     outcome.stamps = static_cast<int>(doc.Splits.size());
@@ -200,9 +197,11 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         int remaining = 1;
         if (output::SaveStamp(ws, host, i, remaining))
             ++outcome.written;
-        for (const QString& m : messages)
+        for (const QString& m : host.messages)
             outcome.failures << target + QStringLiteral(": ") + ExplainEngineMessage(m, i);
-        messages.clear();
+        outcome.failures << host.errors;
+        host.errors.clear();
+        host.messages.clear();
     }
     return outcome;
 }

@@ -619,6 +619,10 @@ TEST_F(SplitCliTest, TheFileSizeLimitFailsTheWritesWithTheirReasonAndLeavesNothi
                                    .arg(folder, SmallPages::get().path(0)));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count("File too large"), SmallPages::kStampsPerPage) << r.err.toStdString();
+    // Each failure is one line naming the stamp's file and the system's reason.
+    EXPECT_TRUE(r.err.contains("\nCould not save the stamp " + QFile::encodeName(folder) +
+                               "/small1_2.png (File too large)!\n"))
+        << r.err.toStdString();
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 

@@ -178,6 +178,16 @@ TEST_F(SettingsStoreTest, OutputFolderIsEscapedAndEndsWithASeparator) {
     LoadSettings(r, folder_);
     EXPECT_EQ(r.OutputFolder, s.OutputFolder);
 
+    // Stars that look like escapes once read back as a form feed and a NUL, and the damaged
+    // path was written back on closing.
+    s.OutputFolder = QStringLiteral("/home/u/*12*/*0*/");
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.OutputFolder, s.OutputFolder);
+    ASSERT_TRUE(SaveSettings(r, folder_));
+    LoadSettings(r, folder_);
+    EXPECT_EQ(r.OutputFolder, s.OutputFolder);
+
     writeRaw(iniPath(), "[Parameters]\nOutputFolder=/no/separator\n");
     LoadSettings(r, folder_);
     EXPECT_EQ(r.OutputFolder, QStringLiteral("/no/separator/"));

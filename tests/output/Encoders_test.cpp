@@ -4,12 +4,17 @@
 #include "output/EncodeImage.h"
 #include "output/WriteJpegDPI.h"
 
+#include <png.h>
+#include <tiffio.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 using namespace tilvane;
@@ -87,7 +92,87 @@ int be16(const QByteArray& b, qsizetype at) {
     return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
 
+QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+/// The resolution libtiff reads from the file: x, y and unit; nothing when the tags are absent.
+struct TiffResolution {
+    float x = 0, y = 0;
+    std::uint16_t unit = 0;
+};
+std::optional<TiffResolution> readTiffResolution(const QString& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    EXPECT_NE(t, nullptr);
+    if (!t)
+        return std::nullopt;
+    TiffResolution r;
+    const bool found = TIFFGetField(t, TIFFTAG_XRESOLUTION, &r.x) == 1 &&
+                       TIFFGetField(t, TIFFTAG_YRESOLUTION, &r.y) == 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &r.unit);
+    TIFFClose(t);
+    return found ? std::optional<TiffResolution>(r) : std::nullopt;
+}
+
+/// The pHYs chunk as libpng reads it: pixels per unit in x and y, and the unit; false when
+/// the file has none. Holds nothing with a destructor across libpng's error jump.
+bool readPngPhys(FILE* file, png_uint_32* x, png_uint_32* y, int* unit) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool found = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        found = png_get_pHYs(png, info, x, y, unit) != 0;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return found;
+}
+
 } // namespace
+
+TEST(Encoders, TiffAndPngCarryTheResolution) {
+    // Pixels per metre are dpi / 0.0254 rounded: 72 dpi is 2834.6, 96 dpi 3779.5.
+    struct Case {
+        int dpi;
+        png_uint_32 perMetre;
+    };
+    QTemporaryDir dir;
+    for (const Case c :
+         {Case{300, 11811}, Case{600, 23622}, Case{72, 2835}, Case{96, 3780}, Case{0, 0}}) {
+        SCOPED_TRACE(c.dpi);
+        QByteArray bytes;
+        QString reason;
+        ASSERT_TRUE(
+            output::EncodeImage(flatImage(), TFileFormat::sffTIFF, 80, c.dpi, &bytes, &reason));
+        const auto tiff = readTiffResolution(writeTemp(dir, QStringLiteral("s.tif"), bytes));
+        ASSERT_EQ(tiff.has_value(), c.dpi > 0);
+        if (tiff) {
+            EXPECT_EQ(tiff->x, static_cast<float>(c.dpi));
+            EXPECT_EQ(tiff->y, static_cast<float>(c.dpi));
+            EXPECT_EQ(tiff->unit, RESUNIT_INCH);
+        }
+
+        ASSERT_TRUE(
+            output::EncodeImage(flatImage(), TFileFormat::sffPNG, 80, c.dpi, &bytes, &reason));
+        const QString png = writeTemp(dir, QStringLiteral("s.png"), bytes);
+        FILE* file = std::fopen(QFile::encodeName(png).constData(), "rb");
+        ASSERT_NE(file, nullptr);
+        png_uint_32 x = 0, y = 0;
+        int unit = -1;
+        EXPECT_EQ(readPngPhys(file, &x, &y, &unit), c.dpi > 0);
+        std::fclose(file);
+        if (c.dpi > 0) {
+            EXPECT_EQ(x, c.perMetre);
+            EXPECT_EQ(y, c.perMetre);
+            EXPECT_EQ(unit, PNG_RESOLUTION_METER);
+        }
+    }
+}
 
 TEST(Encoders, LosslessFormatsRoundTripExactly) {
     const Bitmap24 image = testImage();

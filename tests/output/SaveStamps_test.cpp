@@ -1,9 +1,11 @@
 #include "core/DecodePage.h"
+#include "core/GTools.h"
 #include "core/ReadImageDPI.h"
 #include "core/SettingsStore.h"
 #include "detect/SplitGeometry.h"
 #include "output/Naming.h"
 #include "output/SaveStamps.h"
+#include "output/SinglePhotoPath.h"
 #include "output/Splitter.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TempHome.h"
@@ -13,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tilvane;
 using core::TFileNameResult;
@@ -165,24 +170,139 @@ TEST_F(PageWithStamps, TakenNamesAskOneQuestionWithTheirCount) {
     }
 }
 
-TEST_F(PageWithStamps, MissingOutputFolderFailsEveryStampAndSkipsTheEndOfTheRun) {
-    ws.settings.OutputFolder = out.path() + QStringLiteral("/not/there/");
-    ws.doc.Splits[0].nameinfo = TFileNameResult::fnSavedSeparately;
-    for (int i = 1; i < 5; ++i)
-        ws.doc.Splits[i].nameinfo = TFileNameResult::fnAvailable;
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::SomeFailed);
-    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately) << "skipped";
-    int errors = 0;
-    for (const QString& m : host.messages)
-        errors += m.startsWith(QStringLiteral("error: ")) && m.endsWith(QLatin1Char('!'));
-    EXPECT_EQ(errors, 4);
-    for (int i = 1; i < 5; ++i) {
-        EXPECT_EQ(ws.doc.Splits[i].nameinfo, TFileNameResult::fnInvalid);
-        EXPECT_TRUE(ws.doc.Splits[i].changed);
+TEST_F(PageWithStamps, AFolderThatCannotTakeTheStampsFailsEachWithItsReason) {
+    // Permissions do not bind root.
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir parent;
+    const QString locked = parent.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const struct {
+        QString folder;
+        const char* reason;
+    } cases[] = {{out.path() + QStringLiteral("/not/there/"), "No such file or directory"},
+                 {locked + QLatin1Char('/'), "Permission denied"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (root && QByteArray(c.reason) == "Permission denied")
+            continue;
+        host.messages.clear();
+        output::SetOutputFolder(ws, host, c.folder);
+        ws.doc.Splits[0].nameinfo = TFileNameResult::fnSavedSeparately;
+        EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::SomeFailed);
+        EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately) << "skipped";
+        QStringList errors;
+        for (const QString& m : host.messages)
+            if (m.startsWith(QStringLiteral("error: ")))
+                errors << m;
+        ASSERT_EQ(errors.size(), 4);
+        EXPECT_EQ(errors[0], QStringLiteral("error: Could not save the stamp ") + c.folder +
+                                 QStringLiteral("album_2.jpg (") + QLatin1String(c.reason) +
+                                 QStringLiteral(")!"));
+        EXPECT_TRUE(host.logLines.contains(errors[3].mid(7))) << "the same text in the log";
+        for (int i = 1; i < 5; ++i) {
+            EXPECT_EQ(ws.doc.Splits[i].nameinfo, TFileNameResult::fnInvalid);
+            EXPECT_TRUE(ws.doc.Splits[i].changed);
+        }
+        EXPECT_EQ(ws.baseNames.NextValue, 1);
+        EXPECT_FALSE(QFile::exists(ws.dataFolder + QStringLiteral("Tilvane.ini")));
     }
-    EXPECT_EQ(ws.baseNames.NextValue, 1);
-    EXPECT_FALSE(QFile::exists(ws.dataFolder + QStringLiteral("Tilvane.ini")));
-    EXPECT_FALSE(QFileInfo::exists(ws.settings.OutputFolder));
+    EXPECT_FALSE(QFileInfo::exists(out.path() + QStringLiteral("/not")))
+        << "a folder the user chose is never created";
+    EXPECT_TRUE(QDir(locked).isEmpty());
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+TEST_F(PageWithStamps, AMissingPicturesFolderIsCreatedWhenItIsTheOutputFolder) {
+    const QString pictures = core::MyPicturesFolder();
+    ASSERT_TRUE(pictures.startsWith(home.path())) << pictures.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+    output::SetOutputFolder(ws, host, pictures);
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(PageWithStamps, AStampThatCannotBeCutOutIsAFailedSaveNeverASkippedOrStaleOne) {
+    // Split 1 of a page of two is the one at fault.
+    struct Case {
+        const char* fault;
+        long double width;   // of split 1
+        bool dropStampImage; // the stamp list ends before split 1
+        const char* reason;  // empty: split 1 is written
+    };
+    const Case cases[] = {
+        {"shrunk to nothing", 0.4L, false, "its size rounds to 0 pixels"},
+        {"wider than any image", 70000, false, "larger than the largest image allowed"},
+        {"shrunk, no stamp image", 0.4L, true, "its size rounds to 0 pixels"},
+        {"sound, no stamp image", 100, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        for (const QString& f : writtenFiles())
+            QFile::remove(out.filePath(f));
+        QFile::remove(ws.dataFolder + QStringLiteral("Tilvane.ini"));
+        ws.baseNames.NextValue = 1;
+        host.messages.clear();
+        host.logLines.clear();
+        makePage(2);
+        core::TFrame& f = ws.doc.Splits[1];
+        f.width = c.width;
+        detect::UpdateCorners(f);
+        if (c.dropStampImage) {
+            ws.doc.StampBitmaps.resize(1);
+            ws.doc.PreviewImages.resize(1);
+        }
+        const bool fails = *c.reason != 0;
+        if (fails) {
+            // On its own: nothing written, not saved, neither counter moves.
+            int remaining = 1;
+            EXPECT_FALSE(output::SaveStamp(ws, host, 1, remaining));
+            EXPECT_EQ(remaining, 1);
+            EXPECT_EQ(ws.baseNames.NextValue, 1);
+            EXPECT_TRUE(writtenFiles().isEmpty());
+            EXPECT_EQ(f.nameinfo, TFileNameResult::fnInvalid);
+            ASSERT_FALSE(host.messages.isEmpty());
+            EXPECT_TRUE(host.messages.last().contains(out.filePath(QStringLiteral("album_2.jpg"))));
+            EXPECT_TRUE(host.messages.last().contains(QLatin1String(c.reason)))
+                << host.messages.last().toStdString();
+            output::SetOutputFolder(ws, host, out.path()); // names checked again
+        }
+        EXPECT_EQ(output::SaveAll(ws, host),
+                  fails ? output::TSaveAllResult::SomeFailed : output::TSaveAllResult::Saved);
+        EXPECT_EQ(writtenFiles(), fails ? QStringList({"album_1.jpg"})
+                                        : QStringList({"album_1.jpg", "album_2.jpg"}));
+        EXPECT_EQ(ws.doc.Splits[1].nameinfo,
+                  fails ? TFileNameResult::fnInvalid : TFileNameResult::fnSaved);
+        EXPECT_EQ(ws.doc.Splits[1].changed, fails);
+        bool completed = false;
+        for (const QString& line : host.logLines)
+            completed = completed || line.startsWith(QStringLiteral("All stamps saved"));
+        EXPECT_EQ(completed, !fails);
+        EXPECT_EQ(QFile::exists(ws.dataFolder + QStringLiteral("Tilvane.ini")), !fails);
+    }
+}
+
+TEST_F(PageWithStamps, SavedStampsKeepOnlyPreviewSizedImages) {
+    // Stamps larger than their previews (white where they reach over the page).
+    makePage(2);
+    for (core::TFrame& f : ws.doc.Splits) {
+        f.width = 500;
+        f.height = 600;
+        detect::UpdateCorners(f);
+    }
+    ws.doc.Splits[1].rotate = core::TRotations::rotRight;
+    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    for (int i = 0; i < 2; ++i) {
+        const core::TASBitmap& stamp = *ws.doc.StampBitmaps[i];
+        EXPECT_TRUE(stamp == *ws.doc.PreviewImages[i]) << i;
+        EXPECT_LE(stamp.height(), 250);
+        EXPECT_EQ(stamp.OutWidth, 500);
+        EXPECT_EQ(stamp.OutHeight, 600);
+    }
+    const core::TDecodedPage turned = core::DecodePageFile(
+        out.filePath(QStringLiteral("album_2.jpg")), core::TPageLoader::LoadJPG);
+    EXPECT_EQ(turned.bitmap.width(), 600);
+    EXPECT_EQ(turned.bitmap.height(), 500);
 }
 
 TEST_F(PageWithStamps, SavedSeparatelyIsSkippedByTheNextSaveAll) {
@@ -200,6 +320,53 @@ TEST_F(PageWithStamps, SavedSeparatelyIsSkippedByTheNextSaveAll) {
     EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("album_2.tif"))));
     EXPECT_EQ(writtenFiles().size(), 5); // single.tif and four stamps
+}
+
+TEST(SinglePhotoPath, TheFormatsExtensionIsAddedAndAnEmptyNameIsRefused) {
+    struct Case {
+        const char* chosen;
+        int format;
+        const char* path; // empty: refused
+    };
+    const Case cases[] = {
+        {"/d/front", 0, "/d/front.jpg"},
+        {"/d/front.JPEG", 0, "/d/front.JPEG"},
+        {"/d/front.png", 0, "/d/front.png.jpg"},
+        {"/d/front", 1, "/d/front.tif"},
+        {"/d/front.tiff", 1, "/d/front.tiff"},
+        {"/d/front", 2, "/d/front.png"},
+        {"/d/front.PNG", 2, "/d/front.PNG"},
+        {"/d/front", 3, "/d/front.gif"},
+        {"/d/front.gif", 3, "/d/front.gif"},
+        {"/d/.hidden", 2, "/d/.hidden.png"},
+        {"/d/a.b", 3, "/d/a.b.gif"},
+        {"", 0, ""},
+        {"/d/", 2, ""},
+        {"/d/  ", 3, ""},
+        {"/d/.jpg", 0, ""},
+        {"/d/ .gif", 3, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(output::SinglePhotoPath(QString::fromUtf8(c.chosen), c.format),
+                  QString::fromUtf8(c.path))
+            << c.chosen << " format " << c.format;
+}
+
+TEST_F(PageWithStamps, SaveSinglePhotoRefusesAnEmptyNameAndWritesNothing) {
+    ws.doc.selected = 0;
+    for (int format = 0; format < 4; ++format) {
+        ws.settings.FileFormat = format;
+        host.messages.clear();
+        EXPECT_FALSE(output::SaveSinglePhotoAs(ws, host, out.path() + QLatin1Char('/')));
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("warn: The file name is empty")));
+    }
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_NE(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately);
+
+    ws.settings.FileFormat = 2;
+    EXPECT_TRUE(output::SaveSinglePhotoAs(ws, host, out.filePath(QStringLiteral("front"))));
+    EXPECT_EQ(writtenFiles(), QStringList({"front.png"}));
 }
 
 TEST_F(PageWithStamps, SaveScannedImageWritesThePageWithItsDpiAndAsksBeforeReplacing) {

@@ -2,6 +2,7 @@
 #include "output/Naming.h"
 #include "output/Splitter.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
@@ -85,17 +86,7 @@ class EditingWindow : public ::testing::Test {
         return {static_cast<int>(std::nearbyint(x * view->rx())),
                 static_cast<int>(std::nearbyint(y * view->rx()))};
     }
-    /// A drag with the left button through `points`, pressed at the first, released at the
-    /// last, moving through each one in between.
-    void drag(const QList<QPoint>& points) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, points.front());
-        for (const QPoint& p : points.mid(1)) {
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, points.back());
-    }
+    void drag(const QList<QPoint>& points) { tilvane::testing::Drag(view, points); }
     QString dims() const { return window->findChild<QLabel*>(QStringLiteral("lbDims"))->text(); }
 
     tilvane::testing::TempHome home;

@@ -1,6 +1,9 @@
 // Saving from the window with the real file dialogs, answered by the test.
+#include "core/DecodePage.h"
 #include "core/EngineHost.h"
+#include "core/ReadImageDPI.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
@@ -8,20 +11,28 @@
 #include "ui/TfrmTilvane.h"
 #include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/main/MainMenus.h"
+#include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
 
 using namespace tilvane;
 
@@ -148,4 +159,94 @@ TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     EXPECT_TRUE(ini.readAll().contains("FileFormat=2"));
     for (core::TFrame& f : doc.Splits)
         f.changed = false;
+}
+
+TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited) {
+    tilvane::testing::MessageBoxAnswerer boxes;
+    Started app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    core::Workspace& ws = app.window.workspace();
+    core::PageDocument& doc = ws.doc;
+    QTemporaryDir out;
+
+    // The output folder and the page, picked in their dialogs.
+    {
+        FileDialogAnswer answer(out.path());
+        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
+    }
+    {
+        FileDialogAnswer answer(tilvane::testing::SamplePage(1));
+        QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("btnOpen")),
+                          Qt::LeftButton);
+    }
+    ASSERT_EQ(doc.Splits.size(), 12u);
+    ASSERT_GT(doc.PageDPI, 0);
+
+    ui::PageView* view = app.window.pageView();
+    auto toView = [&](const detect::TFPoint& p) {
+        return QPoint(static_cast<int>(std::nearbyint(p.X * view->rx())),
+                      static_cast<int>(std::nearbyint(p.Y * view->rx())));
+    };
+    // Move stamp 4: select it with a click, then drag it 8 and 5 view pixels.
+    constexpr int kMoved = 3, kTurned = 5, kRenamed = 2;
+    const detect::TFPoint before = doc.Splits[kMoved].centerpt;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, toView(before));
+    ASSERT_EQ(doc.selected, kMoved);
+    const QPoint grab = toView(before);
+    tilvane::testing::Drag(view, {grab, grab + QPoint(3, 2), grab + QPoint(8, 5)});
+    EXPECT_NEAR(static_cast<double>(doc.Splits[kMoved].centerpt.X - before.X),
+                8 / static_cast<double>(view->rx()), 1e-6);
+
+    // Turn stamp 6 right from the split menu over it.
+    const QPoint onTurned = toView(doc.Splits[kTurned].centerpt);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, onTurned);
+    ASSERT_EQ(doc.selected, kTurned);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, onTurned, view->mapToGlobal(onTurned));
+    QApplication::sendEvent(view, &context);
+    QMenu* menu = app.window.menus().pmFrame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                      menu->actionGeometry(app.window.menus().mnuRotRight).center());
+    EXPECT_EQ(doc.Splits[kTurned].rotate, core::TRotations::rotRight);
+
+    // Rename stamp 3 in its name field.
+    QLineEdit* name = app.window.previewPanel()->nameEdit(kRenamed);
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("my stamp"));
+    QTest::keyRelease(name, Qt::Key_Return);
+    EXPECT_EQ(doc.Splits[kRenamed].filename, QStringLiteral("my stamp.jpg"));
+
+    QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("btnSave")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(
+        QStringLiteral("] All stamps saved to ") + out.path()))
+        << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << (i == kRenamed + 1 ? QStringLiteral("my stamp.jpg")
+                                       : QStringLiteral("stamps1_%1.jpg").arg(i));
+    expected.sort();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), expected);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const core::TFrame& f = doc.Splits[i];
+        EXPECT_EQ(f.nameinfo, core::TFileNameResult::fnSaved);
+        EXPECT_FALSE(f.changed);
+        const QString file = out.filePath(f.filename);
+        const core::TDecodedPage stamp = core::DecodePageFile(file, core::TPageLoader::LoadJPG);
+        ASSERT_EQ(stamp.status, core::TDecodeStatus::Ok);
+        const int w = static_cast<int>(std::nearbyint(f.width));
+        const int h = static_cast<int>(std::nearbyint(f.height));
+        EXPECT_EQ(stamp.bitmap.width(), i == kTurned ? h : w);
+        EXPECT_EQ(stamp.bitmap.height(), i == kTurned ? w : h);
+        EXPECT_EQ(core::ReadImageDPI(file), doc.PageDPI);
+        // Written stamps are not kept at full size.
+        EXPECT_LE(doc.StampBitmaps[i]->byteCount(), doc.PreviewImages[i]->byteCount());
+    }
+    EXPECT_NE(doc.Splits[kTurned].width, doc.Splits[kTurned].height);
 }

@@ -1,0 +1,183 @@
+// "Save all" from the window against the command line, and the memory it leaves behind.
+//
+//   save_bench [RUNS]
+//
+// For samples/stamps1.jpg (12 stamps) and a synthetic A4 album page at 600 DPI with 30
+// stamps, JPEG stamps at quality 80 into an empty folder, best of RUNS (default 5):
+//   - the window: from the click on "Save all" to the completion line in the activity log;
+//   - tilvane-split --jobs 1 writing the same stamps, without its start-up: its whole run
+//     less a --detect-only run of the same page (process start, decoding and detection);
+//   - window / command line (target <= 1.2).
+// After "Save all" of the 600 DPI page: the process's resident memory (VmRSS) against the
+// page bitmap + previews + 100 MB, and its peak (VmHWM).
+#include "bench/ui/BestOf.h"
+#include "core/EngineHost.h"
+#include "output/JpegEncoder.h"
+#include "output/SaveStamps.h"
+#include "tests/support/pagegen/AlbumPageGenerator.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmTilvane.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tilvane;
+using tilvane::bench::BestMs;
+
+namespace {
+
+/// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double StatusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void RunSplit(const QStringList& arguments) {
+    QProcess split;
+    split.start(QStringLiteral(TILVANE_SPLIT_PATH), arguments);
+    split.waitForFinished(-1);
+    if (split.exitStatus() != QProcess::NormalExit || split.exitCode() != 0) {
+        std::fprintf(stderr, "tilvane-split failed: %s\n",
+                     split.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+
+struct Figures {
+    double windowMs = 0;
+    double splitSaveMs = 0;
+    std::size_t stamps = 0;
+};
+
+/// Opens `path` in the window and times "Save all" and the command line on it.
+Figures Measure(ui::TfrmTilvane& window, const QString& path, const QString& work, int runs) {
+    window.OpenImageFile(path);
+    core::Workspace& ws = window.workspace();
+    auto* save = window.findChild<QToolButton*>(QStringLiteral("btnSave"));
+    auto* log = window.activityLog();
+    int folder = 0;
+    auto freshFolder = [&] {
+        const QString dir = work + QStringLiteral("/out%1").arg(++folder);
+        QDir().mkpath(dir);
+        return dir;
+    };
+
+    Figures f;
+    f.stamps = ws.doc.Splits.size();
+    f.windowMs = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        output::SetOutputFolder(ws, window.host(), freshFolder());
+        log->clear();
+        QElapsedTimer t;
+        t.start();
+        save->click();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!log->toPlainText().contains(QStringLiteral("All stamps saved"))) {
+            std::fprintf(stderr, "Save all did not complete:\n%s\n",
+                         qPrintable(log->toPlainText()));
+            std::exit(1);
+        }
+        f.windowMs = std::min(f.windowMs, ms);
+    }
+    const double wholeMs = BestMs(runs, [&] {
+        RunSplit({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output"),
+                  freshFolder(), path});
+    });
+    const double detectMs = BestMs(runs, [&] {
+        RunSplit(
+            {QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--detect-only"), path});
+    });
+    f.splitSaveMs = wholeMs - detectMs;
+    std::printf("  tilvane-split: whole run %.1f ms, --detect-only %.1f ms\n", wholeMs, detectMs);
+    return f;
+}
+
+void Report(const char* name, const Figures& f) {
+    const double ratio = f.windowMs / f.splitSaveMs;
+    std::printf("%-22s %2zu stamps  window %8.1f ms  command line %8.1f ms  ratio %5.2f  "
+                "target <= 1.20  %s\n",
+                name, f.stamps, f.windowMs, f.splitSaveMs, ratio, ratio <= 1.2 ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    pagegen::AlbumPageOptions options;
+    options.width = 4960;
+    options.height = 7016;
+    options.dpi = 600;
+    options.stampCount = 30;
+    QByteArray jpeg;
+    {
+        const pagegen::AlbumPage page = pagegen::GenerateAlbumPage(options);
+        QString reason;
+        if (!output::EncodeJpeg(page.bitmap, 90, 600, &jpeg, &reason)) {
+            std::fprintf(stderr, "cannot encode the page: %s\n", qPrintable(reason));
+            return 1;
+        }
+    }
+    const QString a4 = home.filePath(QStringLiteral("a4-600dpi.jpg"));
+    QFile file(a4);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        return 1;
+    file.close();
+    jpeg.clear();
+    jpeg.squeeze();
+
+    ui::TfrmTilvane window(QStringList{QStringLiteral("tilvane")});
+    ui::TfrmSplash splash(&window);
+    window.attachProgressWindow(&splash);
+    window.show();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1600, 1000);
+    QApplication::processEvents();
+
+    const QString sample = QStringLiteral(TILVANE_SAMPLES_DIR) + QStringLiteral("/stamps1.jpg");
+    std::printf("stamps1.jpg:\n");
+    const Figures small = Measure(window, sample, home.filePath(QStringLiteral("s1")), runs);
+    std::printf("A4 at 600 DPI:\n");
+    const Figures large = Measure(window, a4, home.filePath(QStringLiteral("a4")), runs);
+
+    // Memory once the last "Save all" of the 600 DPI page is over.
+    const core::PageDocument& doc = window.workspace().doc;
+    double previews = 0;
+    for (const auto& p : doc.PreviewImages)
+        previews += p ? static_cast<double>(p->byteCount()) : 0;
+    const double pageMiB = static_cast<double>(doc.PageBitmap.byteCount()) / (1 << 20);
+    const double budget = pageMiB + previews / (1 << 20) + 100;
+    const double rss = StatusMiB("VmRSS");
+    std::printf("\n");
+    Report("stamps1.jpg", small);
+    Report("A4 600 DPI", large);
+    std::printf("memory after Save all (A4 600 DPI): VmRSS %.0f MiB, budget %.0f MiB (page %.0f + "
+                "previews %.1f + 100)  %s; peak VmHWM %.0f MiB\n",
+                rss, budget, pageMiB, previews / (1 << 20), rss <= budget ? "ok" : "OVER",
+                StatusMiB("VmHWM"));
+    for (core::TFrame& f : window.workspace().doc.Splits)
+        f.changed = false;
+    window.close();
+    return 0;
+}
