@@ -5,6 +5,7 @@
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmTilvane.h"
 #include "ui/TilvaneApplication.h"
+#include "ui/uninstall/TfrmUninstall2.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     tilvane::ui::TilvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tilvane"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    // The desktop entry's name, so that the desktop matches the window with its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tilvane.Tilvane"));
 
     // Page names from old disks may hold bytes that are not UTF-8; keep them.
     const QStringList arguments = tilvane::core::DecodeArguments(argc, argv);
@@ -23,17 +26,25 @@ int main(int argc, char** argv) {
     if (instance.forwardToRunning(forwarded))
         return 0;
 
-    if (commandLine.uninstall())
-        return 0; // the uninstall survey is not part of this program yet
+    if (commandLine.uninstall()) {
+        // Only the survey: no main window, no settings read or written.
+        tilvane::ui::TfrmUninstall2 frmUninstall2;
+        frmUninstall2.ShowUninstall();
+        return 0;
+    }
 
     // The windows in their order of creation: the scan dialog (an ordinary window, not the
-    // main one) before the main window, which holds the settings the dialog works with.
+    // main one), the main window, which holds the settings the dialogs work with and makes
+    // the zoom window and the fine-tune dialog, the progress window, the uninstall survey,
+    // then the base file name and file format dialogs.
     tilvane::scan::TfrmScanner frmScanner;
     tilvane::ui::TfrmTilvane frmTilvane(arguments);
     frmScanner.attachMainWindow(&frmTilvane);
     frmTilvane.setScanService(&frmScanner);
     tilvane::ui::TfrmSplash frmSplash(&frmTilvane);
     frmTilvane.attachProgressWindow(&frmSplash);
+    tilvane::ui::TfrmUninstall2 frmUninstall2(&frmTilvane);
+    frmTilvane.CreateSettingsDialogs();
 
     QObject::connect(&frmTilvane, &tilvane::ui::TfrmTilvane::firstShown, &instance,
                      [&instance] { instance.listen(); });

@@ -1,6 +1,7 @@
 #include "ProductSite.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 namespace tilvane::core {
 
@@ -15,6 +16,25 @@ QString ProductWebSite() {
 
 QString UnicodeFileNamesHelpUrl() {
     return ProductWebSite() + QStringLiteral("help/?tutorials_7_Open_unicode_files");
+}
+
+QString TutorialsUrl() {
+    return ProductWebSite() + QStringLiteral("help/");
+}
+
+QString ShareUrl(TShareNetwork network) {
+    const QString site = QString::fromLatin1(QUrl::toPercentEncoding(ProductWebSite()));
+    switch (network) {
+    case TShareNetwork::snFacebook:
+        return QStringLiteral("https://www.facebook.com/sharer/sharer.php?u=") + site;
+    case TShareNetwork::snTwitter:
+        return QStringLiteral("https://twitter.com/home?status=Scan%20stamps%20with%20Tilvane%20-"
+                              "%20finish%20scanning%20your%20stamp%20collection%20quickly!%0A") +
+               site;
+    case TShareNetwork::snGooglePlus:
+        return QStringLiteral("https://plus.google.com/share?url=") + site;
+    }
+    return ProductWebSite();
 }
 
 } // namespace tilvane::core

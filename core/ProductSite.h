@@ -11,4 +11,13 @@ QString ProductWebSite();
 /// The help page about opening files with non-Latin names.
 QString UnicodeFileNamesHelpUrl();
 
+/// The online tutorials page.
+QString TutorialsUrl();
+
+enum class TShareNetwork { snFacebook, snTwitter, snGooglePlus };
+
+/// The share page of a social network for the product site. The short message goes with it
+/// where the network takes one.
+QString ShareUrl(TShareNetwork network);
+
 } // namespace tilvane::core

@@ -10,6 +10,7 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  appstream desktop-file-utils dpkg-dev
 )
 # Ubuntu names the libjpeg-turbo headers differently.
 if ! apt-cache show libjpeg62-turbo-dev >/dev/null 2>&1; then

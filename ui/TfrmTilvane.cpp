@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/GTools.h"
 #include "core/ProductSite.h"
+#include "core/SampleFolder.h"
 #include "core/SettingsStore.h"
 #include "output/FindSplits.h"
 #include "output/Naming.h"
@@ -14,6 +15,8 @@
 #include "ui/dialogs/TfrmBaseFilename.h"
 #include "ui/dialogs/TfrmFileFormat.h"
 #include "ui/finetune/TfrmFineTune.h"
+#include "ui/hints/HintsPanel.h"
+#include "ui/hints/TutorialsMenu.h"
 #include "ui/main/AppCursors.h"
 #include "ui/main/BusyCursor.h"
 #include "ui/main/ControlState.h"
@@ -29,6 +32,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -37,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -94,13 +100,13 @@ TfrmTilvane::TfrmTilvane(const QStringList& arguments, QWidget* parent)
     undoStack_ = new QUndoStack(this);
     buildMenus();
     host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
-    // The settings dialogs exist from the start, as the window's other forms do.
-    frmBaseFilename_ = new TfrmBaseFilename(*host_, this);
-    frmFileFormat_ = new TfrmFileFormat(this);
     frmZoom_ = new TfrmZoom(this);
     frmFineTune_ = new TfrmFineTune(ws_.doc, *this, this);
     connect(menus_->mnuFinetune, &QAction::triggered, this, &TfrmTilvane::OpenFineTune);
     connect(menus_->mnuZoom, &QAction::triggered, this, &TfrmTilvane::mnuZoomClick);
+    buildHelp();
+    // A page file dropped on the window opens as "Open File" opens it.
+    setAcceptDrops(true);
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
     FormCreate();
@@ -112,6 +118,13 @@ TfrmTilvane::~TfrmTilvane() {
 
 core::EngineHost& TfrmTilvane::host() {
     return *host_;
+}
+
+void TfrmTilvane::CreateSettingsDialogs() {
+    if (!frmBaseFilename_)
+        frmBaseFilename_ = new TfrmBaseFilename(*host_, this);
+    if (!frmFileFormat_)
+        frmFileFormat_ = new TfrmFileFormat(this);
 }
 
 void TfrmTilvane::attachProgressWindow(TfrmSplash* splash) {
@@ -138,6 +151,7 @@ void TfrmTilvane::FormCreate() {
     ws_.dataFolder = core::DataFolder();
     core::LoadSettings(s, ws_.dataFolder);
     core::LoadBaseNameSettings(ws_.baseNames, ws_.dataFolder);
+    pnTutorials_->setShowOnStartup(s.ShowHintsOnStartup);
 
     lbDims_->setText(QStringLiteral("(open or scan image to begin)"));
     mLog_->clear();
@@ -165,6 +179,8 @@ void TfrmTilvane::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
+        // Every window of the program exists before the main window is first shown.
+        CreateSettingsDialogs();
         FormShow();
     }
 }
@@ -176,6 +192,7 @@ void TfrmTilvane::FormShow() {
     ValidateControls();
     emit firstShown();
     OpenCommandLineFile();
+    ShowHintsAtFirstShowing();
 }
 
 void TfrmTilvane::OpenCommandLineFile() {
@@ -211,6 +228,27 @@ void TfrmTilvane::resizeEvent(QResizeEvent* event) {
     DrawGUI();
     pnShare_->setVisible(width() >= 850 && pnShare_->property("filled").toBool());
     placePlaceholders();
+    placeFloatingPanels();
+}
+
+void TfrmTilvane::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TfrmTilvane::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // The drop ends first, so that the program the file came from is not held while the
+    // unsaved-stamps question waits for an answer.
+    const QString path = urls.front().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] {
+        if (!closing_ && busy_ == 0)
+            OpenImageFile(path, true);
+    });
 }
 
 void TfrmTilvane::Log(const QString& text) {
@@ -311,7 +349,7 @@ void TfrmTilvane::btnOpenClick() {
 }
 
 void TfrmTilvane::LoadSample(int number) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/samples/");
+    const QString folder = core::SampleFolder(QCoreApplication::applicationDirPath());
     OpenImageFile(folder + QStringLiteral("stamps%1.jpg").arg(number));
 }
 
@@ -322,8 +360,7 @@ void TfrmTilvane::ProcessPage() {
     // Edits of another page cannot be undone on this one.
     undoStack_->clear();
     output::ProcessPage(ws_, detection_, *host_);
-    if (ws_.settings.ProcessCount == 1)
-        pnShowTrouble_->show(); // the hints panel opens here too once it exists
+    ShowHintsAfterFirstPage();
     imUser_->pageChanged();
     pageMenuAttached_ = true;
     DrawGUI();

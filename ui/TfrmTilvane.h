@@ -30,6 +30,7 @@ class QWidget;
 
 namespace tilvane::ui {
 
+class HintsPanel;
 class MainWindowHost;
 class PageView;
 class PreviewPanel;
@@ -39,6 +40,9 @@ class TfrmFineTune;
 class TfrmZoom;
 class ScanService;
 class TfrmSplash;
+class TroubleBar;
+class TroubleShootPanel;
+struct TutorialsMenu;
 struct ControlState;
 struct MainMenus;
 
@@ -61,6 +65,9 @@ class TfrmTilvane : public QMainWindow,
     explicit TfrmTilvane(const QStringList& arguments, QWidget* parent = nullptr);
     ~TfrmTilvane() override;
 
+    /// Creates the base file name and file format dialogs. The program calls this in its
+    /// order of creating windows; the first showing creates them when nobody did.
+    void CreateSettingsDialogs();
     /// The progress window is created after the main window; it is handed over here.
     void attachProgressWindow(TfrmSplash* splash);
     /// The scanner module; without one, scanning reports that no scanner support is present.
@@ -107,6 +114,11 @@ class TfrmTilvane : public QMainWindow,
     MainMenus& menus() { return *menus_; }
     TfrmFineTune* fineTuneDialog() const { return frmFineTune_; }
     TfrmZoom* zoomWindow() const { return frmZoom_; }
+    TutorialsMenu& tutorialsMenu() { return *tutorials_; }
+    HintsPanel* hintsPanel() const { return pnTutorials_; }
+    TroubleBar* troubleBar() const { return pnTrouble_; }
+    TroubleShootPanel* troubleShootPanel() const { return pnTroubleShoot_; }
+    QWidget* troubleOffer() const { return pnShowTrouble_; }
     QUndoStack& undoStack() { return *undoStack_; }
 
   signals:
@@ -124,6 +136,8 @@ class TfrmTilvane : public QMainWindow,
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -147,6 +161,17 @@ class TfrmTilvane : public QMainWindow,
     QWidget* buildStampsPanel();
     void buildMenus();
     void pnMenuResize();
+
+    // Hints, tutorials and the troubleshooter (TfrmTilvaneHelp.cpp).
+    void buildHelp();
+    void ShowHintsAtFirstShowing();
+    void ShowHintsAfterFirstPage();
+    void ShowHint(int page);
+    void SlideTroubleBar(bool open);
+    void btnSeeAdviceClick(int trouble);
+    void TellWhereTroubleshooterIs();
+    void mnuShowHintsClick(bool checked);
+    void placeFloatingPanels();
 
     // Commands.
     void btnScanClick();
@@ -251,7 +276,10 @@ class TfrmTilvane : public QMainWindow,
     QMenu* pmTutorials_ = nullptr;
     QComboBox* cbDebug_ = nullptr;
     QPushButton* btnCluster_ = nullptr;
-    QWidget* pnTrouble_ = nullptr;
+    std::unique_ptr<TutorialsMenu> tutorials_;
+    HintsPanel* pnTutorials_ = nullptr;
+    TroubleShootPanel* pnTroubleShoot_ = nullptr;
+    TroubleBar* pnTrouble_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QWidget* pnLeft_ = nullptr;
     QWidget* pnShowTrouble_ = nullptr;

@@ -2,8 +2,11 @@
 #include "TfrmTilvane.h"
 
 #include "core/EngineHost.h"
+#include "ui/hints/ShareBlock.h"
+#include "ui/hints/TutorialsMenu.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/trouble/TroubleBar.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -92,12 +95,7 @@ void TfrmTilvane::buildLayout() {
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
 
-    pnTrouble_ = makeBar(QStringLiteral("pnTrouble"), 64, QStringLiteral("#2B579A"), central);
-    auto* troubleTitle = new QLabel(QStringLiteral("Quick troubleshooter"), pnTrouble_);
-    troubleTitle->setStyleSheet(
-        QStringLiteral("color: white; font-weight: bold; font-style: italic; font-size: 21px;"));
-    troubleTitle->move(12, 18);
-    pnTrouble_->hide();
+    pnTrouble_ = new TroubleBar(central);
     layout->addWidget(pnTrouble_);
 
     // The lower area has 2-pixel grey strips on the left, top and right.
@@ -197,10 +195,10 @@ QWidget* TfrmTilvane::buildToolbar() {
                                       QStringLiteral("Save scanned image or all splits"), pnMenu_);
     btnSaveOptions_->move(x + 72 - 23, top + 64 + 1);
     x += 84;
-    // The share block is filled by the help panels; it sits after the save button.
-    pnShare_ = new QWidget(pnMenu_);
-    pnShare_->setObjectName(QStringLiteral("pnShare"));
-    pnShare_->setGeometry(x, top, 1, 64);
+    // The share block sits after the save button while the window is wide enough for it.
+    pnShare_ = new ShareBlock(pnMenu_);
+    pnShare_->setGeometry(x, top + 8, 160, 56);
+    pnShare_->setProperty("filled", true);
     pnShare_->hide();
 
     btnTutorials_ =
@@ -214,14 +212,8 @@ QWidget* TfrmTilvane::buildToolbar() {
     btnTutorials_->move(0, top);
     btnSetup_->move(0, top);
 
-    pmTutorials_ = new QMenu(btnTutorials_);
-    pmTutorials_->setObjectName(QStringLiteral("pmTutorials"));
-    QAction* sample1 = pmTutorials_->addAction(QStringLiteral("Load sample image 1"));
-    sample1->setObjectName(QStringLiteral("mnuSample1"));
-    connect(sample1, &QAction::triggered, this, [this] { LoadSample(1); });
-    QAction* sample2 = pmTutorials_->addAction(QStringLiteral("Load sample image 2"));
-    sample2->setObjectName(QStringLiteral("mnuSample2"));
-    connect(sample2, &QAction::triggered, this, [this] { LoadSample(2); });
+    tutorials_ = std::make_unique<TutorialsMenu>(btnTutorials_);
+    pmTutorials_ = tutorials_->pmTutorials;
 
     buildDebugControls(pnMenu_);
     return pnMenu_;
@@ -251,7 +243,7 @@ QWidget* TfrmTilvane::buildPagePanel() {
                                     QStringLiteral("Start troubleshooter"), pnShowTrouble_);
     connect(startTrouble, &QPushButton::clicked, this, [this] {
         pnShowTrouble_->hide();
-        pnTrouble_->show();
+        SlideTroubleBar(true);
         DrawGUI();
     });
     troubleRow->addWidget(startTrouble);
@@ -260,10 +252,7 @@ QWidget* TfrmTilvane::buildPagePanel() {
     connect(hideTrouble, &QPushButton::clicked, this, [this] {
         pnShowTrouble_->hide();
         DrawGUI();
-        if (ws_.settings.ProcessCount <= 10)
-            host().inform(
-                QStringLiteral("You can reopen the troubleshooter under the \"Tutorials\" "
-                               "menu (see button in upper right corner)."));
+        TellWhereTroubleshooterIs();
     });
     troubleRow->addWidget(hideTrouble);
     pnShowTrouble_->hide();

@@ -96,6 +96,7 @@ void TfrmTilvane::btnSaveScanClick() {
 
 void TfrmTilvane::mnuSaveFormatClick() {
     CommitFileNameEdit();
+    CreateSettingsDialogs();
     const std::optional<FileFormatChoice> choice = frmFileFormat_->Execute(ws_.settings);
     if (!choice)
         return;
@@ -112,6 +113,7 @@ void TfrmTilvane::mnuSaveFormatClick() {
 }
 
 void TfrmTilvane::mnuBasefilenameClick() {
+    CreateSettingsDialogs();
     frmBaseFilename_->Execute(ws_.baseNames, ws_.dataFolder);
 }
 

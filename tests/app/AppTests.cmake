@@ -32,3 +32,23 @@ if(TARGET tilvane-split)
   tilvane_target_defaults(app_SplitCli_test)
   gtest_discover_tests(app_SplitCli_test DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
 endif()
+
+# The program itself as a real process: the "uninstall" start word.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+if(TARGET tilvane AND TILVANE_WINDOW_TESTS)
+  add_executable(app_UninstallStart_test ${CMAKE_CURRENT_SOURCE_DIR}/app/UninstallStart_test.cpp)
+  target_link_libraries(app_UninstallStart_test PRIVATE tilvane_ui Qt6::Test GTest::gtest GTest::gtest_main)
+  target_compile_definitions(app_UninstallStart_test PRIVATE TILVANE_PROGRAM="$<TARGET_FILE:tilvane>")
+  add_dependencies(app_UninstallStart_test tilvane)
+  tilvane_target_defaults(app_UninstallStart_test)
+  gtest_discover_tests(app_UninstallStart_test DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+endif()
+
+# The installation tree of a package, made with cmake --install into a temporary root.
+if(TARGET tilvane AND TARGET tilvane-split)
+  add_test(NAME app_InstallTree
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                   -DROOT=${CMAKE_CURRENT_BINARY_DIR}/install-tree-root
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/app/InstallTree.cmake)
+  set_tests_properties(app_InstallTree PROPERTIES LABELS app)
+endif()

@@ -1,0 +1,254 @@
+// The hints panel, the tutorials menu, the troubleshooter and dropping a page on the window.
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/SamplePages.h"
+#include "tests/support/TempHome.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmTilvane.h"
+#include "ui/hints/HintsPanel.h"
+#include "ui/hints/TutorialsMenu.h"
+#include "ui/main/ScanService.h"
+#include "ui/trouble/TroubleBar.h"
+#include "ui/trouble/TroubleShootPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace tilvane;
+using tilvane::testing::MessageBoxAnswerer;
+
+namespace {
+
+struct Started {
+    Started() : window(QStringList{QStringLiteral("tilvane")}), splash(&window) {
+        window.attachProgressWindow(&splash);
+        window.show();
+    }
+    ui::TfrmTilvane window;
+    ui::TfrmSplash splash;
+};
+
+void WriteParameters(const tilvane::testing::TempHome& home, const QByteArray& lines) {
+    const QString folder = home.configPath() + QStringLiteral("/Vantrel/Tilvane/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile ini(folder + QStringLiteral("Tilvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Parameters]\r\n" + lines);
+}
+
+QByteArray StoredSettings(const tilvane::testing::TempHome& home) {
+    QFile ini(home.configPath() + QStringLiteral("/Vantrel/Tilvane/Tilvane.ini"));
+    return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+}
+
+void Click(const QWidget& parent, const char* name) {
+    auto* button = parent.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isVisible()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Sends a drag of `path` over the window and drops it, as a file manager does.
+void DropFile(QWidget& window, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF at(window.width() / 2.0, window.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+}
+
+} // namespace
+
+class HelpPanels : public ::testing::Test {
+  protected:
+    void SetUp() override { tilvane::testing::EnsureQtApp(); }
+    tilvane::testing::TempHome home;
+};
+
+TEST_F(HelpPanels, FirstStartShowsHowToLoadTheSamplesAndNextHintWraps) {
+    Started app;
+    ui::HintsPanel* hints = app.window.hintsPanel();
+    ASSERT_TRUE(hints->isVisible());
+    EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 7: How to load sample images"));
+    // Centred in the window.
+    EXPECT_EQ(hints->x(), app.window.width() / 2 - hints->width() / 2);
+    Click(*hints, "btnNextHint");
+    EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 1: How to improve detection accuracy?"));
+    Click(*hints, "btnCloseTut");
+    EXPECT_FALSE(hints->isVisible());
+}
+
+TEST_F(HelpPanels, LaterStartsShowARandomPageOrNoneWhenSwitchedOff) {
+    WriteParameters(home, "ProcessCount=5\r\n");
+    {
+        Started app;
+        EXPECT_TRUE(app.window.hintsPanel()->isVisible());
+    }
+    WriteParameters(home, "ProcessCount=5\r\nShowHintsOnStartup=0\r\n");
+    Started app;
+    EXPECT_FALSE(app.window.hintsPanel()->isVisible());
+    EXPECT_FALSE(app.window.hintsPanel()->showOnStartup());
+}
+
+TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshooter) {
+    WriteParameters(home, "ShowHintsOnStartup=0\r\n");
+    MessageBoxAnswerer boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    Started app;
+    ui::HintsPanel* hints = app.window.hintsPanel();
+    ASSERT_FALSE(hints->isVisible());
+    app.window.OpenImageFile(tilvane::testing::SamplePage(1));
+    EXPECT_EQ(app.window.workspace().settings.ProcessCount, 1);
+    ASSERT_TRUE(hints->isVisible());
+    EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 1: How to improve detection accuracy?"));
+    EXPECT_TRUE(app.window.troubleOffer()->isVisible());
+
+    // The second page brings neither again.
+    hints->hide();
+    Click(*app.window.troubleOffer(), "btnHideTrouble");
+    EXPECT_EQ(boxes.texts.size(), 1); // where to find the troubleshooter again
+    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    EXPECT_EQ(app.window.workspace().settings.ProcessCount, 2);
+    EXPECT_FALSE(hints->isVisible());
+    EXPECT_FALSE(app.window.troubleOffer()->isVisible());
+}
+
+TEST_F(HelpPanels, ShowHintsOnStartupIsOneSwitchStoredAtClosing) {
+    Started app;
+    ui::TutorialsMenu& menu = app.window.tutorialsMenu();
+    auto* cbShow = app.window.hintsPanel()->findChild<QCheckBox*>(QStringLiteral("cbShow"));
+    ASSERT_TRUE(cbShow->isChecked());
+    emit menu.pmTutorials->aboutToShow();
+    EXPECT_TRUE(menu.mnuShowHints->isChecked());
+    menu.mnuShowHints->trigger(); // unchecks it
+    EXPECT_FALSE(cbShow->isChecked());
+    app.window.close();
+    EXPECT_TRUE(StoredSettings(home).contains("ShowHintsOnStartup=0"));
+
+    QTest::mouseClick(cbShow, Qt::LeftButton);
+    emit menu.pmTutorials->aboutToShow();
+    EXPECT_TRUE(menu.mnuShowHints->isChecked());
+}
+
+TEST_F(HelpPanels, HintEntriesOfTheTutorialsMenuOpenTheirPages) {
+    Started app;
+    const QStringList headings = {QStringLiteral("Hint 1: How to improve detection accuracy?"),
+                                  QStringLiteral("Hint 2: How to add a stamp manually?"),
+                                  QStringLiteral("Hint 3: How to fine rotate a stamp?"),
+                                  QStringLiteral("Hint 4: How to quicky realign a stamp?"),
+                                  QStringLiteral("Hint 5: How to select output folder?"),
+                                  QStringLiteral("Hint 6: Hotkeys")};
+    const QList<QAction*>& entries = app.window.tutorialsMenu().hintPages;
+    ASSERT_EQ(entries.size(), headings.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        app.window.hintsPanel()->hide();
+        entries[i]->trigger();
+        EXPECT_TRUE(app.window.hintsPanel()->isVisible());
+        EXPECT_EQ(app.window.hintsPanel()->pageHeading(), headings[i]);
+    }
+}
+
+TEST_F(HelpPanels, SeeAdviceOpensThePageOfTheChosenTrouble) {
+    WriteParameters(home, "ShowHintsOnStartup=0\r\nProcessCount=11\r\n");
+    const QStringList headings = {QStringLiteral("Stamps falsely detected or not detected"),
+                                  QStringLiteral("Selected scanner returns an error"),
+                                  QStringLiteral("Multiple stamps in single split"),
+                                  QStringLiteral("Stamp not recognized")};
+    MessageBoxAnswerer boxes;
+    Started app;
+    ui::TroubleBar* bar = app.window.troubleBar();
+    ui::TroubleShootPanel* advice = app.window.troubleShootPanel();
+    auto* list = bar->findChild<QComboBox*>(QStringLiteral("cbTrouble"));
+    QAction* menuEntry = app.window.tutorialsMenu().mnuTrouble;
+    for (int chosen = -1; chosen < headings.size(); ++chosen) {
+        advice->hide();
+        menuEntry->trigger(); // open
+        EXPECT_TRUE(menuEntry->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isSliding(); }));
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->height(), 64);
+        list->setCurrentIndex(chosen);
+        Click(*bar, "btnSeeAdvice");
+        EXPECT_FALSE(menuEntry->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }));
+        EXPECT_EQ(advice->isVisible(), chosen >= 0) << chosen;
+        if (chosen >= 0) {
+            EXPECT_EQ(advice->pageHeading(), headings[chosen]);
+        }
+    }
+    // Past ten pages, closing says nothing.
+    menuEntry->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isSliding(); }));
+    Click(*bar, "btnCloseTrouble");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(HelpPanels, ANewSlideTakesOverFromTheHeightReached) {
+    WriteParameters(home, "ShowHintsOnStartup=0\r\n");
+    Started app;
+    ui::TroubleBar* bar = app.window.troubleBar();
+    bar->slide(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->height() >= 24; }));
+    bar->slide(false);
+    const int reached = bar->height();
+    EXPECT_LT(reached, 64);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }));
+    EXPECT_FALSE(bar->isSliding());
+}
+
+TEST_F(HelpPanels, TheScannerButtonOfTheAdviceOpensTheScanDialog) {
+    struct Recording : ui::ScanService {
+        int dialogs = 0;
+        void Scan() override { ++dialogs; }
+        void InstantScan() override {}
+    } scanner;
+    WriteParameters(home, "ShowHintsOnStartup=0\r\n");
+    Started app;
+    app.window.setScanService(&scanner);
+    ui::TroubleShootPanel* advice = app.window.troubleShootPanel();
+    advice->setPage(1);
+    advice->show();
+    Click(*advice, "btnOpenScanner");
+    EXPECT_FALSE(advice->isVisible());
+    EXPECT_EQ(scanner.dialogs, 1);
+}
+
+TEST_F(HelpPanels, ADroppedPageOpensAfterTheUnsavedStampsQuestion) {
+    WriteParameters(home, "ShowHintsOnStartup=0\r\nProcessCount=3\r\n");
+    MessageBoxAnswerer boxes;
+    Started app;
+    const core::PageDocument& doc = app.window.workspace().doc;
+    DropFile(app.window, tilvane::testing::SamplePage(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.PageName == tilvane::testing::SamplePage(1); }));
+    ASSERT_FALSE(doc.Splits.empty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    boxes.answers = {QMessageBox::No};
+    DropFile(app.window, tilvane::testing::SamplePage(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 1; }));
+    EXPECT_EQ(boxes.texts.front(),
+              QStringLiteral("There are unsaved stamps, are you sure to proceed?"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc.PageName, tilvane::testing::SamplePage(1));
+
+    boxes.answers = {QMessageBox::Yes};
+    DropFile(app.window, tilvane::testing::SamplePage(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.PageName == tilvane::testing::SamplePage(2); }));
+}

@@ -1,0 +1,134 @@
+#include "TroubleShootPanel.h"
+
+#include "ui/dialogs/FlatButton.h"
+#include "ui/hints/HelpPanelParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tilvane::ui {
+
+namespace {
+
+constexpr int kBodySize = 15;
+
+QVBoxLayout* NewPage(QStackedWidget* book, const QString& name, const QString& heading) {
+    auto* page = new QWidget(book);
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->addWidget(help::PageHeading(heading, page));
+    book->addWidget(page);
+    return column;
+}
+
+} // namespace
+
+TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
+    QVBoxLayout* column = help::FramePanel(this, QStringLiteral("pnTroubleShoot"),
+                                           QStringLiteral("Tilvane troubleshooter"));
+    auto* base = new QWidget(this);
+    base->setObjectName(QStringLiteral("Panel7"));
+    base->setAttribute(Qt::WA_StyledBackground);
+    base->setStyleSheet(QStringLiteral("QWidget#Panel7 { background: white; }"));
+    auto* baseColumn = new QVBoxLayout(base);
+    baseColumn->setContentsMargins(0, 0, 0, 0);
+    nbTrouble_ = new QStackedWidget(base);
+    nbTrouble_->setObjectName(QStringLiteral("nbTrouble"));
+    baseColumn->addWidget(nbTrouble_);
+    column->addWidget(base, 1);
+
+    QVBoxLayout* c = NewPage(nbTrouble_, QStringLiteral("MoreSplits"),
+                             QStringLiteral("Stamps falsely detected or not detected"));
+    QWidget* p = c->parentWidget();
+    c->addWidget(help::PageText(
+        QStringLiteral("This usually happens when stamps contain large areas with color similar to "
+                       "the background, placed too close to each other or the background under "
+                       "the stamps is not uniform. Please adjust the gaps between the stamps if "
+                       "they are too close."),
+        kBodySize, p));
+    c->addWidget(help::PageText(
+        QStringLiteral("Adjust stamp placement or background if necessary. If automatic detection "
+                       "is still inaccurate, adjust/add/remove the stamps manually."),
+        kBodySize, p));
+    c->addStretch(1);
+
+    c = NewPage(nbTrouble_, QStringLiteral("ScanError"),
+                QStringLiteral("Selected scanner returns an error"));
+    p = c->parentWidget();
+    c->addWidget(help::PageText(
+        QStringLiteral("Most systems can scan through 2 protocols: TWAIN and WIA. Tilvane supports "
+                       "both.\r\n\r\nTherefore if you can see multiple scanners in your scanner "
+                       "setup dialog, please try each one before giving up."),
+        kBodySize, p));
+    auto* scanner =
+        MakeFlatButton(QStringLiteral("btnOpenScanner"),
+                       QStringLiteral("Click here to open scanner selection dialog now."), p);
+    connect(scanner, &QPushButton::clicked, this, [this] {
+        hide();
+        emit scannerSelectionRequested();
+    });
+    c->addWidget(scanner, 0, Qt::AlignLeft);
+    c->addStretch(1);
+
+    c = NewPage(nbTrouble_, QStringLiteral("BigSplit"),
+                QStringLiteral("Multiple stamps in single split"));
+    p = c->parentWidget();
+    c->addWidget(help::PageText(
+        QStringLiteral("You must leave a bit of space between your stamps when placing them on the "
+                       "scanner's window. Also make sure they are not skewed in any "
+                       "direction.\r\n\r\nIf the stamps are placed too close to each other, the "
+                       "program may fail to detect them as separate objects. See figure below:"),
+        kBodySize, p));
+    c->addWidget(help::Picture(QStringLiteral("big_split.png"), p));
+    auto* close2 = MakeFlatButton(QStringLiteral("btnCloseBigSplit"), QStringLiteral("Close"), p);
+    connect(close2, &QPushButton::clicked, this, &QWidget::hide);
+    c->addWidget(close2, 0, Qt::AlignRight);
+
+    c = NewPage(nbTrouble_, QStringLiteral("NotDetected"), QStringLiteral("Stamp not recognized"));
+    p = c->parentWidget();
+    c->addWidget(help::PageText(
+        QStringLiteral("The majority of your stamps are detected but a few are not? Here are the "
+                       "possible reasons:\r\n\r\n1) Stamps are not well aligned: edges of your "
+                       "stamps should be parallel with the scanner's edges.\r\n2) Stamp is not "
+                       "rectangular\r\n3) Stamp is too similar color to the background\r\n\r\nIf "
+                       "only a few stamps go undetected, the easiest way is to add them manually "
+                       "with the Add Stamp button."),
+        13, p));
+    c->addWidget(help::Picture(QStringLiteral("not_detected.png"), p));
+    auto* close3 =
+        MakeFlatButton(QStringLiteral("btnCloseNotDetected"), QStringLiteral("Close"), p);
+    connect(close3, &QPushButton::clicked, this, &QWidget::hide);
+    c->addWidget(close3, 0, Qt::AlignRight);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    auto* close = MakeFlatButton(QStringLiteral("btnCloseTrouble2"), QStringLiteral("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    bottom->addWidget(close);
+    column->addLayout(bottom);
+    hide();
+}
+
+int TroubleShootPanel::page() const {
+    return nbTrouble_->currentIndex();
+}
+
+void TroubleShootPanel::setPage(int page) {
+    nbTrouble_->setCurrentIndex(page);
+}
+
+int TroubleShootPanel::pageCount() const {
+    return nbTrouble_->count();
+}
+
+QString TroubleShootPanel::pageHeading() const {
+    const auto* heading =
+        nbTrouble_->currentWidget()->findChild<QLabel*>(QStringLiteral("lbPageHeading"));
+    return heading ? heading->text() : QString();
+}
+
+} // namespace tilvane::ui
