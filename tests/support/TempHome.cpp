@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace tilvane::testing {
@@ -14,6 +15,14 @@ TempHome::TempHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG
 TempHome::~TempHome() {
     qputenv("HOME", oldHome_);
     qputenv("XDG_CONFIG_HOME", oldConfig_);
+}
+
+void TempHome::skipFirstRunHelp() const {
+    const QString folder = configPath() + QStringLiteral("/Vantrel/Tilvane/");
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("Tilvane.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[Parameters]\r\nShowHintsOnStartup=0\r\nProcessCount=1\r\n");
 }
 
 } // namespace tilvane::testing

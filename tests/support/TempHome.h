@@ -18,6 +18,11 @@ public:
     QString path() const { return dir_.path(); }
     QString configPath() const { return dir_.path() + QStringLiteral("/config"); }
 
+    /// Writes settings of a user past the first start: no hints panel when the window is
+    /// first shown and none after the next page (it would cover the middle of the window,
+    /// where tests move the mouse).
+    void skipFirstRunHelp() const;
+
 private:
     QTemporaryDir dir_;
     QByteArray oldHome_;

@@ -42,6 +42,7 @@ class EditingWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
+        home.skipFirstRunHelp();
         window = std::make_unique<ui::TfrmTilvane>(QStringList{QStringLiteral("tilvane")});
         splash = std::make_unique<ui::TfrmSplash>(window.get());
         window->attachProgressWindow(splash.get());
