@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QTemporaryDir>
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace tilvane::testing {
 
 /// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the
 /// object, so that no test reads or writes the real user's settings.
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
@@ -23,7 +23,7 @@ public:
     /// where tests move the mouse).
     void skipFirstRunHelp() const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
     QByteArray oldConfig_;

@@ -47,11 +47,18 @@ void Settle() {
     }
 }
 
-/// The page the user sees: the part of the page view the scaled page covers.
+/// The page the user sees: the part of the page view the scaled page covers (the view's
+/// white is cut away; the composed pages are a shade darker).
 QImage PageShot(ui::TfrmTilvane& w) {
     Settle();
-    ui::PageView* view = w.pageView();
-    return view->grab().toImage();
+    const QImage view = w.pageView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb outside = view.pixel(view.width() - 1, view.height() - 1);
+    QRect used;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (view.pixel(x, y) != outside)
+                used |= QRect(x, y, 1, 1);
+    return used.isEmpty() ? view : view.copy(used.adjusted(-2, -2, 2, 2));
 }
 
 /// A page of the first `count` detected stamps of `sample`, `gap` pixels apart (0: touching),
@@ -241,7 +248,10 @@ int main(int argc, char** argv) {
     ui::TutorialsMenu& t = w.tutorialsMenu();
     t.pmTutorials->popup(w.mapToGlobal(QPoint(700, 90)));
     Settle();
-    Save(t.pmTutorials->grab().toImage(), QStringLiteral("samples_menu.png"), 260, 170);
+    const QImage menu = t.pmTutorials->grab().toImage();
+    const int below = t.pmTutorials->actionGeometry(t.mnuSample2).bottom() + 6;
+    Save(menu.copy(0, 0, menu.width(), below), QStringLiteral("samples_menu.png"), menu.width(),
+         below);
     t.pmTutorials->hide();
 
     // The selected stamp in the stamps panel with its two turn buttons.
@@ -261,35 +271,46 @@ int main(int argc, char** argv) {
     ws.doc.LayoutChanged = false;
     const QImage touching = PageShot(w);
     Save(touching, QStringLiteral("bad_placement.png"), 250, 170);
-    Save(touching, QStringLiteral("big_split.png"), 300, 170);
+    Save(touching, QStringLiteral("big_split.png"), 300, 140);
 
     // A stamp left undetected: one split of three removed.
     w.AcceptScannedPage(ComposedPage(sample, 3, 3, 70), 300);
-    if (ws.doc.Splits.size() == 3) {
-        ws.doc.Splits.erase(ws.doc.Splits.begin() + 1);
-        ws.doc.selected = -1;
-        Refresh(w);
-    }
+    // Every split over the middle stamp goes.
+    const long double third = ws.doc.PageWidth / 3.0L;
+    std::erase_if(ws.doc.Splits, [third](const core::TFrame& f) {
+        return f.centerpt.X > third && f.centerpt.X < 2 * third;
+    });
+    ws.doc.selected = -1;
+    Refresh(w);
     ws.doc.LayoutChanged = false;
-    Save(PageShot(w), QStringLiteral("not_detected.png"), 320, 150);
+    Save(PageShot(w), QStringLiteral("not_detected.png"), 300, 110);
 
-    // Drawing a new stamp: add mode and a diagonal half drawn.
+    // Drawing a new stamp: no split yet, add mode and the diagonal of the stamp half drawn.
     w.AcceptScannedPage(ComposedPage(sample, 1, 1, 0), 300);
-    ws.doc.LayoutChanged = false;
+    ws.doc.Splits.clear();
+    ws.doc.selected = -1;
+    Refresh(w);
     ui::PageView* view = w.pageView();
     Settle();
+    const auto toView = [view](long double x, long double y) {
+        return QPoint(int(x * view->rx()), int(y * view->rx()));
+    };
+    const int margin = 60; // of the composed page
+    const QPoint from = toView(margin, margin);
+    const QPoint to = toView(ws.doc.PageWidth - margin, ws.doc.PageHeight - margin);
     QTest::mouseClick(add, Qt::LeftButton);
-    const QPoint from(view->width() / 4, view->height() / 4);
-    const QPoint to(view->width() * 3 / 4, view->height() * 2 / 3);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
+    const QPoint halfway = from + (to - from) * 2 / 3;
     for (int i = 1; i <= 6; ++i)
-        QTest::mouseMove(view, from + (to - from) * i / 6);
+        QTest::mouseMove(view, from + (halfway - from) * i / 6);
     QImage drawing = PageShot(w);
     {
         QPainter p(&drawing);
-        p.drawPixmap(to - QPoint(2, 2), QCursor(Qt::CrossCursor).pixmap());
+        p.drawPixmap(halfway - QPoint(2, 2), QCursor(Qt::CrossCursor).pixmap());
     }
     Save(drawing, QStringLiteral("add_draw.png"), 260, 170);
+    for (int i = 1; i <= 3; ++i)
+        QTest::mouseMove(view, halfway + (to - halfway) * i / 3);
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     Settle();
 

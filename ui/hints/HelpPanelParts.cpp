@@ -6,6 +6,11 @@
 
 namespace tilvane::ui::help {
 
+namespace {
+/// Width of a page's text: the panel less its frame and the page's margins.
+constexpr int kTextWidth = 560;
+} // namespace
+
 QVBoxLayout* FramePanel(QWidget* panel, const QString& name, const QString& heading) {
     panel->setObjectName(name);
     panel->setFixedSize(600, 440);
@@ -41,6 +46,9 @@ QLabel* PageText(const QString& text, int pixelSize, QWidget* parent) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: #333333; font-size: %1px;").arg(pixelSize));
+    // A notebook page does not ask its labels for the height their width needs; reserve it.
+    label->ensurePolished();
+    label->setMinimumHeight(label->heightForWidth(kTextWidth));
     return label;
 }
 
