@@ -5,7 +5,9 @@
 // stay a small fraction of it. For each page the bench also prints a fingerprint of the
 // detection result (maps, masks and shapes), so that a rework of the engine can be checked
 // for identical results on real scans as well. The enhanced detector is timed on the same
-// pages against the same decode.
+// pages against the same decode, by the wall clock and by the processor time of the process
+// (user and system, all threads), best of N each: the machines these run on are shared, and
+// processor time shows the work itself when other jobs stretch the wall clock.
 
 #include "bench/BenchJpeg.h"
 #include "detect/DetectSplits.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace tilvane::detect;
@@ -115,6 +118,13 @@ double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+/// Processor time of the whole process (all threads) in milliseconds.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 /// Each iteration decodes the page and detects on it; the iteration time is the detection.
 /// Counters: best decode and detection times, their ratio in percent, and the bytes held by
 /// the detection state afterwards.
@@ -163,35 +173,43 @@ BENCHMARK(BM_DetectAgainstDecode)
     ->MinTime(2.0);
 
 /// The enhanced detector on the same pages, against the same decode. Targets: at most the
-/// decode time at 300 DPI and at most half of it at 600 DPI.
+/// decode time at 300 DPI and at most half of it at 600 DPI. Wall and processor times are
+/// each the best of the iterations.
 void BM_EnhancedAgainstDecode(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     state.SetLabel(f.name);
     Bitmap24 decoded;
     decodeJpeg(f.jpeg, decoded);
-    double bestDecode = 1e30, bestDetect = 1e30;
+    double bestDecode = 1e30, bestDetect = 1e30, bestDecodeCpu = 1e30, bestDetectCpu = 1e30;
     std::vector<TSplitShape> found;
     for (auto _ : state) {
+        double c0 = cpuMs();
         auto t0 = std::chrono::steady_clock::now();
         decodeJpeg(f.jpeg, decoded);
         const double decodeMs = msSince(t0);
+        bestDecodeCpu = std::min(bestDecodeCpu, cpuMs() - c0);
         benchmark::DoNotOptimize(decoded.bits());
 
+        c0 = cpuMs();
         t0 = std::chrono::steady_clock::now();
         found = tilvane::detect::enhanced::DetectEnhancedSplitShapes(f.page, {});
         const double detectMs = msSince(t0);
+        bestDetectCpu = std::min(bestDetectCpu, cpuMs() - c0);
         state.SetIterationTime(detectMs / 1000);
         bestDecode = std::min(bestDecode, decodeMs);
         bestDetect = std::min(bestDetect, detectMs);
     }
     state.counters["decode_ms"] = bestDecode;
     state.counters["detect_ms"] = bestDetect;
-    state.counters["detect_pct_of_decode"] = 100 * bestDetect / bestDecode;
+    state.counters["decode_cpu_ms"] = bestDecodeCpu;
+    state.counters["detect_cpu_ms"] = bestDetectCpu;
     state.counters["stamps"] = static_cast<double>(found.size());
-    std::printf("enhanced, %s (%dx%d): decode %.1f ms, enhanced detection %.1f ms = %.2f x "
-                "decode, %zu items\n",
+    std::printf("enhanced, %s (%dx%d): wall: decode %.1f ms, enhanced detection %.1f ms = %.2f x "
+                "decode; processor: decode %.1f ms, enhanced detection %.1f ms = %.2f x decode; "
+                "%zu items\n",
                 f.name.c_str(), f.page.width(), f.page.height(), bestDecode, bestDetect,
-                bestDetect / bestDecode, found.size());
+                bestDetect / bestDecode, bestDecodeCpu, bestDetectCpu,
+                bestDetectCpu / bestDecodeCpu, found.size());
 }
 
 BENCHMARK(BM_EnhancedAgainstDecode)

@@ -5,7 +5,9 @@
 // 0.5 (greedy, best pairs first); per scenario and overall the bench prints precision, recall
 // and F1, the mean IoU of matched pairs, and for tilted stamps the angle error of matched
 // pairs. The standard detector is scored on the splits the program makes of its shapes (after
-// the growth every detected split gets). Printed, never asserted.
+// the growth every detected split gets). Printed, never asserted. Per scenario it also prints
+// a fingerprint of the enhanced detector's shapes (centre, size and angle rounded to 1/1000 of
+// a pixel and a degree), so that a rework meant to keep the results can be checked for that.
 //
 //   detect_quality_bench [PAGES_PER_SCENARIO [SCENARIO]]
 //   (default 4 pages: 150, 200, 300 and 600 DPI; every scenario, or the one named)
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,6 +81,16 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+/// FNV-1a over the rounded centre, size and angle of each shape, in order.
+void Fingerprint(std::uint64_t& h, const std::vector<detect::TSplitShape>& shapes) {
+    for (const detect::TSplitShape& s : shapes)
+        for (long double v : {s.centerpt.X, s.centerpt.Y, s.width, s.height, s.rotangle}) {
+            const auto q = static_cast<std::int64_t>(std::llround(static_cast<double>(v) * 1000));
+            for (int i = 0; i < 8; ++i)
+                h = (h ^ static_cast<std::uint8_t>(q >> (8 * i))) * 1099511628211ull;
+        }
+}
+
 std::vector<detect::TSplitShape> Standard(const detect::Bitmap24& page) {
     detect::TDetectionState state;
     std::vector<detect::TSplitShape> shapes = detect::DetectSplitShapes(page, state, {}, nullptr);
@@ -101,6 +115,7 @@ int main(int argc, char** argv) {
         if (argc > 2 && std::string(argv[2]) != pagegen::ScenarioName(scenario))
             continue;
         Tally standard, enhanced;
+        std::uint64_t fingerprint = 14695981039346656037ull;
         for (int i = 0; i < pages; ++i) {
             const int dpi = dpis[i % 4];
             const pagegen::ScenarioPage page =
@@ -108,17 +123,21 @@ int main(int argc, char** argv) {
             detect::Bitmap24 decoded;
             bench::decodeJpeg(bench::encodeJpeg(page.bitmap, 90), decoded);
             standard.add(page.items, Standard(decoded));
-            enhanced.add(page.items, detect::enhanced::DetectEnhancedSplitShapes(decoded, {}));
+            const std::vector<detect::TSplitShape> found =
+                detect::enhanced::DetectEnhancedSplitShapes(decoded, {});
+            enhanced.add(page.items, found);
+            Fingerprint(fingerprint, found);
             if (std::getenv("TILVANE_QUALITY_VERBOSE")) {
                 Tally s, e;
                 s.add(page.items, Standard(decoded));
-                e.add(page.items, detect::enhanced::DetectEnhancedSplitShapes(decoded, {}));
+                e.add(page.items, found);
                 std::printf("  page %d (%d DPI): %s | %s\n", i + 1, dpi, s.text().c_str(),
                             e.text().c_str());
             }
         }
-        std::printf("%-16s | %-50s | %-50s\n", pagegen::ScenarioName(scenario),
-                    standard.text().c_str(), enhanced.text().c_str());
+        std::printf("%-16s | %-50s | %-50s %016llx\n", pagegen::ScenarioName(scenario),
+                    standard.text().c_str(), enhanced.text().c_str(),
+                    static_cast<unsigned long long>(fingerprint));
         if (!enhanced.angleErrors.empty())
             std::printf("%-16s   angle error of matched turned stamps: standard median %.2f, "
                         "enhanced median %.3f max %.3f degrees (%zu stamps)\n",

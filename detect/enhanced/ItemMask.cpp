@@ -1,8 +1,13 @@
 #include "detect/enhanced/ItemMask.h"
 
+#include "detect/enhanced/BackgroundDistance.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace tilvane::detect::enhanced {
@@ -22,61 +27,139 @@ constexpr int kSeamReach = 2;
 /// A valley is judged against the pixels this far either side.
 constexpr int kValleyReach = 2;
 
-/// One direction of RemoveThinLines: `along` is the kernel of a long run, `across` of a
-/// thick one, `straddle` of the cells on both sides.
-void RemoveLines(cv::Mat& items, cv::Size along, cv::Size across, cv::Size straddle) {
-    cv::Mat runs, thick, inside;
-    cv::morphologyEx(items, runs, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, along));
-    cv::morphologyEx(runs, thick, cv::MORPH_OPEN,
+/// Whether a run of set cells [start, end) on a line of `size` cells holds a segment of
+/// `length` cells centred as OpenCV centres its kernels, the cells beyond the ends counting as
+/// set: then the opening with that segment keeps the run whole, otherwise it clears it.
+bool SegmentFits(int start, int end, int size, int length) {
+    const int anchor = length / 2;
+    const int lo = start == 0 ? 0 : start + anchor;
+    const int hi = end == size ? end - 1 : end - length + anchor;
+    return lo <= hi && lo <= end - 1 && hi >= start;
+}
+
+/// The opening of `items` with a horizontal (or vertical) segment of `length` cells, the
+/// page border counting as set, found run by run: a long kernel costs nothing more. Returns
+/// nothing when no run is long enough.
+std::optional<cv::Mat> LongRuns(const cv::Mat& items, int length, bool vertical) {
+    cv::Mat runs(items.size(), CV_8U, cv::Scalar(0));
+    bool any = false;
+    if (!vertical) {
+        for (int y = 0; y < items.rows; ++y) {
+            const std::uint8_t* row = items.ptr<std::uint8_t>(y);
+            for (int x = 0; x < items.cols;) {
+                if (!row[x]) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < items.cols && row[x])
+                    ++x;
+                if (SegmentFits(start, x, items.cols, length)) {
+                    std::fill(runs.ptr<std::uint8_t>(y) + start, runs.ptr<std::uint8_t>(y) + x,
+                              std::uint8_t{255});
+                    any = true;
+                }
+            }
+        }
+        return any ? std::optional<cv::Mat>(runs) : std::nullopt;
+    }
+    // Row by row, with the start of the open run of each column.
+    std::vector<int> start(static_cast<std::size_t>(items.cols), -1);
+    auto close = [&](int x, int end) {
+        int& s = start[static_cast<std::size_t>(x)];
+        if (SegmentFits(s, end, items.rows, length)) {
+            for (int y = s; y < end; ++y)
+                runs.at<std::uint8_t>(y, x) = 255;
+            any = true;
+        }
+        s = -1;
+    };
+    for (int y = 0; y < items.rows; ++y) {
+        const std::uint8_t* row = items.ptr<std::uint8_t>(y);
+        for (int x = 0; x < items.cols; ++x) {
+            if (row[x]) {
+                if (start[static_cast<std::size_t>(x)] < 0)
+                    start[static_cast<std::size_t>(x)] = y;
+            } else if (start[static_cast<std::size_t>(x)] >= 0) {
+                close(x, y);
+            }
+        }
+    }
+    for (int x = 0; x < items.cols; ++x)
+        if (start[static_cast<std::size_t>(x)] >= 0)
+            close(x, items.rows);
+    return any ? std::optional<cv::Mat>(runs) : std::nullopt;
+}
+
+/// One direction of RemoveThinLines: runs of at least `length` cells, less those at least
+/// five cells thick and those with item cells within three cells on both sides.
+void RemoveLines(cv::Mat& items, int length, bool vertical) {
+    const std::optional<cv::Mat> runs = LongRuns(items, length, vertical);
+    if (!runs)
+        return;
+    const cv::Size across = vertical ? cv::Size(5, 1) : cv::Size(1, 5);
+    const cv::Size straddle = vertical ? cv::Size(7, 1) : cv::Size(1, 7);
+    cv::Mat thick, inside;
+    cv::morphologyEx(*runs, thick, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_RECT, across));
     cv::erode(items, inside, cv::getStructuringElement(cv::MORPH_RECT, straddle));
-    cv::Mat remove = runs & ~thick & ~inside;
+    cv::Mat remove = *runs & ~thick & ~inside;
     items.setTo(0, remove);
 }
 
-/// Seam search over one direction. `lines` page lines (columns when `columns`), each
-/// `extent` pixels long; `strong(line, pos)` says whether the page pixel there is clearly
-/// background and `inside(line, pos)` whether its cell belongs to the group. Returns the
-/// lines to cut.
-template <typename Strong, typename Inside>
-std::vector<int> FindSeams(int first, int count, int posFirst, int posCount, int step, int minSide,
-                           const Strong& strong, const Inside& inside) {
-    // The group's extent along each line, from its first to its last cell there.
-    std::vector<int> lo(static_cast<std::size_t>(count), -1),
-        hi(static_cast<std::size_t>(count), -1);
-    for (int pos = posFirst; pos < posFirst + posCount; pos += step)
-        for (int i = 0; i < count; ++i)
-            if (inside(first + i, pos)) {
-                if (lo[static_cast<std::size_t>(i)] < 0)
-                    lo[static_cast<std::size_t>(i)] = pos;
-                hi[static_cast<std::size_t>(i)] = pos;
-            }
-    // Per line: rows with background on it or within reach (any), on both sides at once
-    // (both), and on the line itself (on).
-    std::vector<int> any(static_cast<std::size_t>(count), 0), both(any), on(any), spans(any);
-    std::vector<int> prefix(static_cast<std::size_t>(count) + 1);
-    auto sum = [&](int a, int b) { // strong pixels on lines [a, b)
-        a = std::clamp(a, 0, count), b = std::clamp(b, 0, count);
-        return prefix[static_cast<std::size_t>(b)] - prefix[static_cast<std::size_t>(a)];
-    };
-    for (int pos = posFirst; pos < posFirst + posCount; pos += step) {
-        prefix[0] = 0;
-        for (int i = 0; i < count; ++i)
-            prefix[static_cast<std::size_t>(i) + 1] =
-                prefix[static_cast<std::size_t>(i)] + strong(first + i, pos);
+/// The seam search over one direction of a group: `count` lines (page columns or rows)
+/// starting at page line `first`, looked at across `positions` sampled page positions `step`
+/// pixels apart. The positions may be added in any order.
+class SeamSearch {
+  public:
+    /// `inside(line, position)` says whether the cell there belongs to an item; the group's
+    /// extent along each line runs from its first to its last such position.
+    template <typename Inside>
+    SeamSearch(int first, int count, int positions, const Inside& inside)
+        : first_(first), count_(count), lo_(static_cast<std::size_t>(count), -1),
+          hi_(static_cast<std::size_t>(count), -1), any_(static_cast<std::size_t>(count), 0),
+          both_(any_), on_(any_), spans_(any_) {
         for (int i = 0; i < count; ++i) {
-            const auto u = static_cast<std::size_t>(i);
-            if (pos < lo[u] || pos > hi[u])
+            int lo = 0, hi = positions - 1;
+            while (lo < positions && !inside(i, lo))
+                ++lo;
+            if (lo == positions)
                 continue;
-            ++spans[u];
-            const bool left = sum(i - kSeamReach, i) > 0,
-                       right = sum(i + 1, i + 1 + kSeamReach) > 0;
-            const bool centre = sum(i, i + 1) > 0;
-            any[u] += left || right || centre;
-            both[u] += left && right;
-            on[u] += centre;
+            while (!inside(i, hi))
+                --hi;
+            lo_[static_cast<std::size_t>(i)] = lo;
+            hi_[static_cast<std::size_t>(i)] = hi;
         }
     }
+
+    /// Adds position `r`: `strong[i]` (1 or 0) says whether line i shows clearly background
+    /// there; strong[-2], strong[-1], strong[count] and strong[count + 1] must be 0.
+    /// Counts per line the positions with background on it or within reach (any), on both
+    /// sides at once (both), and on the line itself (on).
+    void add(int r, const std::uint8_t* strong) {
+        static_assert(kSeamReach == 2);
+        for (int i = 0; i < count_; ++i) {
+            const auto u = static_cast<std::size_t>(i);
+            if (r < lo_[u] || r > hi_[u])
+                continue;
+            ++spans_[u];
+            const int left = strong[i - 2] | strong[i - 1], right = strong[i + 1] | strong[i + 2];
+            const int centre = strong[i];
+            any_[u] += left | right | centre;
+            both_[u] += left & right;
+            on_[u] += centre;
+        }
+    }
+
+    /// The page lines to cut.
+    std::vector<int> seams(int minSide, int step) const;
+
+  private:
+    int first_, count_;
+    std::vector<int> lo_, hi_, any_, both_, on_, spans_;
+};
+
+std::vector<int> SeamSearch::seams(int minSide, int step) const {
     // Lines with background along most of their extent come in runs a few pixels wide. The
     // line of a run with the most background on it decides: a clean gap line, or background
     // from holes on one side or the other (the teeth of two stamps) is a seam; holes centred
@@ -85,84 +168,166 @@ std::vector<int> FindSeams(int first, int count, int posFirst, int posCount, int
     int best = -1;
     double runAny = 0; // the most background any line of the run shows
     const int minSpan = std::max(1, minSide / step);
+    const int count = count_;
     for (int i = 0; i <= count; ++i) {
         const auto u = static_cast<std::size_t>(std::min(i, count - 1));
         const bool inRun = i < count && i >= minSide && i < count - minSide &&
-                           spans[u] >= minSpan && any[u] >= kRunShare * spans[u];
+                           spans_[u] >= minSpan && any_[u] >= kRunShare * spans_[u];
         if (inRun) {
-            if (best < 0 || on[u] * spans[static_cast<std::size_t>(best)] >
-                                on[static_cast<std::size_t>(best)] * spans[u])
+            if (best < 0 || on_[u] * spans_[static_cast<std::size_t>(best)] >
+                                on_[static_cast<std::size_t>(best)] * spans_[u])
                 best = i;
-            runAny = std::max(runAny, static_cast<double>(any[u]) / spans[u]);
+            runAny = std::max(runAny, static_cast<double>(any_[u]) / spans_[u]);
             continue;
         }
         if (best < 0)
             continue;
         const auto b = static_cast<std::size_t>(best);
-        if (on[b] >= kGapShare * spans[b] ||
-            (runAny >= kSeamShare && both[b] <= kBlockShare * any[b]))
-            seams.push_back(first + best);
+        if (on_[b] >= kGapShare * spans_[b] ||
+            (runAny >= kSeamShare && both_[b] <= kBlockShare * any_[b]))
+            seams.push_back(first_ + best);
         best = -1;
         runAny = 0;
     }
     return seams;
 }
 
+/// Decides per page pixel whether it is clearly background, or on a light page a thin valley
+/// towards it: a gap of a pixel or two that the scanner's blur and the JPEG coding have
+/// filled in with the papers on either side. (On a dark page the printed lines of the stamps
+/// are such valleys too.)
+class GapTest {
+  public:
+    explicit GapTest(const BackgroundModel& bg)
+        : strongLimit_(std::max(bg.threshold / 2, 8)), valleyLimit_(3 * bg.threshold),
+          light_(bg.dominant.B + bg.dominant.G + bg.dominant.R >= 180) {}
+
+    /// `distances` holds the background distances of a line of pixels with kValleyReach
+    /// more at each end; `strong` gets the verdict for the inner `n` of them, with two zeros
+    /// at each end.
+    void run(const std::uint16_t* distances, int n, std::uint8_t* strong) const {
+        static_assert(kValleyReach == 2);
+        strong[0] = strong[1] = strong[n + 2] = strong[n + 3] = 0;
+        for (int i = 2; i < n + 2; ++i) {
+            const int d = distances[i];
+            const int sides = std::min(distances[i - 2], distances[i + 2]);
+            strong[i] = static_cast<std::uint8_t>(
+                d <= strongLimit_ || (light_ && d <= valleyLimit_ && 10 * d <= 6 * sides));
+        }
+    }
+
+  private:
+    int strongLimit_, valleyLimit_;
+    bool light_;
+};
+
 } // namespace
 
 void RemoveThinLines(cv::Mat& items) {
     const int longX = std::max(3, items.cols * 3 / 10), longY = std::max(3, items.rows * 3 / 10);
-    RemoveLines(items, cv::Size(longX, 1), cv::Size(1, 5), cv::Size(1, 7));
-    RemoveLines(items, cv::Size(1, longY), cv::Size(5, 1), cv::Size(7, 1));
+    RemoveLines(items, longX, false);
+    RemoveLines(items, longY, true);
 }
 
 void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundModel& bg,
                 double minSide, cv::Mat& items) {
     const int k = grid.k;
-    const int strongLimit = std::max(bg.threshold / 2, 8);
-    auto distance = [&](int x, int y) {
-        x = std::clamp(x, 0, page.width() - 1);
-        y = std::clamp(y, 0, page.height() - 1);
-        const TRGB32 p = page.pixel(x, y);
-        const std::uint8_t* b = bg.colour.ptr<std::uint8_t>(std::min(y / k, grid.height - 1)) +
-                                3 * std::min(x / k, grid.width - 1);
-        return std::abs(p.B - b[0]) + std::abs(p.G - b[1]) + std::abs(p.R - b[2]);
-    };
-    // Clearly background, or on a light page a thin valley towards it: a gap of a pixel or
-    // two that the scanner's blur and the JPEG coding have filled in with the papers on either
-    // side. (On a dark page the printed lines of the stamps are such valleys too.)
-    const bool light = bg.dominant.B + bg.dominant.G + bg.dominant.R >= 180;
-    auto gapLike = [&](int x, int y, int dx, int dy) {
-        const int d = distance(x, y);
-        if (d <= strongLimit)
-            return true;
-        if (!light)
-            return false;
-        const int sides = std::min(distance(x - dx, y - dy), distance(x + dx, y + dy));
-        return d <= 3 * bg.threshold && 10 * d <= 6 * sides;
-    };
-    auto strong = [&](int x, int y) { return gapLike(x, y, kValleyReach, 0); };
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    const GapTest gapTest(bg);
     const int side = static_cast<int>(minSide);
     const int step = std::max(1, k / 2);
+    const int pageWidth = page.width(), pageHeight = page.height();
+    auto cellX = [&](int x) { return std::min(x / k, grid.width - 1); };
+    auto cellY = [&](int y) { return std::min(y / k, grid.height - 1); };
+    // Reused by every group: distances with kValleyReach pixels more at each end, the
+    // verdicts, and the expected background of a stretch of page row.
+    std::vector<std::uint16_t> distances;
+    std::vector<std::uint8_t> strong, expected;
+
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
         const cv::Rect box = cv::boundingRect(contour);
         const int x0 = box.x * k, y0 = box.y * k, w = box.width * k, h = box.height * k;
         if (w < 2 * side && h < 2 * side)
             continue;
-        auto inside = [&](int x, int y) { return items.at<std::uint8_t>(y / k, x / k) != 0; };
         if (w >= 2 * side) {
-            const auto seams = FindSeams(x0, w, y0, h, step, side, strong, inside);
-            for (int x : seams)
+            // Page columns across sampled page rows.
+            const int positions = (h + step - 1) / step;
+            std::vector<int> lineCell(static_cast<std::size_t>(w));
+            for (int i = 0; i < w; ++i)
+                lineCell[static_cast<std::size_t>(i)] = (x0 + i) / k;
+            SeamSearch search(x0, w, positions, [&](int i, int r) {
+                return items.at<std::uint8_t>((y0 + r * step) / k,
+                                              lineCell[static_cast<std::size_t>(i)]) != 0;
+            });
+            // The pixels x0 - 2 to x0 + w + 2, those beyond the page edge taken from the edge.
+            const int xa = std::max(0, x0 - 2), xb = std::min(pageWidth, x0 + w + 2);
+            distances.resize(static_cast<std::size_t>(w) + 4);
+            strong.resize(static_cast<std::size_t>(w) + 4);
+            expected.resize(static_cast<std::size_t>(xb - xa) * 3);
+            int expectedRow = -1;
+            for (int r = 0; r < positions; ++r) {
+                const int y = std::min(y0 + r * step, pageHeight - 1);
+                if (cellY(y) != expectedRow) {
+                    expectedRow = cellY(y);
+                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(expectedRow);
+                    for (int x = xa; x < xb; ++x)
+                        std::copy_n(colours + 3 * cellX(x), 3, &expected[3 * (x - xa)]);
+                }
+                std::uint16_t* d = distances.data() + (xa - (x0 - 2));
+                BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * xa, expected.data(),
+                                    xb - xa, d);
+                for (int j = 0; j < xa - (x0 - 2); ++j)
+                    distances[static_cast<std::size_t>(j)] = d[0];
+                for (int j = xb - (x0 - 2); j < w + 4; ++j)
+                    distances[static_cast<std::size_t>(j)] = d[xb - xa - 1];
+                gapTest.run(distances.data(), w, strong.data());
+                search.add(r, strong.data() + 2);
+            }
+            for (int x : search.seams(side, step))
                 items(cv::Rect(x / k, box.y, 1, box.height)).setTo(0);
         }
         if (h >= 2 * side) {
-            const auto seams = FindSeams(
-                y0, h, x0, w, step, side,
-                [&](int y, int x) { return gapLike(x, y, 0, kValleyReach); },
-                [&](int y, int x) { return inside(x, y); });
-            for (int y : seams)
+            // Page rows across sampled page columns, a band of columns at a time: the
+            // distances are gathered row by row and kept per column.
+            const int positions = (w + step - 1) / step;
+            std::vector<int> lineCell(static_cast<std::size_t>(h));
+            for (int i = 0; i < h; ++i)
+                lineCell[static_cast<std::size_t>(i)] = (y0 + i) / k;
+            SeamSearch search(y0, h, positions, [&](int i, int r) {
+                return items.at<std::uint8_t>(lineCell[static_cast<std::size_t>(i)],
+                                              (x0 + r * step) / k) != 0;
+            });
+            constexpr int kBand = 32;
+            const int length = h + 4;
+            distances.resize(static_cast<std::size_t>(kBand) * length);
+            strong.resize(static_cast<std::size_t>(length));
+            int columns[kBand], colourAt[kBand];
+            for (int r0 = 0; r0 < positions; r0 += kBand) {
+                const int band = std::min(kBand, positions - r0);
+                for (int b = 0; b < band; ++b) {
+                    columns[b] = std::min(x0 + (r0 + b) * step, pageWidth - 1);
+                    colourAt[b] = 3 * cellX(columns[b]);
+                }
+                for (int j = 0; j < length; ++j) {
+                    const int y = std::clamp(y0 - 2 + j, 0, pageHeight - 1);
+                    const TRGB32* row = page.row(y);
+                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(cellY(y));
+                    for (int b = 0; b < band; ++b) {
+                        const TRGB32 p = row[columns[b]];
+                        const std::uint8_t* e = colours + colourAt[b];
+                        distances[static_cast<std::size_t>(b) * length + j] =
+                            static_cast<std::uint16_t>(std::abs(p.B - e[0]) + std::abs(p.G - e[1]) +
+                                                       std::abs(p.R - e[2]));
+                    }
+                }
+                for (int b = 0; b < band; ++b) {
+                    gapTest.run(distances.data() + static_cast<std::size_t>(b) * length, h,
+                                strong.data());
+                    search.add(r0 + b, strong.data() + 2);
+                }
+            }
+            for (int y : search.seams(side, step))
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);
         }
     }

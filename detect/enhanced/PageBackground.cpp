@@ -1,5 +1,7 @@
 #include "detect/enhanced/PageBackground.h"
 
+#include "detect/enhanced/BackgroundDistance.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -60,7 +62,11 @@ Colour DominantColour(const cv::Mat& samples) {
 /// on a dark page simply near it.
 class BackgroundLikeness {
   public:
-    explicit BackgroundLikeness(Colour c) : c_(c), sum_(c.b + c.g + c.r) {}
+    explicit BackgroundLikeness(Colour c) : c_(c), sum_(c.b + c.g + c.r) {
+        // The scale of every possible sum, so that no sample pays for a division.
+        for (int s = 0; s < 766; ++s)
+            scale_[static_cast<std::size_t>(s)] = static_cast<double>(s) / std::max(1, sum_);
+    }
     bool operator()(const std::uint8_t* p) const {
         if (sum_ < kDarkSum)
             return std::abs(p[0] - c_.b) <= 45 && std::abs(p[1] - c_.g) <= 45 &&
@@ -68,7 +74,7 @@ class BackgroundLikeness {
         const int s = p[0] + p[1] + p[2];
         if (s * 100 < sum_ * 50 || s * 100 > sum_ * 115)
             return false;
-        const double scale = static_cast<double>(s) / sum_;
+        const double scale = scale_[static_cast<std::size_t>(s)];
         return std::fabs(p[0] - scale * c_.b) <= kTint && std::fabs(p[1] - scale * c_.g) <= kTint &&
                std::fabs(p[2] - scale * c_.r) <= kTint;
     }
@@ -76,12 +82,18 @@ class BackgroundLikeness {
   private:
     Colour c_;
     int sum_;
+    std::array<double, 766> scale_{};
 };
 
-std::uint8_t MedianOf(std::vector<std::uint8_t>& v) {
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
+/// The value at index n / 2 of the values counted in `histogram` (n of them) once sorted.
+std::uint8_t MedianOf(const std::array<int, 256>& histogram, int n) {
+    int seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[static_cast<std::size_t>(v)];
+        if (seen > n / 2)
+            return static_cast<std::uint8_t>(v);
+    }
+    return 255;
 }
 
 /// Lamps and shadows change the light of a page smoothly; a flat off-white item (a souvenir
@@ -140,25 +152,28 @@ cv::Mat RegionColours(const cv::Mat& samples, Colour dominant, int nx, int ny) {
     const BackgroundLikeness like(dominant);
     cv::Mat regions(ny, nx, CV_8UC3);
     std::vector<std::uint8_t> known(static_cast<std::size_t>(nx * ny), 0);
-    std::array<std::vector<std::uint8_t>, 3> channels;
+    std::array<std::array<int, 256>, 3> channels{};
     for (int ry = 0; ry < ny; ++ry) {
         const int y0 = ry * samples.rows / ny, y1 = (ry + 1) * samples.rows / ny;
         for (int rx = 0; rx < nx; ++rx) {
             const int x0 = rx * samples.cols / nx, x1 = (rx + 1) * samples.cols / nx;
             for (auto& c : channels)
-                c.clear();
+                c.fill(0);
+            int n = 0;
             for (int y = y0; y < y1; ++y) {
                 const std::uint8_t* p = samples.ptr<std::uint8_t>(y) + 3 * x0;
                 for (int x = x0; x < x1; ++x, p += 3)
-                    if (like(p))
-                        for (int c = 0; c < 3; ++c)
-                            channels[c].push_back(p[c]);
+                    if (like(p)) {
+                        for (std::size_t c = 0; c < 3; ++c)
+                            ++channels[c][p[c]];
+                        ++n;
+                    }
             }
             std::uint8_t* out = regions.ptr<std::uint8_t>(ry) + 3 * rx;
             const double cells = static_cast<double>(x1 - x0) * (y1 - y0);
-            if (!channels[0].empty() && channels[0].size() >= kMinRegionShare * cells) {
-                for (int c = 0; c < 3; ++c)
-                    out[c] = MedianOf(channels[c]);
+            if (n > 0 && n >= kMinRegionShare * cells) {
+                for (std::size_t c = 0; c < 3; ++c)
+                    out[c] = MedianOf(channels[c], n);
                 known[static_cast<std::size_t>(ry * nx + rx)] = 1;
             }
         }
@@ -242,21 +257,25 @@ BackgroundModel EstimateBackground(const cv::Mat& samples) {
     // The threshold follows the spread of the background-like samples around the model:
     // clean paper gives the floor, textured paper and hazy film a higher one.
     const BackgroundLikeness like(dominant);
-    std::vector<int> distances;
-    distances.reserve(static_cast<std::size_t>(samples.total()));
+    std::array<int, 766> distances{};
+    int n = 0;
     for (int y = 0; y < samples.rows; ++y) {
         const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
         const std::uint8_t* b = model.colour.ptr<std::uint8_t>(y);
         for (int x = 0; x < samples.cols; ++x, p += 3, b += 3)
-            if (like(p))
-                distances.push_back(std::abs(p[0] - b[0]) + std::abs(p[1] - b[1]) +
-                                    std::abs(p[2] - b[2]));
+            if (like(p)) {
+                ++distances[static_cast<std::size_t>(std::abs(p[0] - b[0]) + std::abs(p[1] - b[1]) +
+                                                     std::abs(p[2] - b[2]))];
+                ++n;
+            }
     }
+    // The distance at index n * 9 / 10 once sorted.
     int spread = 0;
-    if (!distances.empty()) {
-        auto at = distances.begin() + static_cast<std::ptrdiff_t>(distances.size() * 9 / 10);
-        std::nth_element(distances.begin(), at, distances.end());
-        spread = *at;
+    if (n > 0) {
+        const long long at = static_cast<long long>(n) * 9 / 10;
+        long long seen = 0;
+        while (seen + distances[static_cast<std::size_t>(spread)] <= at)
+            seen += distances[static_cast<std::size_t>(spread++)];
     }
     model.threshold = std::clamp(spread * 9 / 4, kMinThreshold, kMaxThreshold);
     return model;
@@ -266,39 +285,30 @@ cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
                               const BackgroundModel& background) {
     cv::Mat counts(grid.height, grid.width, CV_16U, cv::Scalar(0));
     const int k = grid.k;
-    const int t = background.threshold;
-    std::vector<std::uint8_t> expected(static_cast<std::size_t>(grid.width) * k * 3);
+    const int n = grid.width * k;
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3);
+    std::vector<std::uint16_t> columns(static_cast<std::size_t>(n));
     for (int cy = 0; cy < grid.height; ++cy) {
         // The background of each cell spread over its k page columns, so that the page rows
-        // of the cell are compared in one flat walk.
+        // of the cell are compared in one flat walk, and the matches counted per page column
+        // before they are summed per cell.
         const std::uint8_t* b = background.colour.ptr<std::uint8_t>(cy);
-        for (int cx = 0; cx < grid.width; ++cx)
-            for (int i = 0; i < k; ++i)
-                std::copy(b + 3 * cx, b + 3 * cx + 3,
-                          expected.begin() + (static_cast<std::ptrdiff_t>(cx) * k + i) * 3);
+        std::uint8_t* e = expected.data();
+        for (int cx = 0; cx < grid.width; ++cx, b += 3)
+            for (int i = 0; i < k; ++i, e += 3)
+                e[0] = b[0], e[1] = b[1], e[2] = b[2];
+        std::fill(columns.begin(), columns.end(), std::uint16_t{0});
+        for (int dy = 0; dy < k; ++dy)
+            AddBackgroundMatches(page.bits() +
+                                     page.rowBytes() * (static_cast<std::size_t>(cy) * k + dy),
+                                 expected.data(), n, background.threshold, columns.data());
         std::uint16_t* out = counts.ptr<std::uint16_t>(cy);
-        const int n = grid.width * k;
-        for (int dy = 0; dy < k; ++dy) {
-            const std::uint8_t* p =
-                page.bits() + page.rowBytes() * (static_cast<std::size_t>(cy) * k + dy);
-            const std::uint8_t* e = expected.data();
-            if (k == 1) {
-                for (int x = 0; x < n; ++x)
-                    out[x] += std::abs(p[3 * x] - e[3 * x]) +
-                                  std::abs(p[3 * x + 1] - e[3 * x + 1]) +
-                                  std::abs(p[3 * x + 2] - e[3 * x + 2]) <=
-                              t;
-                continue;
-            }
-            for (int cx = 0; cx < grid.width; ++cx) {
-                int matching = 0;
-                for (int i = cx * k; i < cx * k + k; ++i)
-                    matching += std::abs(p[3 * i] - e[3 * i]) +
-                                    std::abs(p[3 * i + 1] - e[3 * i + 1]) +
-                                    std::abs(p[3 * i + 2] - e[3 * i + 2]) <=
-                                t;
-                out[cx] = static_cast<std::uint16_t>(out[cx] + matching);
-            }
+        const std::uint16_t* c = columns.data();
+        for (int cx = 0; cx < grid.width; ++cx) {
+            int sum = 0;
+            for (int i = 0; i < k; ++i)
+                sum += *c++;
+            out[cx] = static_cast<std::uint16_t>(sum);
         }
     }
     return counts;
