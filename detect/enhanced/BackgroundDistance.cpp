@@ -17,8 +17,9 @@ int Distance(const std::uint8_t* p, const std::uint8_t* e) {
 /// the distances of CV_SIMD_WIDTH pixels as two halves of 16-bit lanes.
 constexpr int kLanes = CV_SIMD_WIDTH;
 
-void VectorDistances(const std::uint8_t* bgr, const std::uint8_t* expected, cv::v_uint16& low,
-                     cv::v_uint16& high) {
+[[gnu::always_inline]] inline void VectorDistances(const std::uint8_t* bgr,
+                                                   const std::uint8_t* expected, cv::v_uint16& low,
+                                                   cv::v_uint16& high) {
     cv::v_uint8 b, g, r, eb, eg, er;
     cv::v_load_deinterleave(bgr, b, g, r);
     cv::v_load_deinterleave(expected, eb, eg, er);

@@ -109,17 +109,18 @@ void RemoveLines(cv::Mat& items, int length, bool vertical) {
 
 /// The seam search over one direction of a group: `count` lines (page columns or rows)
 /// starting at page line `first`, looked at across `positions` sampled page positions `step`
-/// pixels apart. The positions may be added in any order.
+/// pixels apart. Only lines [from, to) can become seams (a seam keeps `minSide` from the
+/// group's ends), so only they are tallied. The positions may be added in any order.
 class SeamSearch {
   public:
     /// `inside(line, position)` says whether the cell there belongs to an item; the group's
     /// extent along each line runs from its first to its last such position.
     template <typename Inside>
-    SeamSearch(int first, int count, int positions, const Inside& inside)
-        : first_(first), count_(count), lo_(static_cast<std::size_t>(count), -1),
-          hi_(static_cast<std::size_t>(count), -1), any_(static_cast<std::size_t>(count), 0),
-          both_(any_), on_(any_), spans_(any_) {
-        for (int i = 0; i < count; ++i) {
+    SeamSearch(int first, int count, int from, int to, int positions, const Inside& inside)
+        : first_(first), count_(count), from_(from), to_(to),
+          lo_(static_cast<std::size_t>(count), -1), hi_(static_cast<std::size_t>(count), -1),
+          any_(static_cast<std::size_t>(count), 0), both_(any_), on_(any_), spans_(any_) {
+        for (int i = from; i < to; ++i) {
             int lo = 0, hi = positions - 1;
             while (lo < positions && !inside(i, lo))
                 ++lo;
@@ -132,19 +133,20 @@ class SeamSearch {
         }
     }
 
-    /// Adds position `r`: `strong[i]` (1 or 0) says whether line i shows clearly background
-    /// there; strong[-2], strong[-1], strong[count] and strong[count + 1] must be 0.
+    /// Adds position `r`: `strong[i - base]` (1 or 0) says whether line i shows clearly
+    /// background there, for lines from - 2 to to + 2 (0 for lines beyond the group).
     /// Counts per line the positions with background on it or within reach (any), on both
     /// sides at once (both), and on the line itself (on).
-    void add(int r, const std::uint8_t* strong) {
+    void add(int r, const std::uint8_t* strong, int base) {
         static_assert(kSeamReach == 2);
-        for (int i = 0; i < count_; ++i) {
+        for (int i = from_; i < to_; ++i) {
             const auto u = static_cast<std::size_t>(i);
             if (r < lo_[u] || r > hi_[u])
                 continue;
             ++spans_[u];
-            const int left = strong[i - 2] | strong[i - 1], right = strong[i + 1] | strong[i + 2];
-            const int centre = strong[i];
+            const std::uint8_t* line = strong + (i - base);
+            const int left = line[-2] | line[-1], right = line[1] | line[2];
+            const int centre = line[0];
             any_[u] += left | right | centre;
             both_[u] += left & right;
             on_[u] += centre;
@@ -155,7 +157,7 @@ class SeamSearch {
     std::vector<int> seams(int minSide, int step) const;
 
   private:
-    int first_, count_;
+    int first_, count_, from_, to_;
     std::vector<int> lo_, hi_, any_, both_, on_, spans_;
 };
 
@@ -236,8 +238,8 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     const int side = static_cast<int>(minSide);
     const int step = std::max(1, k / 2);
     const int pageWidth = page.width(), pageHeight = page.height();
-    auto cellX = [&](int x) { return std::min(x / k, grid.width - 1); };
-    auto cellY = [&](int y) { return std::min(y / k, grid.height - 1); };
+    auto cellX = [&](int x) { return grid.cellX(x); };
+    auto cellY = [&](int y) { return grid.cellY(y); };
     // Reused by every group: distances with kValleyReach pixels more at each end, the
     // verdicts, and the expected background of a stretch of page row.
     std::vector<std::uint16_t> distances;
@@ -256,14 +258,18 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             std::vector<int> lineCell(static_cast<std::size_t>(w));
             for (int i = 0; i < w; ++i)
                 lineCell[static_cast<std::size_t>(i)] = (x0 + i) / k;
-            SeamSearch search(x0, w, positions, [&](int i, int r) {
+            SeamSearch search(x0, w, side, w - side, positions, [&](int i, int r) {
                 return items.at<std::uint8_t>((y0 + r * step) / k,
                                               lineCell[static_cast<std::size_t>(i)]) != 0;
             });
-            // The pixels x0 - 2 to x0 + w + 2, those beyond the page edge taken from the edge.
-            const int xa = std::max(0, x0 - 2), xb = std::min(pageWidth, x0 + w + 2);
-            distances.resize(static_cast<std::size_t>(w) + 4);
-            strong.resize(static_cast<std::size_t>(w) + 4);
+            // Verdicts for the lines within reach of those that can become seams, `lines` of
+            // them from box line `base`; their distances take two pixels more at each end,
+            // page columns cx - 2 to cx + lines + 2, those beyond the page edge taken from it.
+            const int base = std::max(0, side - 2), lines = std::min(w, w - side + 2) - base;
+            const int cx = x0 + base;
+            const int xa = std::max(0, cx - 2), xb = std::min(pageWidth, cx + lines + 2);
+            distances.resize(static_cast<std::size_t>(lines) + 4);
+            strong.resize(static_cast<std::size_t>(lines) + 4);
             expected.resize(static_cast<std::size_t>(xb - xa) * 3);
             int expectedRow = -1;
             for (int r = 0; r < positions; ++r) {
@@ -274,15 +280,15 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                     for (int x = xa; x < xb; ++x)
                         std::copy_n(colours + 3 * cellX(x), 3, &expected[3 * (x - xa)]);
                 }
-                std::uint16_t* d = distances.data() + (xa - (x0 - 2));
+                std::uint16_t* d = distances.data() + (xa - (cx - 2));
                 BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * xa, expected.data(),
                                     xb - xa, d);
-                for (int j = 0; j < xa - (x0 - 2); ++j)
+                for (int j = 0; j < xa - (cx - 2); ++j)
                     distances[static_cast<std::size_t>(j)] = d[0];
-                for (int j = xb - (x0 - 2); j < w + 4; ++j)
+                for (int j = xb - (cx - 2); j < lines + 4; ++j)
                     distances[static_cast<std::size_t>(j)] = d[xb - xa - 1];
-                gapTest.run(distances.data(), w, strong.data());
-                search.add(r, strong.data() + 2);
+                gapTest.run(distances.data(), lines, strong.data());
+                search.add(r, strong.data() + 2, base);
             }
             for (int x : search.seams(side, step))
                 items(cv::Rect(x / k, box.y, 1, box.height)).setTo(0);
@@ -294,12 +300,15 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             std::vector<int> lineCell(static_cast<std::size_t>(h));
             for (int i = 0; i < h; ++i)
                 lineCell[static_cast<std::size_t>(i)] = (y0 + i) / k;
-            SeamSearch search(y0, h, positions, [&](int i, int r) {
+            SeamSearch search(y0, h, side, h - side, positions, [&](int i, int r) {
                 return items.at<std::uint8_t>(lineCell[static_cast<std::size_t>(i)],
                                               (x0 + r * step) / k) != 0;
             });
+            // As above: page rows cy - 2 to cy + lines + 2.
+            const int base = std::max(0, side - 2), lines = std::min(h, h - side + 2) - base;
+            const int cy = y0 + base;
             constexpr int kBand = 32;
-            const int length = h + 4;
+            const int length = lines + 4;
             distances.resize(static_cast<std::size_t>(kBand) * length);
             strong.resize(static_cast<std::size_t>(length));
             int columns[kBand], colourAt[kBand];
@@ -310,7 +319,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                     colourAt[b] = 3 * cellX(columns[b]);
                 }
                 for (int j = 0; j < length; ++j) {
-                    const int y = std::clamp(y0 - 2 + j, 0, pageHeight - 1);
+                    const int y = std::clamp(cy - 2 + j, 0, pageHeight - 1);
                     const TRGB32* row = page.row(y);
                     const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(cellY(y));
                     for (int b = 0; b < band; ++b) {
@@ -322,9 +331,9 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                     }
                 }
                 for (int b = 0; b < band; ++b) {
-                    gapTest.run(distances.data() + static_cast<std::size_t>(b) * length, h,
+                    gapTest.run(distances.data() + static_cast<std::size_t>(b) * length, lines,
                                 strong.data());
-                    search.add(r0 + b, strong.data() + 2);
+                    search.add(r0 + b, strong.data() + 2, base);
                 }
             }
             for (int y : search.seams(side, step))

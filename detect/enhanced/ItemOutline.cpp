@@ -17,9 +17,7 @@ std::optional<cv::Point> WalkOut(const Bitmap24& page, const WorkingGrid& grid,
                                  const BackgroundModel& bg, cv::Point p, int dx, int dy,
                                  int limit) {
     auto differs = [&](int x, int y) {
-        const int cx = std::min(x / grid.k, grid.width - 1);
-        const int cy = std::min(y / grid.k, grid.height - 1);
-        return bg.foreground(page.pixel(x, y), cx, cy);
+        return bg.foreground(page.pixel(x, y), grid.cellX(x), grid.cellY(y));
     };
     for (int steps = 0;; ++steps) {
         const int nx = p.x + dx, ny = p.y + dy;
@@ -39,9 +37,7 @@ std::optional<cv::Point> FirstDiffering(const Bitmap24& page, const WorkingGrid&
     for (int i = 0; i < reach; ++i, p += cv::Point(dx, dy)) {
         if (p.x < 0 || p.y < 0 || p.x >= page.width() || p.y >= page.height())
             return std::nullopt;
-        const int cx = std::min(p.x / grid.k, grid.width - 1);
-        const int cy = std::min(p.y / grid.k, grid.height - 1);
-        if (bg.foreground(page.pixel(p.x, p.y), cx, cy))
+        if (bg.foreground(page.pixel(p.x, p.y), grid.cellX(p.x), grid.cellY(p.y)))
             return p;
     }
     return std::nullopt;
@@ -133,7 +129,8 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
         return 0;
     const cv::Rect box =
         rect.boundingRect() & cv::Rect(0, 0, grid.width * grid.k, grid.height * grid.k);
-    std::array<std::vector<std::uint8_t>, 3> band;
+    std::array<std::array<int, 256>, 3> band{};
+    int bandCount = 0;
     std::vector<const std::uint8_t*> inner;
     const int k = grid.k;
     for (int cy = box.y / k; cy <= (box.y + box.height - 1) / k && cy < grid.height; ++cy)
@@ -144,18 +141,21 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
             const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * cx;
             if (u <= 0.6 && v <= 0.6)
                 inner.push_back(p);
-            else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82)
-                for (int ch = 0; ch < 3; ++ch)
-                    band[static_cast<std::size_t>(ch)].push_back(p[ch]);
+            else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82) {
+                for (std::size_t ch = 0; ch < 3; ++ch)
+                    ++band[ch][p[ch]];
+                ++bandCount;
+            }
         }
-    if (inner.empty() || band[0].empty())
+    if (inner.empty() || bandCount == 0)
         return 0;
+    // The band's median per channel: its value at index bandCount / 2 once sorted.
     int paper[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        auto& v = band[static_cast<std::size_t>(ch)];
-        auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-        std::nth_element(v.begin(), mid, v.end());
-        paper[ch] = *mid;
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+        int seen = 0, v = 0;
+        while (seen + band[ch][static_cast<std::size_t>(v)] <= bandCount / 2)
+            seen += band[ch][static_cast<std::size_t>(v++)];
+        paper[ch] = v;
     }
     const int ink = std::max(30, bg.threshold);
     std::size_t printed = 0;

@@ -28,6 +28,8 @@ constexpr double kMinRegionShare = 0.25;
 constexpr double kTint = 8;
 /// Largest L1 difference of a region's colour from the smooth lighting of the page.
 constexpr double kMaxStray = 12;
+/// Grids of more cells than this estimate the background from every second cell.
+constexpr std::size_t kThinningCells = 250'000;
 /// Lowest and highest threshold on the L1 distance of one pixel to the background.
 constexpr int kMinThreshold = 12;
 constexpr int kMaxThreshold = 150;
@@ -38,21 +40,20 @@ struct Colour {
 
 /// The most frequent colour of the samples (16 levels per channel), averaged over its bin.
 Colour DominantColour(const cv::Mat& samples) {
-    std::vector<int> histogram(4096, 0);
+    // Count and channel sums per bin in one pass.
+    std::vector<std::array<long long, 4>> bins(4096, std::array<long long, 4>{});
     for (int y = 0; y < samples.rows; ++y) {
         const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
-        for (int x = 0; x < samples.cols; ++x, p += 3)
-            ++histogram[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+        for (int x = 0; x < samples.cols; ++x, p += 3) {
+            auto& bin =
+                bins[static_cast<std::size_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4))];
+            ++bin[0], bin[1] += p[0], bin[2] += p[1], bin[3] += p[2];
+        }
     }
-    const int bin =
-        static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
-    long long sb = 0, sg = 0, sr = 0, n = 0;
-    for (int y = 0; y < samples.rows; ++y) {
-        const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
-        for (int x = 0; x < samples.cols; ++x, p += 3)
-            if (((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)) == bin)
-                sb += p[0], sg += p[1], sr += p[2], ++n;
-    }
+    const auto& most = *std::max_element(bins.begin(), bins.end(),
+                                         [](const auto& a, const auto& b) { return a[0] < b[0]; });
+    long long n = most[0];
+    const long long sb = most[1], sg = most[2], sr = most[3];
     n = std::max(1LL, n);
     return Colour{static_cast<int>(sb / n), static_cast<int>(sg / n), static_cast<int>(sr / n)};
 }
@@ -63,26 +64,52 @@ Colour DominantColour(const cv::Mat& samples) {
 class BackgroundLikeness {
   public:
     explicit BackgroundLikeness(Colour c) : c_(c), sum_(c.b + c.g + c.r) {
-        // The scale of every possible sum, so that no sample pays for a division.
-        for (int s = 0; s < 766; ++s)
-            scale_[static_cast<std::size_t>(s)] = static_cast<double>(s) / std::max(1, sum_);
+        if (sum_ < kDarkSum)
+            return;
+        // Per sum of B, G and R the range of each channel that passes, found once by the
+        // test itself, so that each sample costs a few comparisons.
+        const int colour[3] = {c.b, c.g, c.r};
+        for (int s = 0; s < 766; ++s) {
+            Ranges& r = ranges_[static_cast<std::size_t>(s)];
+            if (s * 100 < sum_ * 50 || s * 100 > sum_ * 115)
+                continue;
+            const double scale = static_cast<double>(s) / sum_;
+            r.any = true;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double expected = scale * colour[ch];
+                auto passes = [&](int v) { return std::fabs(v - expected) <= kTint; };
+                const int from = std::clamp(static_cast<int>(expected - kTint) - 1, 0, 255);
+                const int to = std::clamp(static_cast<int>(expected + kTint) + 2, 0, 255);
+                int lo = from;
+                while (lo <= to && !passes(lo))
+                    ++lo;
+                int hi = lo;
+                while (hi + 1 <= to && passes(hi + 1))
+                    ++hi;
+                if (lo > to)
+                    r.any = false;
+                r.lo[ch] = lo, r.hi[ch] = hi;
+            }
+        }
     }
     bool operator()(const std::uint8_t* p) const {
         if (sum_ < kDarkSum)
             return std::abs(p[0] - c_.b) <= 45 && std::abs(p[1] - c_.g) <= 45 &&
                    std::abs(p[2] - c_.r) <= 45;
-        const int s = p[0] + p[1] + p[2];
-        if (s * 100 < sum_ * 50 || s * 100 > sum_ * 115)
-            return false;
-        const double scale = scale_[static_cast<std::size_t>(s)];
-        return std::fabs(p[0] - scale * c_.b) <= kTint && std::fabs(p[1] - scale * c_.g) <= kTint &&
-               std::fabs(p[2] - scale * c_.r) <= kTint;
+        const Ranges& r = ranges_[static_cast<std::size_t>(p[0] + p[1] + p[2])];
+        // Bitwise: the samples of a page flip these tests too often to branch on each.
+        return r.any & (p[0] >= r.lo[0]) & (p[0] <= r.hi[0]) & (p[1] >= r.lo[1]) &
+               (p[1] <= r.hi[1]) & (p[2] >= r.lo[2]) & (p[2] <= r.hi[2]);
     }
 
   private:
+    struct Ranges {
+        bool any = false;
+        int lo[3] = {}, hi[3] = {};
+    };
     Colour c_;
     int sum_;
-    std::array<double, 766> scale_{};
+    std::array<Ranges, 766> ranges_{};
 };
 
 /// The value at index n / 2 of the values counted in `histogram` (n of them) once sorted.
@@ -148,8 +175,8 @@ void DropUnevenRegions(const cv::Mat& regions, std::vector<std::uint8_t>& known,
 /// Region colours: the median of the background-like samples of each region, or unknown.
 /// Unknown regions take the mean of their known neighbours, ring after ring; with no known
 /// region at all every region takes the dominant colour.
-cv::Mat RegionColours(const cv::Mat& samples, Colour dominant, int nx, int ny) {
-    const BackgroundLikeness like(dominant);
+cv::Mat RegionColours(const cv::Mat& samples, const cv::Mat& like, Colour dominant, int nx,
+                      int ny) {
     cv::Mat regions(ny, nx, CV_8UC3);
     std::vector<std::uint8_t> known(static_cast<std::size_t>(nx * ny), 0);
     std::array<std::array<int, 256>, 3> channels{};
@@ -162,8 +189,9 @@ cv::Mat RegionColours(const cv::Mat& samples, Colour dominant, int nx, int ny) {
             int n = 0;
             for (int y = y0; y < y1; ++y) {
                 const std::uint8_t* p = samples.ptr<std::uint8_t>(y) + 3 * x0;
+                const std::uint8_t* isLike = like.ptr<std::uint8_t>(y);
                 for (int x = x0; x < x1; ++x, p += 3)
-                    if (like(p)) {
+                    if (isLike[x]) {
                         for (std::size_t c = 0; c < 3; ++c)
                             ++channels[c][p[c]];
                         ++n;
@@ -225,6 +253,14 @@ WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight) {
     grid.k = std::max(1, longer / kCellsAlongLongSide);
     grid.width = std::max(0, pageWidth) / grid.k;
     grid.height = std::max(0, pageHeight) / grid.k;
+    if (grid.width > 0 && grid.height > 0) {
+        grid.columnCell.resize(static_cast<std::size_t>(pageWidth));
+        for (int x = 0; x < pageWidth; ++x)
+            grid.columnCell[static_cast<std::size_t>(x)] = std::min(x / grid.k, grid.width - 1);
+        grid.rowCell.resize(static_cast<std::size_t>(pageHeight));
+        for (int y = 0; y < pageHeight; ++y)
+            grid.rowCell[static_cast<std::size_t>(y)] = std::min(y / grid.k, grid.height - 1);
+    }
     return grid;
 }
 
@@ -242,7 +278,22 @@ cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
     return samples;
 }
 
-BackgroundModel EstimateBackground(const cv::Mat& samples) {
+BackgroundModel EstimateBackground(const cv::Mat& cells) {
+    // The background is a smooth field over about 36 regions along the longer side and a
+    // percentile of the spread: every second sample in both directions tells it as well on a
+    // fine grid, at a quarter of the work.
+    const int thin = cells.total() > kThinningCells ? 2 : 1;
+    cv::Mat thinned;
+    if (thin > 1) {
+        thinned.create((cells.rows + 1) / 2, (cells.cols + 1) / 2, CV_8UC3);
+        for (int y = 0; y < thinned.rows; ++y) {
+            const std::uint8_t* p = cells.ptr<std::uint8_t>(2 * y);
+            std::uint8_t* out = thinned.ptr<std::uint8_t>(y);
+            for (int x = 0; x < thinned.cols; ++x, p += 6, out += 3)
+                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        }
+    }
+    const cv::Mat& samples = thin > 1 ? thinned : cells;
     BackgroundModel model;
     const Colour dominant = DominantColour(samples);
     model.dominant =
@@ -251,19 +302,28 @@ BackgroundModel EstimateBackground(const cv::Mat& samples) {
     const int longer = std::max(samples.cols, samples.rows);
     const int nx = std::max(1, samples.cols * kRegionsAlongLongSide / longer);
     const int ny = std::max(1, samples.rows * kRegionsAlongLongSide / longer);
-    const cv::Mat regions = RegionColours(samples, dominant, nx, ny);
-    cv::resize(regions, model.colour, samples.size(), 0, 0, cv::INTER_LINEAR);
+    // Which samples look like the background, decided once for both uses below.
+    const BackgroundLikeness likeness(dominant);
+    cv::Mat like(samples.size(), CV_8U);
+    for (int y = 0; y < samples.rows; ++y) {
+        const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
+        std::uint8_t* out = like.ptr<std::uint8_t>(y);
+        for (int x = 0; x < samples.cols; ++x, p += 3)
+            out[x] = likeness(p);
+    }
+    const cv::Mat regions = RegionColours(samples, like, dominant, nx, ny);
+    cv::resize(regions, model.colour, cells.size(), 0, 0, cv::INTER_LINEAR);
 
     // The threshold follows the spread of the background-like samples around the model:
     // clean paper gives the floor, textured paper and hazy film a higher one.
-    const BackgroundLikeness like(dominant);
     std::array<int, 766> distances{};
     int n = 0;
     for (int y = 0; y < samples.rows; ++y) {
         const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
-        const std::uint8_t* b = model.colour.ptr<std::uint8_t>(y);
-        for (int x = 0; x < samples.cols; ++x, p += 3, b += 3)
-            if (like(p)) {
+        const std::uint8_t* b = model.colour.ptr<std::uint8_t>(y * thin);
+        const std::uint8_t* isLike = like.ptr<std::uint8_t>(y);
+        for (int x = 0; x < samples.cols; ++x, p += 3, b += 3 * thin)
+            if (isLike[x]) {
                 ++distances[static_cast<std::size_t>(std::abs(p[0] - b[0]) + std::abs(p[1] - b[1]) +
                                                      std::abs(p[2] - b[2]))];
                 ++n;

@@ -4,6 +4,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdlib>
+#include <vector>
+
 namespace tilvane::detect::enhanced {
 
 /// The coarse grid the enhanced detector reasons on: each working cell stands for a block of
@@ -13,6 +16,13 @@ struct WorkingGrid {
     int k = 1;
     int width = 0;
     int height = 0;
+    /// The cell column of each page column and the cell row of each page row, those beyond
+    /// the last whole block taken as the last cell: the walks along page lines look these
+    /// up instead of dividing.
+    std::vector<int> columnCell, rowCell;
+
+    int cellX(int x) const { return columnCell[static_cast<std::size_t>(x)]; }
+    int cellY(int y) const { return rowCell[static_cast<std::size_t>(y)]; }
 };
 
 /// A grid of about a thousand cells along the longer page side (A4 at 100 DPI or finer):
