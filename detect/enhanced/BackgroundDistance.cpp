@@ -20,13 +20,19 @@ constexpr int kLanes = CV_SIMD_WIDTH;
 [[gnu::always_inline]] inline void VectorDistances(const std::uint8_t* bgr,
                                                    const std::uint8_t* expected, cv::v_uint16& low,
                                                    cv::v_uint16& high) {
-    cv::v_uint8 b, g, r, eb, eg, er;
-    cv::v_load_deinterleave(bgr, b, g, r);
-    cv::v_load_deinterleave(expected, eb, eg, er);
+    // The differences are taken on the interleaved bytes and only they are split into
+    // channels: one deinterleave instead of two.
+    alignas(64) std::uint8_t differences[3 * kLanes];
+    for (int i = 0; i < 3; ++i)
+        cv::v_store_aligned(
+            differences + i * kLanes,
+            cv::v_absdiff(cv::vx_load(bgr + i * kLanes), cv::vx_load(expected + i * kLanes)));
+    cv::v_uint8 b, g, r;
+    cv::v_load_deinterleave(differences, b, g, r);
     cv::v_uint16 b0, b1, g0, g1, r0, r1;
-    cv::v_expand(cv::v_absdiff(b, eb), b0, b1);
-    cv::v_expand(cv::v_absdiff(g, eg), g0, g1);
-    cv::v_expand(cv::v_absdiff(r, er), r0, r1);
+    cv::v_expand(b, b0, b1);
+    cv::v_expand(g, g0, g1);
+    cv::v_expand(r, r0, r1);
     low = b0 + g0 + r0;
     high = b1 + g1 + r1;
 }

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tilvane::detect::enhanced {
@@ -100,14 +101,18 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    cv::Mat labels(items.size(), CV_32S, cv::Scalar(0));
+    cv::Mat cells;
     for (std::size_t i = 0; i < contours.size(); ++i) {
         if (!PlausibleItem(contours[i], grid))
             continue;
-        const int label = static_cast<int>(i) + 1;
-        // Filled, so that holes inside the item (pale print, perforations of a sheet) count.
-        cv::drawContours(labels, contours, static_cast<int>(i), cv::Scalar(label), cv::FILLED);
-        const ItemSpans spans = SpansOfLabel(labels, label, cv::boundingRect(contours[i]));
+        // Filled, so that holes inside the item (pale print, perforations of a sheet) count;
+        // drawn into a map of the item's own box only.
+        const cv::Rect box = cv::boundingRect(contours[i]);
+        cells.create(box.size(), CV_32S);
+        cells.setTo(0);
+        cv::drawContours(cells, contours, static_cast<int>(i), cv::Scalar(1), cv::FILLED,
+                         cv::LINE_8, cv::noArray(), INT_MAX, -box.tl());
+        const ItemSpans spans = SpansOfLabel(cells, 1, box);
         const std::optional<cv::RotatedRect> rect = OutlineRectangle(page, grid, background, spans);
         if (!rect || std::min(rect->size.width, rect->size.height) < minSide)
             continue;

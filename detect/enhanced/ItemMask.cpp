@@ -153,6 +153,18 @@ class SeamSearch {
         }
     }
 
+    /// Adds the tallies of line i at once, when the caller walks the lines instead of the
+    /// positions: positions from(i) to to(i) lie within the group's extent.
+    int extentFirst(int i) const { return lo_[static_cast<std::size_t>(i)]; }
+    int extentLast(int i) const { return hi_[static_cast<std::size_t>(i)]; }
+    void addLine(int i, int any, int both, int on) {
+        const auto u = static_cast<std::size_t>(i);
+        spans_[u] += hi_[u] - lo_[u] + 1;
+        any_[u] += any;
+        both_[u] += both;
+        on_[u] += on;
+    }
+
     /// The page lines to cut.
     std::vector<int> seams(int minSide, int step) const;
 
@@ -204,6 +216,19 @@ class GapTest {
         : strongLimit_(std::max(bg.threshold / 2, 8)), valleyLimit_(3 * bg.threshold),
           light_(bg.dominant.B + bg.dominant.G + bg.dominant.R >= 180) {}
 
+    /// The verdicts for `n` pixels of a page row from their distances and those of the same
+    /// columns kValleyReach rows above and below.
+    void across(const std::uint16_t* above, const std::uint16_t* distances,
+                const std::uint16_t* below, int n, std::uint8_t* strong) const {
+        static_assert(kValleyReach == 2);
+        for (int i = 0; i < n; ++i) {
+            const int d = distances[i];
+            const int sides = std::min(above[i], below[i]);
+            strong[i] = static_cast<std::uint8_t>(
+                d <= strongLimit_ || (light_ && d <= valleyLimit_ && 10 * d <= 6 * sides));
+        }
+    }
+
     /// `distances` holds the background distances of a line of pixels with kValleyReach
     /// more at each end; `strong` gets the verdict for the inner `n` of them, with two zeros
     /// at each end.
@@ -244,6 +269,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     // verdicts, and the expected background of a stretch of page row.
     std::vector<std::uint16_t> distances;
     std::vector<std::uint8_t> strong, expected;
+    std::vector<std::uint16_t> spanDistances;
 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
@@ -304,37 +330,67 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 return items.at<std::uint8_t>(lineCell[static_cast<std::size_t>(i)],
                                               (x0 + r * step) / k) != 0;
             });
-            // As above: page rows cy - 2 to cy + lines + 2.
+            // As above: page rows cy - 2 to cy + lines + 2. They are walked in order, with
+            // the distances of the last five rows at the sampled columns and the verdicts of
+            // the last five lines, each line tallied once the verdicts two lines beyond it
+            // are known.
             const int base = std::max(0, side - 2), lines = std::min(h, h - side + 2) - base;
             const int cy = y0 + base;
-            constexpr int kBand = 32;
-            const int length = lines + 4;
-            distances.resize(static_cast<std::size_t>(kBand) * length);
-            strong.resize(static_cast<std::size_t>(length));
-            int columns[kBand], colourAt[kBand];
-            for (int r0 = 0; r0 < positions; r0 += kBand) {
-                const int band = std::min(kBand, positions - r0);
-                for (int b = 0; b < band; ++b) {
-                    columns[b] = std::min(x0 + (r0 + b) * step, pageWidth - 1);
-                    colourAt[b] = 3 * cellX(columns[b]);
+            const auto n = static_cast<std::size_t>(positions);
+            distances.resize(5 * n);
+            strong.assign(5 * n, 0);
+            // The page columns from x0 on are compared in one flat walk and every step-th
+            // distance kept.
+            const int span = std::min(w, pageWidth - x0);
+            std::vector<std::uint16_t>& all = spanDistances;
+            all.resize(static_cast<std::size_t>(span));
+            expected.resize(static_cast<std::size_t>(span) * 3);
+            int expectedRow = -1;
+            auto distanceRow = [&](int u) { // page row cy - 2 + u
+                const int y = std::clamp(cy - 2 + u, 0, pageHeight - 1);
+                if (cellY(y) != expectedRow) {
+                    expectedRow = cellY(y);
+                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(expectedRow);
+                    for (int x = 0; x < span; ++x)
+                        std::copy_n(colours + 3 * cellX(x0 + x), 3, &expected[3 * x]);
                 }
-                for (int j = 0; j < length; ++j) {
-                    const int y = std::clamp(cy - 2 + j, 0, pageHeight - 1);
-                    const TRGB32* row = page.row(y);
-                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(cellY(y));
-                    for (int b = 0; b < band; ++b) {
-                        const TRGB32 p = row[columns[b]];
-                        const std::uint8_t* e = colours + colourAt[b];
-                        distances[static_cast<std::size_t>(b) * length + j] =
-                            static_cast<std::uint16_t>(std::abs(p.B - e[0]) + std::abs(p.G - e[1]) +
-                                                       std::abs(p.R - e[2]));
-                    }
+                std::uint16_t* d = &distances[static_cast<std::size_t>(u % 5) * n];
+                BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * x0, expected.data(),
+                                    span, all.data());
+                for (int r = 0; r < positions; ++r)
+                    d[r] = all[static_cast<std::size_t>(std::min(r * step, span - 1))];
+            };
+            auto rowOf = [&](std::vector<std::uint8_t>& v, int t) {
+                return &v[static_cast<std::size_t>((t + 5) % 5) * n];
+            };
+            auto distancesOf = [&](int u) {
+                return &distances[static_cast<std::size_t>(u % 5) * n];
+            };
+            for (int u = 0; u < 4 && u < lines + 4; ++u)
+                distanceRow(u);
+            for (int t = 0; t < lines + 2; ++t) {
+                std::uint8_t* verdicts = rowOf(strong, t);
+                if (t < lines) {
+                    distanceRow(t + 4);
+                    gapTest.across(distancesOf(t), distancesOf(t + 2), distancesOf(t + 4),
+                                   positions, verdicts);
+                } else {
+                    std::fill(verdicts, verdicts + n, std::uint8_t{0});
                 }
-                for (int b = 0; b < band; ++b) {
-                    gapTest.run(distances.data() + static_cast<std::size_t>(b) * length, lines,
-                                strong.data());
-                    search.add(r0 + b, strong.data() + 2, base);
+                const int i = t - 2 + base; // the line now known two lines either side
+                if (i < side || i >= h - side || search.extentFirst(i) < 0)
+                    continue;
+                const std::uint8_t *a0 = rowOf(strong, t - 4), *a1 = rowOf(strong, t - 3),
+                                   *c = rowOf(strong, t - 2), *b0 = rowOf(strong, t - 1),
+                                   *b1 = verdicts;
+                int any = 0, both = 0, on = 0;
+                for (int r = search.extentFirst(i); r <= search.extentLast(i); ++r) {
+                    const int above = a0[r] | a1[r], below = b0[r] | b1[r];
+                    any += above | below | c[r];
+                    both += above & below;
+                    on += c[r];
                 }
+                search.addLine(i, any, both, on);
             }
             for (int y : search.seams(side, step))
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);

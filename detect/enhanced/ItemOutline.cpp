@@ -53,9 +53,9 @@ ItemSpans SpansOfLabel(const cv::Mat& labels, int label, cv::Rect box) {
     s.columnFirst.assign(static_cast<std::size_t>(box.width), -1);
     s.columnLast.assign(static_cast<std::size_t>(box.width), -1);
     for (int j = 0; j < box.height; ++j) {
-        const int* row = labels.ptr<int>(box.y + j);
+        const int* row = labels.ptr<int>(j);
         for (int i = 0; i < box.width; ++i) {
-            if (row[box.x + i] != label)
+            if (row[i] != label)
                 continue;
             const int x = box.x + i, y = box.y + j;
             auto& rf = s.rowFirst[static_cast<std::size_t>(j)];

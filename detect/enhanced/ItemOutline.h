@@ -18,7 +18,8 @@ struct ItemSpans {
     std::vector<int> columnFirst, columnLast;
 };
 
-/// The spans of the cells labelled `label` in `labels` (CV_32S) within `box`.
+/// The spans of the cells labelled `label` in `labels` (CV_32S), a map of the working cells
+/// of `box` only (its cell (0, 0) is the box's top left cell).
 ItemSpans SpansOfLabel(const cv::Mat& labels, int label, cv::Rect box);
 
 /// The smallest turned rectangle around the item's paper in page pixels (edges of pixels,

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tilvane::detect::enhanced {
@@ -341,36 +343,81 @@ BackgroundModel EstimateBackground(const cv::Mat& cells) {
     return model;
 }
 
+namespace {
+
+/// Spreads each of the `cells` colours of a row of the background over its k page columns,
+/// writing four bytes per pixel (the fourth is overwritten by the next pixel, or lands in
+/// the one byte of slack `expected` must have).
+template <int K>
+void SpreadColours(const std::uint8_t* colours, int cells, int k, std::uint8_t* expected) {
+    const int n = K > 0 ? K : k;
+    for (int cx = 0; cx < cells; ++cx, colours += 3) {
+        const std::uint32_t bgr = colours[0] | static_cast<std::uint32_t>(colours[1]) << 8 |
+                                  static_cast<std::uint32_t>(colours[2]) << 16;
+        for (int i = 0; i < n; ++i, expected += 3)
+            std::memcpy(expected, &bgr, 4);
+    }
+}
+
+/// Sums the counts of each cell's k page columns.
+template <int K> void SumCells(const std::uint16_t* columns, int cells, int k, std::uint16_t* out) {
+    const int n = K > 0 ? K : k;
+    for (int cx = 0; cx < cells; ++cx) {
+        int sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += *columns++;
+        out[cx] = static_cast<std::uint16_t>(sum);
+    }
+}
+
+/// Fixed k for the usual page sizes (150 to 600 DPI on A4 and A3), so that the short inner
+/// loops unroll.
+template <typename Call> void WithK(int k, const Call& call) {
+    switch (k) {
+    case 1:
+        return call(std::integral_constant<int, 1>{});
+    case 2:
+        return call(std::integral_constant<int, 2>{});
+    case 3:
+        return call(std::integral_constant<int, 3>{});
+    case 4:
+        return call(std::integral_constant<int, 4>{});
+    case 5:
+        return call(std::integral_constant<int, 5>{});
+    case 7:
+        return call(std::integral_constant<int, 7>{});
+    case 9:
+        return call(std::integral_constant<int, 9>{});
+    default:
+        return call(std::integral_constant<int, 0>{});
+    }
+}
+
+} // namespace
+
 cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
                               const BackgroundModel& background) {
-    cv::Mat counts(grid.height, grid.width, CV_16U, cv::Scalar(0));
+    cv::Mat counts(grid.height, grid.width, CV_16U);
     const int k = grid.k;
     const int n = grid.width * k;
-    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3 + 1);
     std::vector<std::uint16_t> columns(static_cast<std::size_t>(n));
-    for (int cy = 0; cy < grid.height; ++cy) {
-        // The background of each cell spread over its k page columns, so that the page rows
-        // of the cell are compared in one flat walk, and the matches counted per page column
-        // before they are summed per cell.
-        const std::uint8_t* b = background.colour.ptr<std::uint8_t>(cy);
-        std::uint8_t* e = expected.data();
-        for (int cx = 0; cx < grid.width; ++cx, b += 3)
-            for (int i = 0; i < k; ++i, e += 3)
-                e[0] = b[0], e[1] = b[1], e[2] = b[2];
-        std::fill(columns.begin(), columns.end(), std::uint16_t{0});
-        for (int dy = 0; dy < k; ++dy)
-            AddBackgroundMatches(page.bits() +
-                                     page.rowBytes() * (static_cast<std::size_t>(cy) * k + dy),
-                                 expected.data(), n, background.threshold, columns.data());
-        std::uint16_t* out = counts.ptr<std::uint16_t>(cy);
-        const std::uint16_t* c = columns.data();
-        for (int cx = 0; cx < grid.width; ++cx) {
-            int sum = 0;
-            for (int i = 0; i < k; ++i)
-                sum += *c++;
-            out[cx] = static_cast<std::uint16_t>(sum);
+    WithK(k, [&](auto fixed) {
+        constexpr int K = decltype(fixed)::value;
+        for (int cy = 0; cy < grid.height; ++cy) {
+            // The background of each cell spread over its k page columns, so that the page
+            // rows of the cell are compared in one flat walk, and the matches counted per
+            // page column before they are summed per cell.
+            SpreadColours<K>(background.colour.ptr<std::uint8_t>(cy), grid.width, k,
+                             expected.data());
+            std::fill(columns.begin(), columns.end(), std::uint16_t{0});
+            for (int dy = 0; dy < k; ++dy)
+                AddBackgroundMatches(page.bits() +
+                                         page.rowBytes() * (static_cast<std::size_t>(cy) * k + dy),
+                                     expected.data(), n, background.threshold, columns.data());
+            SumCells<K>(columns.data(), grid.width, k, counts.ptr<std::uint16_t>(cy));
         }
-    }
+    });
     return counts;
 }
 
