@@ -1,5 +1,7 @@
 #include "TfrmScanProgress.h"
 
+#include "ui/main/ProgressLook.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -14,31 +16,12 @@ TfrmScanProgress::TfrmScanProgress(QWidget* parent)
       gProgress_(new QProgressBar(this)),
       btnCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("frmScanProgress"));
-    setFixedSize(492, 97);
-    setStyleSheet(QStringLiteral("QDialog#frmScanProgress { background: #2B579A; }"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(17);
-    setFont(font);
-
-    auto* shape = new QFrame(this);
-    shape->setObjectName(QStringLiteral("Shape1"));
-    shape->setGeometry(8, 8, 477, 81);
-    shape->setStyleSheet(
-        QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+    QFrame* shape = ui::ApplyProgressLook(*this);
     // The outline lies over the whole window; clicks go through it to Cancel.
     shape->setAttribute(Qt::WA_TransparentForMouseEvents);
     shape->lower();
-
-    lbProgress_->setObjectName(QStringLiteral("lbProgress"));
-    lbProgress_->setGeometry(19, 20, 340, 24);
-    lbProgress_->setStyleSheet(QStringLiteral("color: white;"));
-
-    gProgress_->setObjectName(QStringLiteral("gProgress"));
-    gProgress_->setGeometry(19, 49, 340, 28);
-    gProgress_->setRange(0, 100);
-    gProgress_->setTextVisible(false);
-    gProgress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #2B579A; }"
-                                             "QProgressBar::chunk { background: white; }"));
+    ui::PlaceProgressCaption(*lbProgress_, 340);
+    ui::PlaceProgressBar(*gProgress_, 340);
 
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnCancel_->setGeometry(372, 28, 100, 40);

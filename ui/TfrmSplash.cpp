@@ -1,5 +1,7 @@
 #include "TfrmSplash.h"
 
+#include "ui/main/ProgressLook.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -14,31 +16,12 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus),
       lbProgress_(new QLabel(this)), gProgress_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("frmSplash"));
-    setFixedSize(492, 97);
     setModal(false);
     // Showing progress never takes the keyboard from the window the user types in.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setStyleSheet(QStringLiteral("QDialog#frmSplash { background: #2B579A; }"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(17);
-    setFont(font);
-
-    auto* shape = new QFrame(this);
-    shape->setObjectName(QStringLiteral("Shape1"));
-    shape->setGeometry(8, 8, 477, 81);
-    shape->setStyleSheet(
-        QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
-
-    lbProgress_->setObjectName(QStringLiteral("lbProgress"));
-    lbProgress_->setGeometry(19, 20, 453, 24);
-    lbProgress_->setStyleSheet(QStringLiteral("color: white;"));
-
-    gProgress_->setObjectName(QStringLiteral("gProgress"));
-    gProgress_->setGeometry(19, 49, 455, 28);
-    gProgress_->setRange(0, 100);
-    gProgress_->setTextVisible(false);
-    gProgress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #2B579A; }"
-                                             "QProgressBar::chunk { background: white; }"));
+    ApplyProgressLook(*this);
+    PlaceProgressCaption(*lbProgress_, 453);
+    PlaceProgressBar(*gProgress_, 455);
 
     hideTimer_.setSingleShot(true);
     hideTimer_.setTimerType(Qt::PreciseTimer); // never hide before the 300 ms are up
