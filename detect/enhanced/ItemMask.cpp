@@ -139,17 +139,17 @@ class SeamSearch {
     /// sides at once (both), and on the line itself (on).
     void add(int r, const std::uint8_t* strong, int base) {
         static_assert(kSeamReach == 2);
+        // Without branches, so that the walk over the lines runs on vector registers.
         for (int i = from_; i < to_; ++i) {
             const auto u = static_cast<std::size_t>(i);
-            if (r < lo_[u] || r > hi_[u])
-                continue;
-            ++spans_[u];
+            const int within = (r >= lo_[u]) & (r <= hi_[u]);
             const std::uint8_t* line = strong + (i - base);
             const int left = line[-2] | line[-1], right = line[1] | line[2];
             const int centre = line[0];
-            any_[u] += left | right | centre;
-            both_[u] += left & right;
-            on_[u] += centre;
+            spans_[u] += within;
+            any_[u] += within & (left | right | centre);
+            both_[u] += within & left & right;
+            on_[u] += within & centre;
         }
     }
 
@@ -263,7 +263,6 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     const int side = static_cast<int>(minSide);
     const int step = std::max(1, k / 2);
     const int pageWidth = page.width(), pageHeight = page.height();
-    auto cellX = [&](int x) { return grid.cellX(x); };
     auto cellY = [&](int y) { return grid.cellY(y); };
     // Reused by every group: distances with kValleyReach pixels more at each end, the
     // verdicts, and the expected background of a stretch of page row.
@@ -302,9 +301,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 const int y = std::min(y0 + r * step, pageHeight - 1);
                 if (cellY(y) != expectedRow) {
                     expectedRow = cellY(y);
-                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(expectedRow);
-                    for (int x = xa; x < xb; ++x)
-                        std::copy_n(colours + 3 * cellX(x), 3, &expected[3 * (x - xa)]);
+                    ExpectedRow(bg, grid, expectedRow, xa, xb, expected.data());
                 }
                 std::uint16_t* d = distances.data() + (xa - (cx - 2));
                 BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * xa, expected.data(),
@@ -350,9 +347,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 const int y = std::clamp(cy - 2 + u, 0, pageHeight - 1);
                 if (cellY(y) != expectedRow) {
                     expectedRow = cellY(y);
-                    const std::uint8_t* colours = bg.colour.ptr<std::uint8_t>(expectedRow);
-                    for (int x = 0; x < span; ++x)
-                        std::copy_n(colours + 3 * cellX(x0 + x), 3, &expected[3 * x]);
+                    ExpectedRow(bg, grid, expectedRow, x0, x0 + span, expected.data());
                 }
                 std::uint16_t* d = &distances[static_cast<std::size_t>(u % 5) * n];
                 BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * x0, expected.data(),

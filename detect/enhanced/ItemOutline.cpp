@@ -131,23 +131,34 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
         rect.boundingRect() & cv::Rect(0, 0, grid.width * grid.k, grid.height * grid.k);
     std::array<std::array<int, 256>, 3> band{};
     int bandCount = 0;
-    std::vector<const std::uint8_t*> inner;
     const int k = grid.k;
-    for (int cy = box.y / k; cy <= (box.y + box.height - 1) / k && cy < grid.height; ++cy)
-        for (int cx = box.x / k; cx <= (box.x + box.width - 1) / k && cx < grid.width; ++cx) {
-            const double px = cx * k + k / 2 + 0.5 - rect.center.x;
+    const int cx0 = box.x / k, cx1 = std::min((box.x + box.width - 1) / k, grid.width - 1);
+    const int cy0 = box.y / k, cy1 = std::min((box.y + box.height - 1) / k, grid.height - 1);
+    // Two passes over the cells: the band's paper colour first, then the inner cells against
+    // it. `cell` gets each cell's place in the rectangle's frame as shares of its half sides.
+    // Multiplied by the inverse half sides: a division per cell would cost most of the time.
+    const double iw = 1 / hw, ih = 1 / hh;
+    auto visit = [&](auto&& cell) {
+        for (int cy = cy0; cy <= cy1; ++cy) {
             const double py = cy * k + k / 2 + 0.5 - rect.center.y;
-            const double u = std::fabs(c * px + s * py) / hw, v = std::fabs(-s * px + c * py) / hh;
-            const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * cx;
-            if (u <= 0.6 && v <= 0.6)
-                inner.push_back(p);
-            else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82) {
-                for (std::size_t ch = 0; ch < 3; ++ch)
-                    ++band[ch][p[ch]];
-                ++bandCount;
+            const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * cx0;
+            for (int cx = cx0; cx <= cx1; ++cx, p += 3) {
+                const double px = cx * k + k / 2 + 0.5 - rect.center.x;
+                cell(std::fabs(c * px + s * py) * iw, std::fabs(-s * px + c * py) * ih, p);
             }
         }
-    if (inner.empty() || bandCount == 0)
+    };
+    std::size_t innerCount = 0;
+    visit([&](double u, double v, const std::uint8_t* p) {
+        if (u <= 0.6 && v <= 0.6) {
+            ++innerCount;
+        } else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82) {
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                ++band[ch][p[ch]];
+            ++bandCount;
+        }
+    });
+    if (innerCount == 0 || bandCount == 0)
         return 0;
     // The band's median per channel: its value at index bandCount / 2 once sorted.
     int paper[3];
@@ -159,10 +170,13 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
     }
     const int ink = std::max(30, bg.threshold);
     std::size_t printed = 0;
-    for (const std::uint8_t* p : inner)
-        printed +=
-            std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) > ink;
-    return static_cast<double>(printed) / static_cast<double>(inner.size());
+    visit([&](double u, double v, const std::uint8_t* p) {
+        if (u <= 0.6 && v <= 0.6)
+            printed +=
+                std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) >
+                ink;
+    });
+    return static_cast<double>(printed) / static_cast<double>(innerCount);
 }
 
 } // namespace tilvane::detect::enhanced

@@ -266,6 +266,26 @@ WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight) {
     return grid;
 }
 
+void ExpectedRow(const BackgroundModel& background, const WorkingGrid& grid, int cellRow, int xa,
+                 int xb, std::uint8_t* out) {
+    if (xa >= xb)
+        return;
+    const std::uint8_t* colours = background.colour.ptr<std::uint8_t>(cellRow);
+    // Cell by cell, four bytes a pixel (the fourth overwritten by the next pixel); the last
+    // pixel of the row gets its three alone.
+    for (int x = xa; x < xb - 1;) {
+        const int cx = grid.cellX(x);
+        const int end = cx + 1 < grid.width ? std::min((cx + 1) * grid.k, xb - 1) : xb - 1;
+        const std::uint8_t* c = colours + 3 * cx;
+        const std::uint32_t bgr =
+            c[0] | static_cast<std::uint32_t>(c[1]) << 8 | static_cast<std::uint32_t>(c[2]) << 16;
+        for (; x < end; ++x, out += 3)
+            std::memcpy(out, &bgr, 4);
+    }
+    const std::uint8_t* c = colours + 3 * grid.cellX(xb - 1);
+    out[0] = c[0], out[1] = c[1], out[2] = c[2];
+}
+
 cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
     cv::Mat samples(grid.height, grid.width, CV_8UC3);
     const int half = grid.k / 2;

@@ -44,6 +44,11 @@ struct BackgroundModel {
     }
 };
 
+/// The expected background colours of page columns [xa, xb) in working-cell row `cellRow`,
+/// three bytes (B, G, R) per pixel into `out`, laid out as a page row for BackgroundDistances.
+void ExpectedRow(const BackgroundModel& background, const WorkingGrid& grid, int cellRow, int xa,
+                 int xb, std::uint8_t* out);
+
 /// One page pixel per working cell, the one at the cell's centre (CV_8UC3). Single pixels
 /// keep the page's own noise, which sets the threshold.
 cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid);
