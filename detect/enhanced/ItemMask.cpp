@@ -41,54 +41,45 @@ bool SegmentFits(int start, int end, int size, int length) {
 /// page border counting as set, found run by run: a long kernel costs nothing more. Returns
 /// nothing when no run is long enough.
 std::optional<cv::Mat> LongRuns(const cv::Mat& items, int length, bool vertical) {
-    cv::Mat runs(items.size(), CV_8U, cv::Scalar(0));
-    bool any = false;
-    if (!vertical) {
-        for (int y = 0; y < items.rows; ++y) {
-            const std::uint8_t* row = items.ptr<std::uint8_t>(y);
-            for (int x = 0; x < items.cols;) {
-                if (!row[x]) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < items.cols && row[x])
-                    ++x;
-                if (SegmentFits(start, x, items.cols, length)) {
-                    std::fill(runs.ptr<std::uint8_t>(y) + start, runs.ptr<std::uint8_t>(y) + x,
-                              std::uint8_t{255});
-                    any = true;
-                }
-            }
-        }
-        return any ? std::optional<cv::Mat>(runs) : std::nullopt;
+    if (vertical) {
+        cv::Mat across;
+        cv::transpose(items, across);
+        const std::optional<cv::Mat> runs = LongRuns(across, length, false);
+        if (!runs)
+            return std::nullopt;
+        cv::Mat back;
+        cv::transpose(*runs, back);
+        return back;
     }
-    // Row by row, with the start of the open run of each column.
-    std::vector<int> start(static_cast<std::size_t>(items.cols), -1);
-    auto close = [&](int x, int end) {
-        int& s = start[static_cast<std::size_t>(x)];
-        if (SegmentFits(s, end, items.rows, length)) {
-            for (int y = s; y < end; ++y)
-                runs.at<std::uint8_t>(y, x) = 255;
-            any = true;
-        }
-        s = -1;
-    };
+    cv::Mat runs;
+    const int size = items.cols;
     for (int y = 0; y < items.rows; ++y) {
         const std::uint8_t* row = items.ptr<std::uint8_t>(y);
-        for (int x = 0; x < items.cols; ++x) {
-            if (row[x]) {
-                if (start[static_cast<std::size_t>(x)] < 0)
-                    start[static_cast<std::size_t>(x)] = y;
-            } else if (start[static_cast<std::size_t>(x)] >= 0) {
-                close(x, y);
+        // A run that can hold the segment touches an end of the row or is at least `length`
+        // long, so it holds an end or a multiple of `length`: only runs through those cells
+        // are measured.
+        int next = 0; // cells before it belong to runs already measured
+        for (int p = 0;; p += length) {
+            const int q = std::min(p, size - 1);
+            if (q >= next && row[q]) {
+                int start = q, end = q + 1;
+                while (start > 0 && row[start - 1])
+                    --start;
+                while (end < size && row[end])
+                    ++end;
+                if (SegmentFits(start, end, size, length)) {
+                    if (runs.empty())
+                        runs = cv::Mat::zeros(items.size(), CV_8U);
+                    std::fill(runs.ptr<std::uint8_t>(y) + start, runs.ptr<std::uint8_t>(y) + end,
+                              std::uint8_t{255});
+                }
+                next = end;
             }
+            if (q == size - 1)
+                break;
         }
     }
-    for (int x = 0; x < items.cols; ++x)
-        if (start[static_cast<std::size_t>(x)] >= 0)
-            close(x, items.rows);
-    return any ? std::optional<cv::Mat>(runs) : std::nullopt;
+    return runs.empty() ? std::nullopt : std::optional<cv::Mat>(runs);
 }
 
 /// One direction of RemoveThinLines: runs of at least `length` cells, less those at least
@@ -213,38 +204,52 @@ std::vector<int> SeamSearch::seams(int minSide, int step) const {
 class GapTest {
   public:
     explicit GapTest(const BackgroundModel& bg)
-        : strongLimit_(std::max(bg.threshold / 2, 8)), valleyLimit_(3 * bg.threshold),
+        : strongLimit_(static_cast<std::uint16_t>(std::max(bg.threshold / 2, 8))),
+          valleyLimit_(static_cast<std::uint16_t>(3 * bg.threshold)),
           light_(bg.dominant.B + bg.dominant.G + bg.dominant.R >= 180) {}
 
     /// The verdicts for `n` pixels of a page row from their distances and those of the same
     /// columns kValleyReach rows above and below.
     void across(const std::uint16_t* above, const std::uint16_t* distances,
-                const std::uint16_t* below, int n, std::uint8_t* strong) const {
+                const std::uint16_t* below, int n, std::uint8_t* __restrict strong) const {
         static_assert(kValleyReach == 2);
-        for (int i = 0; i < n; ++i) {
-            const int d = distances[i];
-            const int sides = std::min(above[i], below[i]);
-            strong[i] = static_cast<std::uint8_t>(
-                d <= strongLimit_ || (light_ && d <= valleyLimit_ && 10 * d <= 6 * sides));
-        }
+        const Limits l = limits();
+        for (int i = 0; i < n; ++i)
+            strong[i] = Verdict(l, distances[i], std::min(above[i], below[i]));
     }
 
     /// `distances` holds the background distances of a line of pixels with kValleyReach
     /// more at each end; `strong` gets the verdict for the inner `n` of them, with two zeros
     /// at each end.
-    void run(const std::uint16_t* distances, int n, std::uint8_t* strong) const {
+    void run(const std::uint16_t* distances, int n, std::uint8_t* __restrict strong) const {
         static_assert(kValleyReach == 2);
         strong[0] = strong[1] = strong[n + 2] = strong[n + 3] = 0;
-        for (int i = 2; i < n + 2; ++i) {
-            const int d = distances[i];
-            const int sides = std::min(distances[i - 2], distances[i + 2]);
-            strong[i] = static_cast<std::uint8_t>(
-                d <= strongLimit_ || (light_ && d <= valleyLimit_ && 10 * d <= 6 * sides));
-        }
+        const Limits l = limits();
+        for (int i = 2; i < n + 2; ++i)
+            strong[i] = Verdict(l, distances[i], std::min(distances[i - 2], distances[i + 2]));
     }
 
   private:
-    int strongLimit_, valleyLimit_;
+    /// The limits as plain values: read through `this`, the compiler would reload them for
+    /// every pixel, as the verdicts are bytes that may alias them.
+    struct Limits {
+        std::uint16_t strong, valley, light;
+    };
+    Limits limits() const {
+        return {strongLimit_, valleyLimit_, light_ ? std::uint16_t{1} : std::uint16_t{0}};
+    }
+
+    /// Of a pixel at distance `d` from the background between pixels at least `sides` from
+    /// it. Sixteen-bit terms (distances reach 765) and no branch, so that the loops above run
+    /// on vector registers.
+    static std::uint8_t Verdict(Limits l, std::uint16_t d, std::uint16_t sides) {
+        const auto tenD = static_cast<std::uint16_t>(10 * d);
+        const auto sixSides = static_cast<std::uint16_t>(6 * sides);
+        return static_cast<std::uint8_t>((d <= l.strong) |
+                                         ((d <= l.valley) & (tenD <= sixSides) & l.light));
+    }
+
+    std::uint16_t strongLimit_, valleyLimit_;
     bool light_;
 };
 
@@ -263,11 +268,14 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     const int side = static_cast<int>(minSide);
     const int step = std::max(1, k / 2);
     const int pageWidth = page.width(), pageHeight = page.height();
-    auto cellY = [&](int y) { return grid.cellY(y); };
-    // Reused by every group: distances with kValleyReach pixels more at each end, the
-    // verdicts, and the expected background of a stretch of page row.
+    // Reused by every group: distances with kValleyReach pixels more at each end, and the
+    // verdicts.
     std::vector<std::uint16_t> distances;
-    std::vector<std::uint8_t> strong, expected;
+    std::vector<std::uint8_t> strong;
+    // The expected background of the stretch of page row being compared, and its cell row.
+    std::vector<std::uint8_t> expectedBuffer;
+    const std::uint8_t* expected = nullptr;
+    int expectedRow = -1;
     std::vector<std::uint16_t> spanDistances;
 
     std::vector<std::vector<cv::Point>> contours;
@@ -280,6 +288,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
         if (w >= 2 * side) {
             // Page columns across sampled page rows.
             const int positions = (h + step - 1) / step;
+            expectedRow = -1;
             std::vector<int> lineCell(static_cast<std::size_t>(w));
             for (int i = 0; i < w; ++i)
                 lineCell[static_cast<std::size_t>(i)] = (x0 + i) / k;
@@ -295,17 +304,15 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             const int xa = std::max(0, cx - 2), xb = std::min(pageWidth, cx + lines + 2);
             distances.resize(static_cast<std::size_t>(lines) + 4);
             strong.resize(static_cast<std::size_t>(lines) + 4);
-            expected.resize(static_cast<std::size_t>(xb - xa) * 3);
-            int expectedRow = -1;
             for (int r = 0; r < positions; ++r) {
                 const int y = std::min(y0 + r * step, pageHeight - 1);
-                if (cellY(y) != expectedRow) {
-                    expectedRow = cellY(y);
-                    ExpectedRow(bg, grid, expectedRow, xa, xb, expected.data());
-                }
                 std::uint16_t* d = distances.data() + (xa - (cx - 2));
-                BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * xa, expected.data(),
-                                    xb - xa, d);
+                if (grid.cellY(y) != expectedRow) {
+                    expectedRow = grid.cellY(y);
+                    expected = ExpectedSpan(bg, grid, expectedRow, xa, xb, expectedBuffer);
+                }
+                BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * xa, expected, xb - xa,
+                                    d);
                 for (int j = 0; j < xa - (cx - 2); ++j)
                     distances[static_cast<std::size_t>(j)] = d[0];
                 for (int j = xb - (cx - 2); j < lines + 4; ++j)
@@ -320,6 +327,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             // Page rows across sampled page columns, a band of columns at a time: the
             // distances are gathered row by row and kept per column.
             const int positions = (w + step - 1) / step;
+            expectedRow = -1;
             std::vector<int> lineCell(static_cast<std::size_t>(h));
             for (int i = 0; i < h; ++i)
                 lineCell[static_cast<std::size_t>(i)] = (y0 + i) / k;
@@ -341,19 +349,24 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             const int span = std::min(w, pageWidth - x0);
             std::vector<std::uint16_t>& all = spanDistances;
             all.resize(static_cast<std::size_t>(span));
-            expected.resize(static_cast<std::size_t>(span) * 3);
-            int expectedRow = -1;
             auto distanceRow = [&](int u) { // page row cy - 2 + u
                 const int y = std::clamp(cy - 2 + u, 0, pageHeight - 1);
-                if (cellY(y) != expectedRow) {
-                    expectedRow = cellY(y);
-                    ExpectedRow(bg, grid, expectedRow, x0, x0 + span, expected.data());
+                if (grid.cellY(y) != expectedRow) {
+                    expectedRow = grid.cellY(y);
+                    expected = ExpectedSpan(bg, grid, expectedRow, x0, x0 + span, expectedBuffer);
                 }
                 std::uint16_t* d = &distances[static_cast<std::size_t>(u % 5) * n];
-                BackgroundDistances(page.bits() + page.rowBytes() * y + 3 * x0, expected.data(),
-                                    span, all.data());
-                for (int r = 0; r < positions; ++r)
-                    d[r] = all[static_cast<std::size_t>(std::min(r * step, span - 1))];
+                const std::uint8_t* pixels = page.bits() + page.rowBytes() * y + 3 * x0;
+                if (step == 1 && span == positions) {
+                    BackgroundDistances(pixels, expected, span, d);
+                    return;
+                }
+                BackgroundDistances(pixels, expected, span, all.data());
+                // Positions past the page edge repeat its last column.
+                const int inside = std::min(positions, (span - 1) / step + 1);
+                for (int r = 0; r < inside; ++r)
+                    d[r] = all[static_cast<std::size_t>(r * step)];
+                std::fill(d + inside, d + positions, all[static_cast<std::size_t>(span - 1)]);
             };
             auto rowOf = [&](std::vector<std::uint8_t>& v, int t) {
                 return &v[static_cast<std::size_t>((t + 5) % 5) * n];

@@ -134,30 +134,49 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
     const int k = grid.k;
     const int cx0 = box.x / k, cx1 = std::min((box.x + box.width - 1) / k, grid.width - 1);
     const int cy0 = box.y / k, cy1 = std::min((box.y + box.height - 1) / k, grid.height - 1);
-    // Two passes over the cells: the band's paper colour first, then the inner cells against
-    // it. `cell` gets each cell's place in the rectangle's frame as shares of its half sides.
-    // Multiplied by the inverse half sides: a division per cell would cost most of the time.
-    const double iw = 1 / hw, ih = 1 / hh;
-    auto visit = [&](auto&& cell) {
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            const double py = cy * k + k / 2 + 0.5 - rect.center.y;
-            const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * cx0;
-            for (int cx = cx0; cx <= cx1; ++cx, p += 3) {
-                const double px = cx * k + k / 2 + 0.5 - rect.center.x;
-                cell(std::fabs(c * px + s * py) * iw, std::fabs(-s * px + c * py) * ih, p);
-            }
-        }
+    // Per row, the cells whose centres lie in a band of the rectangle's frame form ranges:
+    // inner is where both |u| and |v| are at most 0.6 (u, v as shares of the half sides),
+    // the band where both are at most 0.95 but not both under 0.82.
+    const double offset = k / 2 + 0.5 - rect.center.x;
+    struct Span {
+        int first, last;
+    };
+    // The cells cx0..cx1 of row `py` (centre minus rectangle centre) with |a px + b py| <= t.
+    auto slab = [&](double a, double b, double py, double t) {
+        const double at = b * py;
+        if (std::fabs(a) < 1e-12)
+            return std::fabs(at) <= t ? Span{cx0, cx1} : Span{cx0, cx0 - 1};
+        double p0 = (-t - at) / a, p1 = (t - at) / a;
+        if (p0 > p1)
+            std::swap(p0, p1);
+        const double lo = std::ceil((p0 - offset) / k), hi = std::floor((p1 - offset) / k);
+        return Span{static_cast<int>(std::clamp<double>(lo, cx0, cx1 + 1.0)),
+                    static_cast<int>(std::clamp<double>(hi, cx0 - 1.0, cx1))};
+    };
+    auto both = [&](double py, double share) {
+        const Span u = slab(c, s, py, share * hw), v = slab(-s, c, py, share * hh);
+        return Span{std::max(u.first, v.first), std::min(u.last, v.last)};
     };
     std::size_t innerCount = 0;
-    visit([&](double u, double v, const std::uint8_t* p) {
-        if (u <= 0.6 && v <= 0.6) {
-            ++innerCount;
-        } else if (u <= 0.95 && v <= 0.95 && std::max(u, v) >= 0.82) {
+    auto addBand = [&](int cy, int first, int last) {
+        const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * first;
+        for (int cx = first; cx <= last; ++cx, p += 3) {
             for (std::size_t ch = 0; ch < 3; ++ch)
                 ++band[ch][p[ch]];
             ++bandCount;
         }
-    });
+    };
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const double py = cy * k + k / 2 + 0.5 - rect.center.y;
+        const Span inner = both(py, 0.6), outer = both(py, 0.95), middle = both(py, 0.82);
+        innerCount += static_cast<std::size_t>(std::max(0, inner.last - inner.first + 1));
+        if (middle.first > middle.last) {
+            addBand(cy, outer.first, outer.last);
+        } else {
+            addBand(cy, outer.first, std::min(outer.last, middle.first - 1));
+            addBand(cy, std::max(outer.first, middle.last + 1), outer.last);
+        }
+    }
     if (innerCount == 0 || bandCount == 0)
         return 0;
     // The band's median per channel: its value at index bandCount / 2 once sorted.
@@ -170,12 +189,14 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
     }
     const int ink = std::max(30, bg.threshold);
     std::size_t printed = 0;
-    visit([&](double u, double v, const std::uint8_t* p) {
-        if (u <= 0.6 && v <= 0.6)
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const Span inner = both(cy * k + k / 2 + 0.5 - rect.center.y, 0.6);
+        const std::uint8_t* p = samples.ptr<std::uint8_t>(cy) + 3 * inner.first;
+        for (int cx = inner.first; cx <= inner.last; ++cx, p += 3)
             printed +=
                 std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) >
                 ink;
-    });
+    }
     return static_cast<double>(printed) / static_cast<double>(innerCount);
 }
 

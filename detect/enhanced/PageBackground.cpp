@@ -266,26 +266,6 @@ WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight) {
     return grid;
 }
 
-void ExpectedRow(const BackgroundModel& background, const WorkingGrid& grid, int cellRow, int xa,
-                 int xb, std::uint8_t* out) {
-    if (xa >= xb)
-        return;
-    const std::uint8_t* colours = background.colour.ptr<std::uint8_t>(cellRow);
-    // Cell by cell, four bytes a pixel (the fourth overwritten by the next pixel); the last
-    // pixel of the row gets its three alone.
-    for (int x = xa; x < xb - 1;) {
-        const int cx = grid.cellX(x);
-        const int end = cx + 1 < grid.width ? std::min((cx + 1) * grid.k, xb - 1) : xb - 1;
-        const std::uint8_t* c = colours + 3 * cx;
-        const std::uint32_t bgr =
-            c[0] | static_cast<std::uint32_t>(c[1]) << 8 | static_cast<std::uint32_t>(c[2]) << 16;
-        for (; x < end; ++x, out += 3)
-            std::memcpy(out, &bgr, 4);
-    }
-    const std::uint8_t* c = colours + 3 * grid.cellX(xb - 1);
-    out[0] = c[0], out[1] = c[1], out[2] = c[2];
-}
-
 cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
     cv::Mat samples(grid.height, grid.width, CV_8UC3);
     const int half = grid.k / 2;
@@ -414,6 +394,26 @@ template <typename Call> void WithK(int k, const Call& call) {
 }
 
 } // namespace
+
+const std::uint8_t* ExpectedSpan(const BackgroundModel& background, const WorkingGrid& grid,
+                                 int cellRow, int xa, int xb, std::vector<std::uint8_t>& buffer) {
+    // Whole cells from the one holding xa, then the columns beyond the last whole block.
+    const int k = grid.k;
+    const int first = grid.cellX(xa);
+    const int cells = std::max(0, std::min(grid.width, (xb + k - 1) / k) - first);
+    const int start = first * k;
+    const int spread = cells * k;
+    const int total = std::max(xb - start, spread);
+    buffer.resize(3 * static_cast<std::size_t>(total) + 1);
+    const std::uint8_t* colours = background.colour.ptr<std::uint8_t>(cellRow);
+    WithK(k, [&](auto fixed) {
+        SpreadColours<decltype(fixed)::value>(colours + 3 * first, cells, k, buffer.data());
+    });
+    const std::uint8_t* last = colours + 3 * (grid.width - 1);
+    for (int x = spread; x < total; ++x)
+        std::copy_n(last, 3, &buffer[3 * static_cast<std::size_t>(x)]);
+    return buffer.data() + 3 * (xa - start);
+}
 
 cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
                               const BackgroundModel& background) {

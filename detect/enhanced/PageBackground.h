@@ -44,10 +44,11 @@ struct BackgroundModel {
     }
 };
 
-/// The expected background colours of page columns [xa, xb) in working-cell row `cellRow`,
-/// three bytes (B, G, R) per pixel into `out`, laid out as a page row for BackgroundDistances.
-void ExpectedRow(const BackgroundModel& background, const WorkingGrid& grid, int cellRow, int xa,
-                 int xb, std::uint8_t* out);
+/// The expected background of page columns [xa, xb) of a page row in working-cell row
+/// `cellRow`, three bytes (B, G, R) per pixel as in a page row, so that the row is compared
+/// with it in one flat walk. Written into `buffer`; the result points at column xa.
+const std::uint8_t* ExpectedSpan(const BackgroundModel& background, const WorkingGrid& grid,
+                                 int cellRow, int xa, int xb, std::vector<std::uint8_t>& buffer);
 
 /// One page pixel per working cell, the one at the cell's centre (CV_8UC3). Single pixels
 /// keep the page's own noise, which sets the threshold.
