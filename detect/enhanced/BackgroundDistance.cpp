@@ -1,5 +1,7 @@
 #include "detect/enhanced/BackgroundDistance.h"
 
+#include "detect/enhanced/BackgroundDistanceAvx2.h"
+
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <cstdlib>
@@ -42,6 +44,8 @@ constexpr int kLanes = CV_SIMD_WIDTH;
 
 void BackgroundDistances(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
                          std::uint16_t* out) {
+    if (HasAvx2Kernels())
+        return BackgroundDistancesAvx2(bgr, expected, n, out);
     int x = 0;
 #if CV_SIMD
     for (; x + kLanes <= n; x += kLanes) {
@@ -57,6 +61,8 @@ void BackgroundDistances(const std::uint8_t* bgr, const std::uint8_t* expected, 
 
 void AddBackgroundMatches(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
                           int threshold, std::uint16_t* counts) {
+    if (HasAvx2Kernels())
+        return AddBackgroundMatchesAvx2(bgr, expected, n, threshold, counts);
     int x = 0;
 #if CV_SIMD
     const cv::v_uint16 limit = cv::vx_setall_u16(static_cast<std::uint16_t>(threshold));

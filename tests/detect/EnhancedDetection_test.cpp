@@ -1,9 +1,14 @@
+#include "detect/enhanced/BackgroundDistance.h"
 #include "detect/enhanced/EnhancedDetection.h"
 #include "tests/support/pagegen/ItemMatching.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,3 +106,36 @@ TEST(EnhancedDetection, HostilePageShapesGiveNoSplits) {
 }
 
 } // namespace
+
+// The vector kernels against the plain sum, on rows of every length up to a few vector steps
+// (each row in a buffer of its own exact size, so a read past its end shows under the
+// sanitizers) and distances across the whole range, the threshold included.
+TEST(BackgroundDistance, VectorKernelsMatchThePlainSum) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int n = 0; n <= 70; ++n) {
+        std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(n)),
+            expected(3 * static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < bgr.size(); ++i) {
+            // Half the pixels near their expected colour, half anywhere.
+            expected[i] = static_cast<std::uint8_t>(byte(random));
+            bgr[i] = (i / 3) % 2 ? static_cast<std::uint8_t>(byte(random))
+                                 : static_cast<std::uint8_t>(
+                                       std::clamp(expected[i] + byte(random) % 21 - 10, 0, 255));
+        }
+        const int threshold = 12 + n;
+        std::vector<std::uint16_t> distances(static_cast<std::size_t>(n)),
+            counts(static_cast<std::size_t>(n), 5);
+        enhanced::BackgroundDistances(bgr.data(), expected.data(), n, distances.data());
+        enhanced::AddBackgroundMatches(bgr.data(), expected.data(), n, threshold, counts.data());
+        for (int x = 0; x < n; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(bgr[static_cast<std::size_t>(3 * x + c)] -
+                              expected[static_cast<std::size_t>(3 * x + c)]);
+            ASSERT_EQ(distances[static_cast<std::size_t>(x)], d) << "n " << n << " x " << x;
+            ASSERT_EQ(counts[static_cast<std::size_t>(x)], 5 + (d <= threshold))
+                << "n " << n << " x " << x;
+        }
+    }
+}

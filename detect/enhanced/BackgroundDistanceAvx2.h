@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tilvane::detect::enhanced {
+
+/// Whether the processor runs the kernels below (x86 with AVX2).
+bool HasAvx2Kernels();
+
+/// BackgroundDistances and AddBackgroundMatches on 256-bit registers, eight pixels per
+/// shuffle. Only to be called when HasAvx2Kernels() is true.
+void BackgroundDistancesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
+                             std::uint16_t* out);
+void AddBackgroundMatchesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
+                              int threshold, std::uint16_t* counts);
+
+} // namespace tilvane::detect::enhanced
