@@ -189,6 +189,7 @@ void TfrmTilvane::FormShow() {
     setWindowTitle(kCaption);
     setWindowState(windowState() | Qt::WindowMaximized);
     splitter_->setSizes({width() / 2, width() - width() / 2});
+    splitterFollowsWindow_ = true;
     ValidateControls();
     emit firstShown();
     OpenCommandLineFile();
@@ -223,6 +224,12 @@ void TfrmTilvane::closeEvent(QCloseEvent* event) {
 
 void TfrmTilvane::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (splitterFollowsWindow_) {
+        if (ws_.doc.PageWidth > 0 && ws_.doc.PageHeight > 0)
+            AutoSetSplitter();
+        else
+            splitter_->setSizes({width() / 2, width() - width() / 2});
+    }
     // FormResize: the stamps panel, the page view and the placeholders follow the size.
     DrawPreview();
     DrawGUI();

@@ -249,6 +249,10 @@ class TfrmTilvane : public QMainWindow,
     TfrmFineTune* frmFineTune_ = nullptr;
     ScanService* scanner_ = nullptr;
     bool shownOnce_ = false;
+    /// Until the user moves the splitter, the page panel is sized again at each resize of the
+    /// window: the window manager maximises the window only after its first showing, and a
+    /// page opened from the command line should get the width of the maximised window.
+    bool splitterFollowsWindow_ = false;
     bool closing_ = false;
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open

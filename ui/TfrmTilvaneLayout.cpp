@@ -111,7 +111,10 @@ void TfrmTilvane::buildLayout() {
     splitter_->setChildrenCollapsible(false);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this] { DrawGUI(); });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        splitterFollowsWindow_ = false; // the user sized it
+        DrawGUI();
+    });
     lowerLayout->addWidget(splitter_);
     layout->addWidget(lower, 1);
 

@@ -9,6 +9,7 @@
 #include "ui/main/MainMenus.h"
 #include "ui/main/ScanService.h"
 #include "ui/pageview/PageView.h"
+#include "ui/pageview/SplitEditing.h"
 
 #include "tests/support/SamplePages.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -443,4 +445,34 @@ TEST_F(MainWindow, EnhancedDetectionIsSwitchedInTheOptionsMenuAndFindsTheStampsA
 
     for (core::TFrame& f : ws.doc.Splits)
         f.changed = false;
+}
+
+// The window manager maximises the window only after its first showing: until the user moves
+// the splitter, the page panel keeps the width the page's shape asks for at each window size.
+TEST_F(MainWindow, ThePagePanelFollowsTheWindowSizeUntilTheSplitterIsMoved) {
+    MessageBoxAnswerer boxes;
+    Started app({tilvane::testing::SamplePage(1)});
+    auto* splitter = app.window.findChild<QSplitter*>(QStringLiteral("splitter"));
+    ASSERT_TRUE(splitter);
+    const core::PageDocument& doc = app.window.workspace().doc;
+    for (const QSize size : {QSize(1000, 700), QSize(1500, 1000)}) {
+        app.window.showNormal();
+        app.window.resize(size);
+        QCoreApplication::processEvents();
+        const int expected = ui::AutoSplitterWidth(
+            app.window.findChild<QWidget*>(QStringLiteral("pnSrc"))->height(), doc.PageWidth,
+            doc.PageHeight, app.window.centralWidget()->width());
+        EXPECT_EQ(splitter->sizes().front(), expected) << size.width() << " x " << size.height();
+    }
+
+    // A drag of the splitter's handle: from then on the width is the user's.
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(-60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(-60, 0));
+    const int chosen = splitter->sizes().front();
+    app.window.resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(splitter->sizes().front(), chosen);
 }
