@@ -3,6 +3,7 @@
 #include "detect/enhanced/ItemMask.h"
 #include "detect/enhanced/ItemOutline.h"
 #include "detect/enhanced/PageBackground.h"
+#include "detect/enhanced/PaperMargin.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -113,7 +114,9 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
         cv::drawContours(cells, contours, static_cast<int>(i), cv::Scalar(1), cv::FILLED,
                          cv::LINE_8, cv::noArray(), INT_MAX, -box.tl());
         const ItemSpans spans = SpansOfLabel(cells, 1, box);
-        const std::optional<cv::RotatedRect> rect = OutlineRectangle(page, grid, background, spans);
+        std::optional<cv::RotatedRect> rect = OutlineRectangle(page, grid, background, spans);
+        if (rect)
+            rect = GrowOverMargin(page, grid, background, *rect);
         if (!rect || std::min(rect->size.width, rect->size.height) < minSide)
             continue;
         if (PrintedShare(samples, grid, background, *rect) < kMinPrintedShare)

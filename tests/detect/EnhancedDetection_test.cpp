@@ -83,6 +83,46 @@ TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
     }
 }
 
+// A stamp on white paper with a plain margin and teeth, on a cream album page whose grain is as
+// strong as the margin's difference from it: pixel by pixel the margin looks like the page,
+// and only its print would be framed. The rectangle must take in the whole paper.
+TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
+    const TRGB32 cream{217, 231, 237}, paper{230, 239, 242};
+    Bitmap24 page(1240, 1754, cream);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> grain(-7, 7);
+    // The paper 300 x 380 from (400, 500), teeth of 5 pixels every 16 along each edge beyond
+    // it, a print inset by 22 pixels.
+    const int x0 = 400, y0 = 500, w = 300, h = 380, teeth = 5, inset = 22;
+    auto onPaper = [&](int x, int y) {
+        const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+        const bool toothX = (x - x0) % 16 < 8 && x >= x0 && x < x0 + w &&
+                            ((y >= y0 - teeth && y < y0) || (y >= y0 + h && y < y0 + h + teeth));
+        const bool toothY = (y - y0) % 16 < 8 && y >= y0 && y < y0 + h &&
+                            ((x >= x0 - teeth && x < x0) || (x >= x0 + w && x < x0 + w + teeth));
+        return inside || toothX || toothY;
+    };
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            TRGB32 c = onPaper(x, y) ? paper : cream;
+            if (x >= x0 + inset && x < x0 + w - inset && y >= y0 + inset && y < y0 + h - inset)
+                c = TRGB32{static_cast<std::uint8_t>(60 + (x / 7) % 90),
+                           static_cast<std::uint8_t>(90 + (y / 5) % 80), 170};
+            const int g = grain(random);
+            page.setPixel(x, y,
+                          TRGB32{static_cast<std::uint8_t>(std::clamp(c.B + g, 0, 255)),
+                                 static_cast<std::uint8_t>(std::clamp(c.G + g, 0, 255)),
+                                 static_cast<std::uint8_t>(std::clamp(c.R + g, 0, 255))});
+        }
+    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page, {});
+    ASSERT_EQ(found.size(), 1u);
+    const TSplitShape& s = found[0];
+    EXPECT_NEAR(static_cast<double>(s.centerpt.X), x0 + w / 2.0, 3);
+    EXPECT_NEAR(static_cast<double>(s.centerpt.Y), y0 + h / 2.0, 3);
+    EXPECT_NEAR(static_cast<double>(s.width), w + 2 * teeth, 5);
+    EXPECT_NEAR(static_cast<double>(s.height), h + 2 * teeth, 5);
+}
+
 TEST(EnhancedDetection, EmptyAndSingleColourPagesGiveNoSplits) {
     std::vector<int> progress;
     EXPECT_TRUE(

@@ -1,0 +1,169 @@
+#include "detect/enhanced/PaperMargin.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+namespace tilvane::detect::enhanced {
+
+namespace {
+
+/// Least L1 distance over B, G and R between the paper and the page for a margin to count.
+constexpr int kMinPaperContrast = 15;
+/// Share of a line's pixels that must look like paper to be margin, and to be teeth.
+constexpr double kMarginShare = 0.5;
+constexpr double kTeethShare = 0.15;
+/// Teeth must look like paper more often than this over the open page's grain.
+constexpr double kGrainAllowance = 0.1;
+/// Share of the line past the teeth that must match the page: the paper ends in open page.
+constexpr double kOpenShare = 0.6;
+/// Sides that must show a margin for the rectangle to grow.
+constexpr int kMinMarginSides = 2;
+/// Lines within this many pixels of the outline may still be the print's blurred edge.
+constexpr int kEdgeBlur = 3;
+/// Lines are looked at along the middle of each side (corners may be cut or touch others).
+constexpr double kSideShare = 0.8;
+
+int Distance(TRGB32 p, const std::uint8_t* c) {
+    return std::abs(p.B - c[0]) + std::abs(p.G - c[1]) + std::abs(p.R - c[2]);
+}
+
+/// One side of the rectangle: from the centre `distance` along `normal`, running `half`
+/// either way along `along`.
+struct Side {
+    cv::Point2d normal, along;
+    double distance, half;
+};
+
+} // namespace
+
+cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
+                               const BackgroundModel& bg, const cv::RotatedRect& rect) {
+    const double angle = rect.angle * CV_PI / 180.0;
+    const cv::Point2d ux(std::cos(angle), std::sin(angle)), uy(-std::sin(angle), std::cos(angle));
+    const double hw = rect.size.width / 2, hh = rect.size.height / 2;
+    if (!(hw > 1 && hh > 1))
+        return rect;
+    const std::array<Side, 4> sides{Side{ux, uy, hw, hh}, Side{-ux, uy, hw, hh},
+                                    Side{uy, ux, hh, hw}, Side{-uy, ux, hh, hw}};
+    const cv::Point2d centre(rect.center.x, rect.center.y);
+    const int longer = std::max(page.width(), page.height());
+    // A margin of up to about 5 mm and teeth of up to about 1.2 mm on an A4 page.
+    const int maxMargin = std::max(2, longer / 60), maxTeeth = std::max(2, longer / 250);
+
+    // The page pixel at `offset` pixels outside a side, `t` along it; false off the page.
+    auto pixelAt = [&](const Side& s, double offset, double t, int& x, int& y) {
+        const cv::Point2d p = centre + s.normal * (s.distance + offset) + s.along * t;
+        x = static_cast<int>(std::floor(p.x));
+        y = static_cast<int>(std::floor(p.y));
+        return x >= 0 && y >= 0 && x < page.width() && y < page.height();
+    };
+    auto forEachOnLine = [&](const Side& s, double offset, auto&& visit) {
+        const double reach = kSideShare * s.half;
+        for (double t = -reach; t <= reach; t += 2) {
+            int x, y;
+            if (pixelAt(s, offset, t, x, y))
+                visit(x, y);
+        }
+    };
+
+    // The paper's colour: the median of the first few lines outside all four sides, past the
+    // print's blurred edge.
+    std::array<std::array<int, 256>, 3> histogram{};
+    int n = 0;
+    for (const Side& s : sides)
+        for (double offset = kEdgeBlur + 0.5; offset < kEdgeBlur + 4; offset += 1)
+            forEachOnLine(s, offset, [&](int x, int y) {
+                const TRGB32 p = page.pixel(x, y);
+                ++histogram[0][p.B], ++histogram[1][p.G], ++histogram[2][p.R];
+                ++n;
+            });
+    if (n == 0)
+        return rect;
+    std::uint8_t paper[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+        int seen = 0, v = 0;
+        while (seen + histogram[c][static_cast<std::size_t>(v)] <= n / 2)
+            seen += histogram[c][static_cast<std::size_t>(v++)];
+        paper[c] = static_cast<std::uint8_t>(v);
+    }
+
+    auto expectedAt = [&](int x, int y) {
+        return bg.colour.ptr<std::uint8_t>(grid.cellY(y)) + 3 * grid.cellX(x);
+    };
+    // The share of a line's pixels nearer to the paper than to the page there; the paper
+    // must stand clearly apart from the page where the line runs.
+    auto paperShare = [&](const Side& s, double offset, bool& distinct) {
+        int paperLike = 0, total = 0, contrast = 0;
+        forEachOnLine(s, offset, [&](int x, int y) {
+            const std::uint8_t* e = expectedAt(x, y);
+            const TRGB32 p = page.pixel(x, y);
+            paperLike += Distance(p, paper) < Distance(p, e);
+            contrast +=
+                std::abs(paper[0] - e[0]) + std::abs(paper[1] - e[1]) + std::abs(paper[2] - e[2]);
+            ++total;
+        });
+        distinct = total > 0 && contrast >= kMinPaperContrast * total;
+        return total > 0 ? static_cast<double>(paperLike) / total : 0.0;
+    };
+
+    // The share of a line's pixels that match the page.
+    auto backgroundShare = [&](const Side& s, double offset) {
+        int matching = 0, total = 0;
+        forEachOnLine(s, offset, [&](int x, int y) {
+            matching += !bg.foreground(page.pixel(x, y), grid.cellX(x), grid.cellY(y));
+            ++total;
+        });
+        return total > 0 ? static_cast<double>(matching) / total : 0.0;
+    };
+
+    double grow[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const Side& s = sides[i];
+        // The outline may end a pixel or two inside the print's blurred edge.
+        bool distinct = false;
+        int margin = 0;
+        while (margin < kEdgeBlur &&
+               !(paperShare(s, margin + 0.5, distinct) >= kMarginShare && distinct))
+            ++margin;
+        if (margin == kEdgeBlur)
+            continue;
+        while (margin < maxMargin) {
+            const double share = paperShare(s, margin + 0.5, distinct);
+            if (!distinct || share < kMarginShare)
+                break;
+            ++margin;
+        }
+        // The paper must end in open page: a margin running on into a neighbour's paper or
+        // into film and haze gives no edge to move to.
+        if (margin == maxMargin)
+            continue;
+        // Teeth are told from the page's grain by the share of paper-like pixels the open
+        // page beyond them shows.
+        const double beyond = paperShare(s, margin + maxTeeth + 1.5, distinct);
+        const double teethShare = std::max(kTeethShare, beyond + kGrainAllowance);
+        int edge = margin;
+        while (edge < margin + maxTeeth && paperShare(s, edge + 0.5, distinct) >= teethShare &&
+               distinct)
+            ++edge;
+        if (edge == margin + maxTeeth || backgroundShare(s, edge + 1.5) < kOpenShare)
+            continue;
+        grow[i] = edge;
+    }
+    // A stamp's margin runs around it; paper found beside one side only is a shadow, haze
+    // or a slip of paper next to it.
+    if (std::count_if(std::begin(grow), std::end(grow), [](double g) { return g > 0; }) <
+        kMinMarginSides)
+        return rect;
+    const cv::Point2d shift = ux * ((grow[0] - grow[1]) / 2) + uy * ((grow[2] - grow[3]) / 2);
+    return cv::RotatedRect(
+        cv::Point2f(static_cast<float>(centre.x + shift.x), static_cast<float>(centre.y + shift.y)),
+        cv::Size2f(static_cast<float>(rect.size.width + grow[0] + grow[1]),
+                   static_cast<float>(rect.size.height + grow[2] + grow[3])),
+        rect.angle);
+}
+
+} // namespace tilvane::detect::enhanced
