@@ -25,6 +25,9 @@ constexpr double kMaxAspect = 6.0;
 constexpr double kMinFill = 0.55;
 /// Least printed share of an item's inner part (paper slips fall below).
 constexpr double kMinPrintedShare = 0.15;
+/// A broken outline takes in the pieces whose boxes share at least this part of the smaller of
+/// the two boxes with its own.
+constexpr double kJoinShare = 2.0 / 3;
 
 /// The rectangle as a split shape: angle brought into (-45, 45] with the sides exchanged at
 /// each quarter turn, then into [0, 360).
@@ -53,8 +56,10 @@ bool TouchesBorder(const cv::Rect& box, const WorkingGrid& grid) {
            box.y + box.height >= grid.height;
 }
 
-/// Whether an outline on the working grid can be an item at all.
-bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& grid) {
+/// Whether an outline on the working grid can be an item at all, when its cells fill at least
+/// `minFill` of its turned rectangle.
+bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& grid,
+                   double minFill = kMinFill) {
     const double minSide = kMinSideShare * std::max(grid.width, grid.height);
     const double area = cv::contourArea(contour);
     if (area < minSide * minSide * 0.5)
@@ -64,13 +69,99 @@ bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& gri
     const double longer = std::max(r.size.width, r.size.height);
     if (shorter + 1 < minSide || longer > kMaxAspect * shorter)
         return false;
-    if (area < kMinFill * r.size.area())
+    if (area < minFill * r.size.area())
         return false;
     // Scanner lid edges and gutter shadows run along the page edge.
     if (TouchesBorder(cv::boundingRect(contour), grid) &&
         (longer > 3 * shorter || longer > 0.45 * std::max(grid.width, grid.height)))
         return false;
     return true;
+}
+
+/// A stamp whose paper looks like the page shows only its print. A framed design with a pale
+/// inside then falls apart where its frame line is thinner than a cell: into pieces of the
+/// frame and the perforation, each of the right size but filling little of its rectangle, and
+/// loose parts of the design inside them. Such a piece takes in the pieces whose boxes mostly
+/// share its box, their gaps of a cell are closed, and where that gives a plausible item its
+/// outline replaces theirs.
+void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const WorkingGrid& grid) {
+    // Specks add nothing that the closing does not; leaving them out keeps noisy pages quick.
+    const double minSide = kMinSideShare * std::max(grid.width, grid.height);
+    std::vector<std::size_t> pieces;
+    std::vector<cv::Rect> boxes;
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        const cv::Rect box = cv::boundingRect(contours[i]);
+        if (9.0 * box.area() >= minSide * minSide) {
+            pieces.push_back(i);
+            boxes.push_back(box);
+        }
+    }
+    const std::size_t n = pieces.size();
+    std::vector<std::size_t> parent(n);
+    for (std::size_t a = 0; a < n; ++a)
+        parent[a] = a;
+    auto root = [&](std::size_t a) {
+        while (parent[a] != a)
+            a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    bool anyBroken = false;
+    for (std::size_t a = 0; a < n; ++a) {
+        // A piece that fills enough of its box fills its turned rectangle no worse.
+        const auto& contour = contours[pieces[a]];
+        if (cv::contourArea(contour) >= kMinFill * boxes[a].area() ||
+            PlausibleItem(contour, grid) || !PlausibleItem(contour, grid, 0))
+            continue;
+        anyBroken = true;
+        for (std::size_t b = 0; b < n; ++b)
+            if (b != a && (boxes[a] & boxes[b]).area() >=
+                              kJoinShare * std::min(boxes[a].area(), boxes[b].area()))
+                parent[root(b)] = root(a);
+    }
+    if (!anyBroken)
+        return;
+    std::vector<std::vector<std::size_t>> members(n);
+    for (std::size_t a = 0; a < n; ++a)
+        members[root(a)].push_back(a);
+    const std::size_t count = contours.size();
+    std::vector<bool> joined(count, false);
+    for (const auto& group : members) {
+        if (group.size() < 2)
+            continue;
+        cv::Rect box;
+        for (std::size_t a : group)
+            box |= boxes[a];
+        // A cell of empty margin, into which the closing may grow and then shrink back.
+        box = cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
+        cv::Mat cells(box.size(), CV_8U, cv::Scalar(0));
+        for (std::size_t a : group)
+            cv::drawContours(cells, contours, static_cast<int>(pieces[a]), cv::Scalar(255),
+                             cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX, -box.tl());
+        cv::morphologyEx(cells, cells, cv::MORPH_CLOSE,
+                         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)),
+                         cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+        std::vector<std::vector<cv::Point>> outer;
+        cv::findContours(cells, outer, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, box.tl());
+        if (outer.empty())
+            continue;
+        auto largest =
+            std::max_element(outer.begin(), outer.end(), [](const auto& a, const auto& b) {
+                return cv::contourArea(a) < cv::contourArea(b);
+            });
+        if (!PlausibleItem(*largest, grid))
+            continue;
+        for (std::size_t a : group)
+            joined[pieces[a]] = true;
+        contours.push_back(std::move(*largest));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        if (i >= count || !joined[i]) {
+            if (kept != i)
+                contours[kept] = std::move(contours[i]);
+            ++kept;
+        }
+    contours.resize(kept);
 }
 
 } // namespace
@@ -102,6 +193,7 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    JoinBrokenOutlines(contours, grid);
     cv::Mat cells;
     for (std::size_t i = 0; i < contours.size(); ++i) {
         if (!PlausibleItem(contours[i], grid))

@@ -1,7 +1,10 @@
+#include "core/DecodePage.h"
 #include "detect/enhanced/BackgroundDistance.h"
 #include "detect/enhanced/EnhancedDetection.h"
+#include "tests/support/SamplePages.h"
 #include "tests/support/pagegen/ItemMatching.h"
 #include "tests/support/pagegen/ScenarioPages.h"
+#include "tests/support/pagegen/StampPainter.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,53 @@ TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
     EXPECT_NEAR(static_cast<double>(s.centerpt.Y), y0 + h / 2.0, 3);
     EXPECT_NEAR(static_cast<double>(s.width), w + 2 * teeth, 5);
     EXPECT_NEAR(static_cast<double>(s.height), h + 2 * teeth, 5);
+}
+
+// A stamp whose paper looks like the page shows only its print. Here a wide pale band runs
+// through the striped picture from corner to corner and the thin frame line is broken where it
+// meets it, so the print falls into two pieces, each filling about a third of its rectangle:
+// together they are still one stamp.
+TEST(EnhancedDetection, APrintFallenIntoPiecesIsOneStamp) {
+    const TRGB32 page{215, 229, 235}; // cream, and the stamp's paper alike
+    const TRGB32 ink{170, 70, 40}, pale{200, 140, 120};
+    Bitmap24 bitmap(945, 945, page); // 80 mm at 300 DPI
+    Canvas canvas{bitmap, 0, 0, bitmap.width(), bitmap.height()};
+    const int x0 = 350, y0 = 370, x1 = 590, y1 = 570, line = 3;
+    for (int y = y0; y < y1; ++y) {
+        const int band = x1 - (y - y0) * (x1 - x0) / (y1 - y0);
+        const TRGB32 stripe = (y / 6) % 2 ? ink : pale;
+        canvas.rect(x0, y, std::max(x0, band - 40), y + 1, stripe);
+        canvas.rect(std::min(x1, band + 40), y, x1, y + 1, stripe);
+    }
+    canvas.rect(x0, y0, x1, y0 + line, ink);
+    canvas.rect(x0, y1 - line, x1, y1, ink);
+    canvas.rect(x0, y0, x0 + line, y1, ink);
+    canvas.rect(x1 - line, y0, x1, y1, ink);
+    canvas.rect(x1 - 5, y0, x1 - 4, y0 + line, page);
+    canvas.rect(x0 + 4, y1 - line, x0 + 5, y1, page);
+    Random rnd(5);
+    AddNoise(bitmap, 2, rnd);
+
+    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(bitmap, {});
+    ASSERT_EQ(found.size(), 1u);
+    const TrueItem frame{(x0 + x1) / 2.0, (y0 + y1) / 2.0, x1 - x0, y1 - y0, 0};
+    EXPECT_GE(RotatedIoU(frame, found[0]), 0.9);
+}
+
+// On sample page 2 the white paper of the stamps lies within the threshold of the cream page,
+// so the pale blue engraving at the right of the third row shows only as pieces of print.
+TEST(EnhancedDetection, FramesEveryStampOfSamplePage2) {
+    const tilvane::core::TDecodedPage page = tilvane::core::DecodePageFile(
+        tilvane::testing::SamplePage(2), tilvane::core::TPageLoader::LoadJPG);
+    ASSERT_EQ(page.status, tilvane::core::TDecodeStatus::Ok);
+    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+    EXPECT_EQ(found.size(), 15u);
+    // That stamp's paper to the tips of its teeth, measured on the page.
+    const TrueItem paper{2085.5, 2177.5, 501, 417, 0};
+    double best = 0;
+    for (const TSplitShape& s : found)
+        best = std::max(best, RotatedIoU(paper, s));
+    EXPECT_GE(best, 0.8);
 }
 
 TEST(EnhancedDetection, EmptyAndSingleColourPagesGiveNoSplits) {
