@@ -42,20 +42,26 @@ struct Colour {
 
 /// The most frequent colour of the samples (16 levels per channel), averaged over its bin.
 Colour DominantColour(const cv::Mat& samples) {
-    // Count and channel sums per bin in one pass.
-    std::vector<std::array<long long, 4>> bins(4096, std::array<long long, 4>{});
+    // The counts alone fit the processor's first cache; the winning bin's sums take a second
+    // pass.
+    std::vector<std::uint32_t> counts(4096, 0);
+    auto binOf = [](const std::uint8_t* p) {
+        return static_cast<std::size_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    };
     for (int y = 0; y < samples.rows; ++y) {
         const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
-        for (int x = 0; x < samples.cols; ++x, p += 3) {
-            auto& bin =
-                bins[static_cast<std::size_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4))];
-            ++bin[0], bin[1] += p[0], bin[2] += p[1], bin[3] += p[2];
-        }
+        for (int x = 0; x < samples.cols; ++x, p += 3)
+            ++counts[binOf(p)];
     }
-    const auto& most = *std::max_element(bins.begin(), bins.end(),
-                                         [](const auto& a, const auto& b) { return a[0] < b[0]; });
-    long long n = most[0];
-    const long long sb = most[1], sg = most[2], sr = most[3];
+    const std::size_t most =
+        static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    long long n = 0, sb = 0, sg = 0, sr = 0;
+    for (int y = 0; y < samples.rows; ++y) {
+        const std::uint8_t* p = samples.ptr<std::uint8_t>(y);
+        for (int x = 0; x < samples.cols; ++x, p += 3)
+            if (binOf(p) == most)
+                ++n, sb += p[0], sg += p[1], sr += p[2];
+    }
     n = std::max(1LL, n);
     return Colour{static_cast<int>(sb / n), static_cast<int>(sg / n), static_cast<int>(sr / n)};
 }

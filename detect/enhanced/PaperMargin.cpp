@@ -24,6 +24,8 @@ constexpr double kOpenShare = 0.6;
 constexpr int kMinMarginSides = 2;
 /// Lines within this many pixels of the outline may still be the print's blurred edge.
 constexpr int kEdgeBlur = 3;
+/// Pixels this far apart along a line are looked at.
+constexpr double kAlongStep = 3;
 /// Lines are looked at along the middle of each side (corners may be cut or touch others).
 constexpr double kSideShare = 0.8;
 
@@ -63,7 +65,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     };
     auto forEachOnLine = [&](const Side& s, double offset, auto&& visit) {
         const double reach = kSideShare * s.half;
-        for (double t = -reach; t <= reach; t += 2) {
+        for (double t = -reach; t <= reach; t += kAlongStep) {
             int x, y;
             if (pixelAt(s, offset, t, x, y))
                 visit(x, y);
