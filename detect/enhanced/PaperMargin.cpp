@@ -29,6 +29,13 @@ constexpr double kAlongStep = 3;
 /// Lines are looked at along the middle of each side (corners may be cut or touch others).
 constexpr double kSideShare = 0.8;
 
+/// std::floor for the coordinates met here; without SSE4.1 std::floor is a library call,
+/// which would cost most of the time of the walks along the lines.
+int FloorToInt(double v) {
+    const int t = static_cast<int>(v);
+    return t - (v < t);
+}
+
 int Distance(TRGB32 p, const std::uint8_t* c) {
     return std::abs(p.B - c[0]) + std::abs(p.G - c[1]) + std::abs(p.R - c[2]);
 }
@@ -59,8 +66,8 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     // The page pixel at `offset` pixels outside a side, `t` along it; false off the page.
     auto pixelAt = [&](const Side& s, double offset, double t, int& x, int& y) {
         const cv::Point2d p = centre + s.normal * (s.distance + offset) + s.along * t;
-        x = static_cast<int>(std::floor(p.x));
-        y = static_cast<int>(std::floor(p.y));
+        x = FloorToInt(p.x);
+        y = FloorToInt(p.y);
         return x >= 0 && y >= 0 && x < page.width() && y < page.height();
     };
     auto forEachOnLine = [&](const Side& s, double offset, auto&& visit) {
