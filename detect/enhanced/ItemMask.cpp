@@ -90,12 +90,33 @@ void RemoveLines(cv::Mat& items, int length, bool vertical) {
         return;
     const cv::Size across = vertical ? cv::Size(5, 1) : cv::Size(1, 5);
     const cv::Size straddle = vertical ? cv::Size(7, 1) : cv::Size(1, 7);
-    cv::Mat thick, inside;
-    cv::morphologyEx(*runs, thick, cv::MORPH_OPEN,
-                     cv::getStructuringElement(cv::MORPH_RECT, across));
-    cv::erode(items, inside, cv::getStructuringElement(cv::MORPH_RECT, straddle));
-    cv::Mat remove = *runs & ~thick & ~inside;
-    items.setTo(0, remove);
+    // A line changes only cells within a few cells of it across: the work is done on the bands
+    // of rows (columns) that hold runs, widened by more than the kernels reach.
+    constexpr int kBandMargin = 8;
+    cv::Mat holds;
+    cv::reduce(*runs, holds, vertical ? 0 : 1, cv::REDUCE_MAX);
+    const int lines = vertical ? items.cols : items.rows;
+    auto held = [&](int i) { return holds.at<std::uint8_t>(vertical ? 0 : i, vertical ? i : 0); };
+    for (int i = 0; i < lines;) {
+        if (!held(i)) {
+            ++i;
+            continue;
+        }
+        int end = i + 1; // the band runs on while runs lie within twice the margin
+        for (int j = end; j < lines && j < end + 2 * kBandMargin; ++j)
+            if (held(j))
+                end = j + 1;
+        const int a = std::max(0, i - kBandMargin), b = std::min(lines, end + kBandMargin);
+        const cv::Rect band =
+            vertical ? cv::Rect(a, 0, b - a, items.rows) : cv::Rect(0, a, items.cols, b - a);
+        cv::Mat thick, inside;
+        cv::morphologyEx((*runs)(band), thick, cv::MORPH_OPEN,
+                         cv::getStructuringElement(cv::MORPH_RECT, across));
+        cv::erode(items(band), inside, cv::getStructuringElement(cv::MORPH_RECT, straddle));
+        const cv::Mat remove = (*runs)(band) & ~thick & ~inside;
+        items(band).setTo(0, remove);
+        i = end;
+    }
 }
 
 /// The seam search over one direction of a group: `count` lines (page columns or rows)
