@@ -38,65 +38,71 @@ bool SegmentFits(int start, int end, int size, int length) {
 }
 
 /// The opening of `items` with a horizontal (or vertical) segment of `length` cells, the
-/// page border counting as set, found run by run: a long kernel costs nothing more. Returns
-/// nothing when no run is long enough.
-std::optional<cv::Mat> LongRuns(const cv::Mat& items, int length, bool vertical) {
-    if (vertical) {
-        cv::Mat across;
-        cv::transpose(items, across);
-        const std::optional<cv::Mat> runs = LongRuns(across, length, false);
-        if (!runs)
-            return std::nullopt;
-        cv::Mat back;
-        cv::transpose(*runs, back);
-        return back;
-    }
+/// page border counting as set, found run by run: a long kernel costs nothing more. Also
+/// which rows (columns) hold such runs. Nothing when no run is long enough.
+struct LongRunMap {
     cv::Mat runs;
-    const int size = items.cols;
-    for (int y = 0; y < items.rows; ++y) {
-        const std::uint8_t* row = items.ptr<std::uint8_t>(y);
-        // A run that can hold the segment touches an end of the row or is at least `length`
-        // long, so it holds an end or a multiple of `length`: only runs through those cells
-        // are measured.
-        int next = 0; // cells before it belong to runs already measured
-        for (int p = 0;; p += length) {
-            const int q = std::min(p, size - 1);
-            if (q >= next && row[q]) {
-                int start = q, end = q + 1;
-                while (start > 0 && row[start - 1])
-                    --start;
-                while (end < size && row[end])
-                    ++end;
-                if (SegmentFits(start, end, size, length)) {
-                    if (runs.empty())
-                        runs = cv::Mat::zeros(items.size(), CV_8U);
-                    std::fill(runs.ptr<std::uint8_t>(y) + start, runs.ptr<std::uint8_t>(y) + end,
-                              std::uint8_t{255});
-                }
-                next = end;
-            }
-            if (q == size - 1)
-                break;
+    std::vector<std::uint8_t> holds;
+};
+
+std::optional<LongRunMap> LongRuns(const cv::Mat& items, int length, bool vertical) {
+    LongRunMap map;
+    const int size = vertical ? items.rows : items.cols;
+    const int lines = vertical ? items.cols : items.rows;
+    auto at = [&](int line, int i) {
+        return vertical ? items.at<std::uint8_t>(i, line) : items.ptr<std::uint8_t>(line)[i];
+    };
+    auto mark = [&](int line, int start, int end) {
+        if (map.runs.empty()) {
+            map.runs = cv::Mat::zeros(items.size(), CV_8U);
+            map.holds.assign(static_cast<std::size_t>(lines), 0);
         }
+        map.holds[static_cast<std::size_t>(line)] = 1;
+        if (vertical)
+            map.runs(cv::Rect(line, start, 1, end - start)).setTo(255);
+        else
+            std::fill(map.runs.ptr<std::uint8_t>(line) + start,
+                      map.runs.ptr<std::uint8_t>(line) + end, std::uint8_t{255});
+    };
+    // A run that can hold the segment touches an end of its line or is at least `length`
+    // long, so it holds an end or a multiple of `length`: only runs through those cells are
+    // measured, position by position across all lines (row by row for columns).
+    std::vector<int> next(static_cast<std::size_t>(lines), 0); // cells before it are measured
+    for (int p = 0;; p += length) {
+        const int q = std::min(p, size - 1);
+        for (int line = 0; line < lines; ++line) {
+            int& n = next[static_cast<std::size_t>(line)];
+            if (q < n || !at(line, q))
+                continue;
+            int start = q, end = q + 1;
+            while (start > 0 && at(line, start - 1))
+                --start;
+            while (end < size && at(line, end))
+                ++end;
+            if (SegmentFits(start, end, size, length))
+                mark(line, start, end);
+            n = end;
+        }
+        if (q == size - 1)
+            break;
     }
-    return runs.empty() ? std::nullopt : std::optional<cv::Mat>(runs);
+    return map.runs.empty() ? std::nullopt : std::optional<LongRunMap>(std::move(map));
 }
 
 /// One direction of RemoveThinLines: runs of at least `length` cells, less those at least
 /// five cells thick and those with item cells within three cells on both sides.
 void RemoveLines(cv::Mat& items, int length, bool vertical) {
-    const std::optional<cv::Mat> runs = LongRuns(items, length, vertical);
-    if (!runs)
+    const std::optional<LongRunMap> found = LongRuns(items, length, vertical);
+    if (!found)
         return;
     const cv::Size across = vertical ? cv::Size(5, 1) : cv::Size(1, 5);
     const cv::Size straddle = vertical ? cv::Size(7, 1) : cv::Size(1, 7);
     // A line changes only cells within a few cells of it across: the work is done on the bands
     // of rows (columns) that hold runs, widened by more than the kernels reach.
     constexpr int kBandMargin = 8;
-    cv::Mat holds;
-    cv::reduce(*runs, holds, vertical ? 0 : 1, cv::REDUCE_MAX);
+    const cv::Mat& runs = found->runs;
     const int lines = vertical ? items.cols : items.rows;
-    auto held = [&](int i) { return holds.at<std::uint8_t>(vertical ? 0 : i, vertical ? i : 0); };
+    auto held = [&](int i) { return found->holds[static_cast<std::size_t>(i)] != 0; };
     for (int i = 0; i < lines;) {
         if (!held(i)) {
             ++i;
@@ -110,10 +116,10 @@ void RemoveLines(cv::Mat& items, int length, bool vertical) {
         const cv::Rect band =
             vertical ? cv::Rect(a, 0, b - a, items.rows) : cv::Rect(0, a, items.cols, b - a);
         cv::Mat thick, inside;
-        cv::morphologyEx((*runs)(band), thick, cv::MORPH_OPEN,
+        cv::morphologyEx(runs(band), thick, cv::MORPH_OPEN,
                          cv::getStructuringElement(cv::MORPH_RECT, across));
         cv::erode(items(band), inside, cv::getStructuringElement(cv::MORPH_RECT, straddle));
-        const cv::Mat remove = (*runs)(band) & ~thick & ~inside;
+        const cv::Mat remove = runs(band) & ~thick & ~inside;
         items(band).setTo(0, remove);
         i = end;
     }
