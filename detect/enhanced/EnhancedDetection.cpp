@@ -168,6 +168,14 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
 
 std::vector<TSplitShape>
 DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress) {
+    // OpenCV's calls here each take well under a millisecond: handing parts of them to its
+    // thread pool costs more processor time in wake-ups than it saves, and page jobs run in
+    // parallel already.
+    static const bool singleThreaded = [] {
+        cv::setNumThreads(0);
+        return true;
+    }();
+    (void)singleThreaded;
     std::vector<TSplitShape> shapes;
     const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
     if (page.isEmpty() || grid.width < kMinGridSide || grid.height < kMinGridSide) {
