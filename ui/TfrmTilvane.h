@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QComboBox;
@@ -253,6 +254,9 @@ class TfrmTilvane : public QMainWindow,
     /// window: the window manager maximises the window only after its first showing, and a
     /// page opened from the command line should get the width of the maximised window.
     bool splitterFollowsWindow_ = false;
+    /// The modifiers held when each key now down was pressed: the hotkeys act on release, and
+    /// Ctrl is often let go a moment before the S of Ctrl+S.
+    std::map<int, Qt::KeyboardModifiers> pressModifiers_;
     bool closing_ = false;
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open

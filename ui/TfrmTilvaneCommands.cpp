@@ -195,7 +195,8 @@ bool TfrmTilvane::eventFilter(QObject* watched, QEvent* event) {
                 RenameAndReorder(true);
         }
     }
-    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
     // A key event travels up from the focus widget; the window acts on it once, where it
@@ -208,7 +209,16 @@ bool TfrmTilvane::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;
-    FormKeyUp(key->key(), key->modifiers());
+    if (press) {
+        pressModifiers_[key->key()] = key->modifiers();
+        return false;
+    }
+    Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (const auto held = pressModifiers_.find(key->key()); held != pressModifiers_.end()) {
+        modifiers |= held->second;
+        pressModifiers_.erase(held);
+    }
+    FormKeyUp(key->key(), modifiers);
     return false;
 }
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -335,6 +336,25 @@ TEST_F(EditingWindow, AnUndoAfterASaveLeavesTheChangedStampUnsaved) {
     // The file holds the moved stamp; the stamp now shown is not saved.
     EXPECT_TRUE(doc().Splits[1].changed);
     EXPECT_FALSE(doc().Splits[0].changed);
+}
+
+// Hotkeys act when the key is let go; a Ctrl+S whose Ctrl is let go first still saves.
+TEST_F(EditingWindow, CtrlSSavesWhicheverKeyIsLetGoFirst) {
+    MessageBoxAnswerer boxes;
+    QTemporaryDir out;
+    window->workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
+    QTest::keyPress(window.get(), Qt::Key_Control);
+    QTest::keyPress(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyRelease(window.get(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(window.get(), Qt::Key_S);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), static_cast<int>(doc().Splits.size()))
+        << boxes.texts.join(QLatin1Char('|')).toStdString();
+
+    // An S alone saves nothing.
+    for (core::TFrame& f : doc().Splits)
+        f.changed = true;
+    QTest::keyClick(window.get(), Qt::Key_S);
+    EXPECT_TRUE(doc().Splits[0].changed);
 }
 
 TEST_F(EditingWindow, ANewPageLeavesTheKeyboardOnThePageNotInANameField) {
