@@ -160,7 +160,7 @@ class SeamSearch {
         // Without branches, so that the walk over the lines runs on vector registers.
         for (int i = from_; i < to_; ++i) {
             const auto u = static_cast<std::size_t>(i);
-            const int within = (r >= lo_[u]) & (r <= hi_[u]);
+            const int within = static_cast<int>(r >= lo_[u]) & static_cast<int>(r <= hi_[u]);
             const std::uint8_t* line = strong + (i - base);
             const int left = line[-2] | line[-1], right = line[1] | line[2];
             const int centre = line[0];
