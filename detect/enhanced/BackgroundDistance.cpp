@@ -44,9 +44,7 @@ constexpr int kLanes = CV_SIMD_WIDTH;
 
 void BackgroundDistances(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
                          std::uint16_t* out) {
-    if (HasAvx2Kernels())
-        return BackgroundDistancesAvx2(bgr, expected, n, out);
-    int x = 0;
+    int x = HasAvx2Kernels() ? BackgroundDistancesAvx2(bgr, expected, n, out) : 0;
 #if CV_SIMD
     for (; x + kLanes <= n; x += kLanes) {
         cv::v_uint16 low, high;
@@ -61,9 +59,7 @@ void BackgroundDistances(const std::uint8_t* bgr, const std::uint8_t* expected, 
 
 void AddBackgroundMatches(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
                           int threshold, std::uint16_t* counts) {
-    if (HasAvx2Kernels())
-        return AddBackgroundMatchesAvx2(bgr, expected, n, threshold, counts);
-    int x = 0;
+    int x = HasAvx2Kernels() ? AddBackgroundMatchesAvx2(bgr, expected, n, threshold, counts) : 0;
 #if CV_SIMD
     const cv::v_uint16 limit = cv::vx_setall_u16(static_cast<std::uint16_t>(threshold));
     const cv::v_uint16 one = cv::vx_setall_u16(1);

@@ -1,21 +1,11 @@
 #include "detect/enhanced/BackgroundDistanceAvx2.h"
 
-#include <cstdlib>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TILVANE_HAVE_AVX2_KERNELS 1
 #endif
 
 namespace tilvane::detect::enhanced {
-
-namespace {
-
-int Distance(const std::uint8_t* p, const std::uint8_t* e) {
-    return std::abs(p[0] - e[0]) + std::abs(p[1] - e[1]) + std::abs(p[2] - e[2]);
-}
-
-} // namespace
 
 #ifdef TILVANE_HAVE_AVX2_KERNELS
 
@@ -60,20 +50,19 @@ bool HasAvx2Kernels() {
     return has;
 }
 
-[[gnu::target("avx2")]] void BackgroundDistancesAvx2(const std::uint8_t* bgr,
-                                                     const std::uint8_t* expected, int n,
-                                                     std::uint16_t* out) {
+[[gnu::target("avx2")]] int BackgroundDistancesAvx2(const std::uint8_t* bgr,
+                                                    const std::uint8_t* expected, int n,
+                                                    std::uint16_t* out) {
     int x = 0;
     for (; x + kStepReach <= n; x += kStep)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             SixteenDistances(bgr + 3 * x, expected + 3 * x));
-    for (; x < n; ++x)
-        out[x] = static_cast<std::uint16_t>(Distance(bgr + 3 * x, expected + 3 * x));
+    return x;
 }
 
-[[gnu::target("avx2")]] void AddBackgroundMatchesAvx2(const std::uint8_t* bgr,
-                                                      const std::uint8_t* expected, int n,
-                                                      int threshold, std::uint16_t* counts) {
+[[gnu::target("avx2")]] int AddBackgroundMatchesAvx2(const std::uint8_t* bgr,
+                                                     const std::uint8_t* expected, int n,
+                                                     int threshold, std::uint16_t* counts) {
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(threshold));
     const __m256i one = _mm256_set1_epi16(1);
     int x = 0;
@@ -86,9 +75,7 @@ bool HasAvx2Kernels() {
         _mm256_storeu_si256(c,
                             _mm256_add_epi16(_mm256_loadu_si256(c), _mm256_add_epi16(one, above)));
     }
-    for (; x < n; ++x)
-        counts[x] = static_cast<std::uint16_t>(
-            counts[x] + (Distance(bgr + 3 * x, expected + 3 * x) <= threshold));
+    return x;
 }
 
 #else
@@ -96,18 +83,11 @@ bool HasAvx2Kernels() {
 bool HasAvx2Kernels() {
     return false;
 }
-
-void BackgroundDistancesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
-                             std::uint16_t* out) {
-    for (int x = 0; x < n; ++x)
-        out[x] = static_cast<std::uint16_t>(Distance(bgr + 3 * x, expected + 3 * x));
+int BackgroundDistancesAvx2(const std::uint8_t*, const std::uint8_t*, int, std::uint16_t*) {
+    return 0;
 }
-
-void AddBackgroundMatchesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
-                              int threshold, std::uint16_t* counts) {
-    for (int x = 0; x < n; ++x)
-        counts[x] = static_cast<std::uint16_t>(
-            counts[x] + (Distance(bgr + 3 * x, expected + 3 * x) <= threshold));
+int AddBackgroundMatchesAvx2(const std::uint8_t*, const std::uint8_t*, int, int, std::uint16_t*) {
+    return 0;
 }
 
 #endif

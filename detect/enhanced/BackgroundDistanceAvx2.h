@@ -8,10 +8,12 @@ namespace tilvane::detect::enhanced {
 bool HasAvx2Kernels();
 
 /// BackgroundDistances and AddBackgroundMatches on 256-bit registers, eight pixels per
-/// shuffle. Only to be called when HasAvx2Kernels() is true.
-void BackgroundDistancesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
-                             std::uint16_t* out);
-void AddBackgroundMatchesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
-                              int threshold, std::uint16_t* counts);
+/// shuffle, for the leading pixels of the row that whole vector steps cover without reading
+/// past its end. Return how many pixels they did; the caller does the rest. Only to be
+/// called when HasAvx2Kernels() is true.
+int BackgroundDistancesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
+                            std::uint16_t* out);
+int AddBackgroundMatchesAvx2(const std::uint8_t* bgr, const std::uint8_t* expected, int n,
+                             int threshold, std::uint16_t* counts);
 
 } // namespace tilvane::detect::enhanced
