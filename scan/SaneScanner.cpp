@@ -1,23 +1,26 @@
 #include "SaneScanner.h"
 
-#include "scan/SaneSession.h"
+#include "scan/ScannerClient.h"
 
 namespace tilvane::scan {
 
-SaneScanner::SaneScanner(QList<TOptionPreset> presets, QObject* parent)
-    : QObject(parent), session_(new SaneSession), presets_(std::move(presets)) {
+SaneScanner::SaneScanner(QList<TOptionPreset> presets, ScannerLaunch launch, QObject* parent)
+    : QObject(parent), client_(new ScannerClient(std::move(launch))),
+      presets_(std::move(presets)) {
     thread_.setObjectName(QStringLiteral("scanner"));
-    session_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, session_, &QObject::deleteLater);
-    connect(session_, &SaneSession::devicesListed, this, &SaneScanner::devicesListed);
-    connect(session_, &SaneSession::scanProgress, this, &SaneScanner::scanProgress);
-    connect(session_, &SaneSession::scanEnded, this, &SaneScanner::scanEnded);
+    client_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, client_, &QObject::deleteLater);
+    connect(client_, &ScannerClient::devicesListed, this, &SaneScanner::devicesListed);
+    connect(client_, &ScannerClient::scanProgress, this, &SaneScanner::scanProgress);
+    connect(client_, &ScannerClient::scanEnded, this, &SaneScanner::scanEnded);
+    connect(client_, &ScannerClient::notice, this, &SaneScanner::notice);
     thread_.start();
 }
 
 SaneScanner::~SaneScanner() {
-    session_->cancel(lastRequest_);
-    QMetaObject::invokeMethod(session_, &SaneSession::shutdown, Qt::BlockingQueuedConnection);
+    client_->cancel(lastRequest_);
+    client_->stop();
+    QMetaObject::invokeMethod(client_, &ScannerClient::shutdown, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -25,7 +28,7 @@ SaneScanner::~SaneScanner() {
 quint64 SaneScanner::listDevices() {
     const quint64 request = ++lastRequest_;
     QMetaObject::invokeMethod(
-        session_, [s = session_, request] { s->listDevices(request); }, Qt::QueuedConnection);
+        client_, [c = client_, request] { c->listDevices(request); }, Qt::QueuedConnection);
     return request;
 }
 
@@ -36,12 +39,12 @@ quint64 SaneScanner::startScan(const QByteArray& device, int dpi) {
     request.dpi = dpi;
     request.presets = presets_;
     QMetaObject::invokeMethod(
-        session_, [s = session_, job, request] { s->scan(job, request); }, Qt::QueuedConnection);
+        client_, [c = client_, job, request] { c->scan(job, request); }, Qt::QueuedConnection);
     return job;
 }
 
 void SaneScanner::cancel(quint64 job) {
-    session_->cancel(job);
+    client_->cancel(job);
 }
 
 } // namespace tilvane::scan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanTypes.h"
+#include "scan/ScannerLaunch.h"
 
 #include <QList>
 #include <QObject>
@@ -10,19 +11,19 @@
 
 namespace tilvane::scan {
 
-class SaneSession;
+class ScannerClient;
 
-/// The scanner layer as the user-interface thread sees it: requests go to a worker thread that
-/// owns every call into the scanner library, results come back as queued signals. Requests
-/// are numbered; an answer carries the number of its request, so that a caller can drop
-/// answers it no longer waits for. Destroying it cancels a running scan, waits for the worker
-/// to finish it and releases the scanner library on the worker thread. The scanner library
-/// keeps global state, so a process has one of these at a time.
+/// The scanner layer as the user-interface thread sees it: requests go to a worker thread
+/// that talks to the scanning process (ScannerClient), results come back as queued signals.
+/// Requests are numbered; an answer carries the number of its request, so that a caller can
+/// drop answers it no longer waits for. Destroying it cancels a running scan and lets the
+/// scanning process release the scanner library, waiting a bounded time for either.
 class SaneScanner : public QObject {
     Q_OBJECT
   public:
     /// `presets` are device options set after the program's own settings on every scan.
-    explicit SaneScanner(QList<TOptionPreset> presets = {}, QObject* parent = nullptr);
+    explicit SaneScanner(QList<TOptionPreset> presets = {}, ScannerLaunch launch = DefaultScannerLaunch(),
+                         QObject* parent = nullptr);
     ~SaneScanner() override;
 
     /// Replaces the presets for the scans started from now on.
@@ -39,10 +40,12 @@ class SaneScanner : public QObject {
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
     void scanProgress(quint64 job, int percent);
     void scanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
+    /// A line for the activity log about the scanning process itself.
+    void notice(const QString& text);
 
   private:
     QThread thread_;
-    SaneSession* session_; ///< lives on thread_, deleted there when it finishes
+    ScannerClient* client_; ///< lives on thread_, deleted there when it finishes
     QList<TOptionPreset> presets_;
     quint64 lastRequest_ = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detect/Bitmap24.h"
+#include "scan/ScanTypes.h"
 #include "detect/LargeAllocation.h"
 
 #include <cstddef>
@@ -9,20 +10,6 @@
 #include <vector>
 
 namespace tilvane::scan {
-
-/// What one frame of a scan carries: every channel, grey levels, or one colour channel of a
-/// scanner that sends red, green and blue as three frames.
-enum class TFrameKind { Gray, RGB, Red, Green, Blue };
-
-/// The layout of one frame as the scanner announces it when the frame starts.
-struct TFrameFormat {
-    TFrameKind kind = TFrameKind::RGB;
-    int depth = 8;        ///< bits per sample: 1, 8 or 16 (16-bit samples in host byte order)
-    int bytesPerLine = 0; ///< may exceed what the pixels need; the rest of a row is padding
-    int pixelsPerLine = 0;
-    int lines = 0;         ///< -1 when the device does not know the height before it ends
-    bool lastFrame = true; ///< no further frame follows for this page
-};
 
 enum class TAssembleStatus {
     Ok,

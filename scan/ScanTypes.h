@@ -8,6 +8,20 @@
 
 namespace tilvane::scan {
 
+/// What one frame of a scan carries: every channel, grey levels, or one colour channel of a
+/// scanner that sends red, green and blue as three frames.
+enum class TFrameKind { Gray, RGB, Red, Green, Blue };
+
+/// The layout of one frame as the scanner announces it when the frame starts.
+struct TFrameFormat {
+    TFrameKind kind = TFrameKind::RGB;
+    int depth = 8;        ///< bits per sample: 1, 8 or 16 (16-bit samples in host byte order)
+    int bytesPerLine = 0; ///< may exceed what the pixels need; the rest of a row is padding
+    int pixelsPerLine = 0;
+    int lines = 0;         ///< -1 when the device does not know the height before it ends
+    bool lastFrame = true; ///< no further frame follows for this page
+};
+
 /// One device as the scanner layer lists it.
 struct SaneDeviceInfo {
     QByteArray name; ///< the device name the scanner layer opens it by, e.g. "pnm:0"
@@ -39,6 +53,7 @@ enum class TScanResult {
     Failed,     ///< the device reported an error, or the data did not make a page
     OpenFailed, ///< the device could not be opened
     TooLarge,   ///< refused: the page would pass the pixel limit of the program
+    NoResponse, ///< the scanning process stopped answering or ended; it was stopped
 };
 
 /// How a scan ended. `detail` says why for every result but Scanned and Cancelled.
@@ -47,6 +62,9 @@ struct ScanOutcome {
     detect::Bitmap24 page;
     int dpi = 0; ///< the resolution the device delivered
     QString detail;
+    /// OpenFailed: the device's own reason in plain words, for the user ("The scanner is in
+    /// use..."); empty when it gave none.
+    QString reason;
 };
 
 } // namespace tilvane::scan

@@ -55,6 +55,7 @@ TfrmScanner::TfrmScanner(std::shared_ptr<wia::IWiaAutomation> wia, QList<TOption
     connect(&sane_, &SaneScanner::devicesListed, this, &TfrmScanner::devicesListed);
     connect(&sane_, &SaneScanner::scanProgress, this, &TfrmScanner::saneScanProgress);
     connect(&sane_, &SaneScanner::scanEnded, this, &TfrmScanner::saneScanEnded);
+    connect(&sane_, &SaneScanner::notice, this, &TfrmScanner::log);
     wiascan_.OnScanError = [this](TWIAScan&) { wiascanScanError(); };
     wiascan_.OnScanAbort = [this](TWIAScan&) { wiascanScanAbort(); };
     wiascan_.OnWarning = [this](const QString& text) { warn(text); };
@@ -383,8 +384,11 @@ void TfrmScanner::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcom
     if (job != scanJob_ || !outcome)
         return;
     scanJob_ = 0;
-    // A cancel asked for is a cancel, even when the page was complete by then.
-    const TScanResult result = cancelRequested_ ? TScanResult::Cancelled : outcome->result;
+    // A cancel asked for is a cancel, even when the page was complete by then; a scanner
+    // that did not answer it is reported as such.
+    const TScanResult result = cancelRequested_ && outcome->result != TScanResult::NoResponse
+                                   ? TScanResult::Cancelled
+                                   : outcome->result;
     finishBusy();
     pnBase_->setEnabled(true);
     switch (result) {
@@ -402,7 +406,13 @@ void TfrmScanner::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcom
         break;
     case TScanResult::OpenFailed:
         log(QStringLiteral("Scanning failed: ") + outcome->detail);
-        inform(QStringLiteral("Device not found, try another device."));
+        inform(outcome->reason.isEmpty()
+                   ? QStringLiteral("Device not found, try another device.")
+                   : QStringLiteral("Device not found, try another device.\n") + outcome->reason);
+        break;
+    case TScanResult::NoResponse:
+        log(QStringLiteral("Scanning stopped: ") + outcome->detail);
+        interrupted(QStringLiteral("The scanner did not respond. Scanning has been stopped."));
         break;
     case TScanResult::TooLarge:
         log(QStringLiteral("Scanning refused: ") + outcome->detail);

@@ -18,6 +18,7 @@
 
 #include "core/BmpCodec.h"
 #include "output/JpegEncoder.h"
+#include "scan/ScannerLaunch.h"
 #include "scan/TfrmScanProgress.h"
 #include "scan/TfrmScanner.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    scan::ScannerLaunch launch;
+    launch.program = QStringLiteral(TILVANE_SCANNER_PROGRAM);
+    scan::SetDefaultScannerLaunch(launch);
 
     // The page, as the device reads it and as files.
     const QString ppm = work.filePath(QStringLiteral("page.ppm"));

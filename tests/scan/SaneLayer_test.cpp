@@ -57,6 +57,8 @@ const char* ResultName(TScanResult r) {
         return "OpenFailed";
     case TScanResult::TooLarge:
         return "TooLarge";
+    case TScanResult::NoResponse:
+        return "NoResponse";
     }
     return "?";
 }

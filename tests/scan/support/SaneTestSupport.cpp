@@ -3,28 +3,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <dlfcn.h>
-
-// The virtual test device reads its picture on a thread of its own, which a cancel stops
-// before it frees its picture buffer: that leak is the device's, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libsane-test.so\n";
-}
-
 namespace tilvane::testing {
-
-void KeepSaneBackendsLoaded() {
-    static const bool done = [] {
-        for (const char* name : {"libsane-test.so.1", "libsane-pnm.so.1"}) {
-            const QByteArray path = QByteArray(TILVANE_SANE_BACKEND_DIR) + '/' + name;
-            // Never closed: RTLD_NODELETE keeps the code mapped through the library's own
-            // unloading.
-            dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
-        }
-        return true;
-    }();
-    (void)done;
-}
 
 bool WritePpm(const detect::Bitmap24& bitmap, const QString& path) {
     QFile file(path);

@@ -13,10 +13,6 @@
 
 namespace tilvane::testing {
 
-/// Keeps the scanner library's virtual backends mapped until the process ends, so that a
-/// leak report points into them by name even after the library has unloaded them.
-void KeepSaneBackendsLoaded();
-
 /// Writes `bitmap` as a binary PPM (P6), the page format of the virtual file-reader device.
 bool WritePpm(const detect::Bitmap24& bitmap, const QString& path);
 

@@ -13,8 +13,7 @@ namespace tilvane::scan {
 /// clamped and quantised), so that a device that refuses inexact values still takes it, and
 /// every setter quietly does nothing when the device lacks the option, has it inactive or
 /// does not let software set it. Descriptors are looked up again on every call, because
-/// setting one option may change the others. Worker thread only, like every call into the
-/// scanner layer but cancel.
+/// setting one option may change the others.
 class SaneDeviceOptions {
   public:
     explicit SaneDeviceOptions(SANE_Handle handle) : handle_(handle) {}

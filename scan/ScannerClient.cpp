@@ -1,0 +1,339 @@
+#include "ScannerClient.h"
+
+#include "scan/ScanPageAssembler.h"
+#include "scan/ScannerProcess.h"
+
+#include <new>
+#include <optional>
+
+namespace tilvane::scan {
+
+using protocol::FrameView;
+using protocol::Message;
+
+namespace {
+
+/// How often the waits look at the clock, at a cancel and at the window closing.
+constexpr int kTickMs = 50;
+
+ScanOutcome Outcome(TScanResult result, const QString& detail = QString()) {
+    ScanOutcome o;
+    o.result = result;
+    o.detail = detail;
+    return o;
+}
+
+/// The refusal of a page of unknown height that grows past the limit while it is read.
+QString GrewTooLargeText(int dpi) {
+    return QStringLiteral("The page scanned at %1 DPI grew beyond the %2 million pixels and %3 "
+                          "pixels a side this program can hold. Please choose a lower "
+                          "resolution.")
+        .arg(dpi)
+        .arg(detect::Bitmap24::kMaxPixels / 1'000'000)
+        .arg(detect::Bitmap24::kMaxSide);
+}
+
+qint64 MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 t)
+        .count();
+}
+
+} // namespace
+
+ScannerClient::ScannerClient(ScannerLaunch launch) : launch_(std::move(launch)) {
+    if (launch_.program.isEmpty())
+        launch_.program = ScannerProgram();
+}
+
+ScannerClient::~ScannerClient() {
+    endProcess();
+}
+
+std::shared_ptr<ScannerProcess> ScannerClient::process() const {
+    std::lock_guard<std::mutex> lock(processMutex_);
+    return process_;
+}
+
+bool ScannerClient::ensureProcess(QString* why) {
+    if (const auto p = process(); p && p->running())
+        return true;
+    auto p = std::make_shared<ScannerProcess>();
+    if (!p->start(launch_.program, why))
+        return false;
+    std::lock_guard<std::mutex> lock(processMutex_);
+    process_ = std::move(p);
+    idle_ = true;
+    return true;
+}
+
+void ScannerClient::endProcess() {
+    std::shared_ptr<ScannerProcess> p;
+    {
+        std::lock_guard<std::mutex> lock(processMutex_);
+        p.swap(process_);
+    }
+    if (p)
+        p->kill();
+    idle_ = true;
+}
+
+void ScannerClient::cancel(quint64 job) {
+    cancelledJob_.store(job);
+    std::shared_ptr<ScannerProcess> p;
+    {
+        std::lock_guard<std::mutex> lock(processMutex_);
+        cancelJob_ = job;
+        cancelAt_ = Clock::now();
+        p = process_;
+    }
+    if (p)
+        p->send(Message::Cancel, protocol::Pack(job));
+}
+
+bool ScannerClient::cancelSentAt(quint64 job, Clock::time_point* at) const {
+    std::lock_guard<std::mutex> lock(processMutex_);
+    if (cancelJob_ != job)
+        return false;
+    *at = cancelAt_;
+    return true;
+}
+
+void ScannerClient::stop() {
+    stopping_.store(true);
+}
+
+void ScannerClient::listDevices(quint64 request) {
+    QList<SaneDeviceInfo> devices;
+    QString why;
+    if (!ensureProcess(&why)) {
+        emit notice(QStringLiteral("Scanners cannot be listed: ") + why);
+        emit devicesListed(request, devices);
+        return;
+    }
+    waitUntilIdle();
+    const auto p = process();
+    if (!p || !p->send(Message::ListDevices, protocol::Pack(request))) {
+        endProcess();
+        emit notice(QStringLiteral("Scanners cannot be listed: the scanning process ended."));
+        emit devicesListed(request, devices);
+        return;
+    }
+    const Clock::time_point asked = Clock::now();
+    for (;;) {
+        FrameView frame;
+        const ScannerProcess::Wait wait = p->next(&frame, kTickMs);
+        if (stopping_.load())
+            break;
+        if (wait == ScannerProcess::Wait::Gone) {
+            endProcess();
+            emit notice(QStringLiteral("The scanning process ended while it listed the scanners."));
+            break;
+        }
+        if (wait == ScannerProcess::Wait::Quiet) {
+            if (MsSince(asked) <= launch_.watchdog.silenceMs)
+                continue;
+            endProcess();
+            emit notice(QStringLiteral("The scanners were not listed within %1 s; the scanning "
+                                       "process was stopped.")
+                            .arg(launch_.watchdog.silenceMs / 1000.0));
+            break;
+        }
+        quint64 answered = 0;
+        QList<SaneDeviceInfo> listed;
+        if (frame.type == Message::Devices && protocol::Unpack(frame, answered, listed) &&
+            answered == request) {
+            devices = std::move(listed);
+            break;
+        }
+    }
+    emit devicesListed(request, devices);
+}
+
+void ScannerClient::scan(quint64 job, const ScanRequest& request) {
+    auto outcome = std::make_shared<ScanOutcome>();
+    try {
+        *outcome = runScan(job, request);
+    } catch (const std::bad_alloc&) {
+        *outcome = Outcome(TScanResult::Failed, QStringLiteral("out of memory for the page"));
+        if (const auto p = process())
+            p->send(Message::Cancel, protocol::Pack(job));
+    }
+    // A cancel asked for is a cancel, whatever the device made of it, unless the process
+    // never answered it.
+    if (cancelRequested(job) && outcome->result != TScanResult::NoResponse) {
+        outcome->result = TScanResult::Cancelled;
+        outcome->page = detect::Bitmap24();
+    }
+    emit scanEnded(job, outcome);
+    waitUntilIdle();
+}
+
+ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
+    if (cancelRequested(job))
+        return Outcome(TScanResult::Cancelled);
+    QString why;
+    if (!ensureProcess(&why))
+        return Outcome(TScanResult::Failed, why);
+    waitUntilIdle();
+    if (!ensureProcess(&why))
+        return Outcome(TScanResult::Failed, why);
+    const auto p = process();
+    idle_ = false;
+    if (!p->send(Message::Scan, protocol::Pack(job, request))) {
+        endProcess();
+        return Outcome(TScanResult::NoResponse, QStringLiteral("the scanning process ended"));
+    }
+    // A cancel written before the request reached the process was not for a running job.
+    if (cancelRequested(job))
+        p->send(Message::Cancel, protocol::Pack(job));
+
+    ScanPageAssembler page;
+    int dpi = 0;
+    int lastPercent = -2;
+    std::optional<ScanOutcome> failure; // the page cannot be built: the device is stopped
+    Clock::time_point failedAt;
+    Clock::time_point heard = Clock::now();
+    const auto fail = [&](ScanOutcome outcome) {
+        failure = std::move(outcome);
+        failedAt = Clock::now();
+        p->send(Message::Cancel, protocol::Pack(job));
+    };
+    const auto check = [&](TAssembleStatus s) {
+        if (failure || s == TAssembleStatus::Ok)
+            return;
+        fail(s == TAssembleStatus::TooLarge
+                 ? Outcome(TScanResult::TooLarge, GrewTooLargeText(dpi))
+                 : Outcome(TScanResult::Failed, QString::fromStdString(page.reason())));
+    };
+    for (;;) {
+        FrameView frame;
+        const ScannerProcess::Wait wait = p->next(&frame, kTickMs);
+        if (stopping_.load()) {
+            p->send(Message::Cancel, protocol::Pack(job));
+            return Outcome(TScanResult::Cancelled);
+        }
+        if (wait == ScannerProcess::Wait::Gone) {
+            endProcess();
+            return Outcome(TScanResult::NoResponse,
+                           QStringLiteral("the scanning process ended unexpectedly"));
+        }
+        if (wait == ScannerProcess::Wait::Quiet) {
+            Clock::time_point stoppedAt;
+            const bool stopped = cancelSentAt(job, &stoppedAt) || failure;
+            if (failure && (!cancelSentAt(job, &stoppedAt) || failedAt < stoppedAt))
+                stoppedAt = failedAt;
+            if (stopped && MsSince(stoppedAt) > launch_.watchdog.cancelMs) {
+                endProcess();
+                return Outcome(TScanResult::NoResponse,
+                               QStringLiteral("the scanning process did not answer the cancel "
+                                              "within %1 s and was stopped")
+                                   .arg(launch_.watchdog.cancelMs / 1000.0));
+            }
+            if (MsSince(heard) > launch_.watchdog.silenceMs) {
+                endProcess();
+                return Outcome(TScanResult::NoResponse,
+                               QStringLiteral("the scanner sent nothing for %1 s; the scanning "
+                                              "process was stopped")
+                                   .arg(launch_.watchdog.silenceMs / 1000.0));
+            }
+            continue;
+        }
+        heard = Clock::now();
+        quint64 of = 0;
+        switch (frame.type) {
+        case Message::FrameBegin: {
+            TFrameFormat format;
+            qint32 delivered = 0;
+            if (protocol::Unpack(frame, of, format, delivered) && of == job && !failure) {
+                dpi = delivered;
+                check(page.beginFrame(format));
+            }
+            break;
+        }
+        case Message::Data: {
+            const char* bytes = nullptr;
+            std::size_t size = 0;
+            if (protocol::ReadData(frame, &of, &bytes, &size) && of == job && !failure) {
+                check(page.feed(reinterpret_cast<const std::uint8_t*>(bytes), size));
+                if (const int percent = page.percent(); percent != lastPercent) {
+                    lastPercent = percent;
+                    emit scanProgress(job, percent);
+                }
+            }
+            break;
+        }
+        case Message::FrameEnd:
+            if (protocol::Unpack(frame, of) && of == job && !failure)
+                check(page.endFrame());
+            break;
+        case Message::Ended: {
+            TScanResult result = TScanResult::Failed;
+            QString detail, reason;
+            if (!protocol::Unpack(frame, of, result, detail, reason) || of != job)
+                break;
+            if (failure)
+                return *failure;
+            if (result != TScanResult::Scanned) {
+                ScanOutcome o = Outcome(result, detail);
+                o.reason = reason;
+                return o;
+            }
+            if (!page.complete())
+                return Outcome(TScanResult::Failed, QString::fromStdString(page.reason()));
+            ScanOutcome o = Outcome(TScanResult::Scanned);
+            o.page = page.takePage();
+            o.dpi = dpi;
+            return o;
+        }
+        case Message::Idle:
+            idle_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ScannerClient::waitUntilIdle() {
+    const auto p = process();
+    if (idle_ || !p)
+        return;
+    const Clock::time_point since = Clock::now();
+    for (;;) {
+        FrameView frame;
+        const ScannerProcess::Wait wait = p->next(&frame, kTickMs);
+        if (wait == ScannerProcess::Wait::Frame) {
+            if (frame.type == Message::Idle) {
+                idle_ = true;
+                return;
+            }
+            continue;
+        }
+        if (wait == ScannerProcess::Wait::Gone) {
+            endProcess();
+            return;
+        }
+        const int limit = stopping_.load() ? launch_.watchdog.quitMs : launch_.watchdog.cancelMs;
+        if (MsSince(since) > limit) {
+            endProcess();
+            emit notice(QStringLiteral("The scanner was not closed within %1 s after the scan; "
+                                       "the scanning process was stopped.")
+                            .arg(limit / 1000.0));
+            return;
+        }
+    }
+}
+
+void ScannerClient::shutdown() {
+    waitUntilIdle();
+    std::shared_ptr<ScannerProcess> p;
+    {
+        std::lock_guard<std::mutex> lock(processMutex_);
+        p.swap(process_);
+    }
+    if (p)
+        p->quit(launch_.watchdog.quitMs);
+}
+
+} // namespace tilvane::scan
