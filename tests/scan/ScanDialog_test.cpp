@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include "core/BmpCodec.h"
 
 using namespace tilvane;
@@ -437,4 +439,39 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         EXPECT_TRUE(app.doc().PageBitmap == before);
         EXPECT_FALSE(app.scanner.scanning());
     }
+}
+
+// A device that never answers (the file reader waiting on a pipe nobody writes) is cancelled
+// from the window: the scanner layer waits its time for the answer, ends the scanning process
+// and says so; the page stays, and the next scan works with a fresh process.
+TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("never.ppm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    MessageBoxAnswerer boxes;
+    ScanApp app({tilvane::testing::Preset("pnm:0", "filename", QFile::encodeName(fifo))});
+    app.settings().AutoSplit = false;
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+    const detect::Bitmap24 before = app.doc().PageBitmap;
+    app.settings().DefaultScanner = kPnm0;
+    app.settings().ScanDPI = 100;
+    QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
+    app.scanner.InstantScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.progress() != nullptr && app.scanner.scanning(); },
+                                10000));
+    QTest::qWait(300); // the device is inside its start by now
+    UserClick(app.progress()->btnCancel());
+    // The standard watchdog: ten seconds for the answer to a cancel, then the process ends.
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(boxes.texts,
+              QStringList({QStringLiteral("The scanner did not respond. Scanning has been stopped.")}));
+    EXPECT_TRUE(app.log().contains(QStringLiteral("] Scanning stopped: "))) << app.log().toStdString();
+    EXPECT_TRUE(app.doc().PageBitmap == before);
+    EXPECT_FALSE(app.scanner.scanning());
+
+    app.settings().DefaultScanner = kTest0;
+    app.settings().ScanDPI = 200;
+    app.scanner.InstantScan();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(app.doc().PageWidth, 2338); // the test device's 297 mm bed at 200 DPI
 }
