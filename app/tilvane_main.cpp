@@ -8,6 +8,7 @@
 #include "ui/uninstall/TfrmUninstall2.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
     tilvane::ui::TilvaneApplication app(argc, argv);
@@ -21,10 +22,20 @@ int main(int argc, char** argv) {
     const tilvane::core::TCommandLine commandLine = tilvane::core::ParseCommandLine(arguments);
 
     // A running instance takes over a path; with one of the start words this start just ends.
+    // One that does not answer still holds the settings: no second window beside it.
     tilvane::ui::SingleInstance instance;
     const QString forwarded = tilvane::core::ForwardedPath(commandLine);
-    if (instance.forwardToRunning(forwarded))
+    switch (instance.forwardToRunning(forwarded)) {
+    case tilvane::ui::SingleInstance::HandOverResult::HandedOver:
         return 0;
+    case tilvane::ui::SingleInstance::HandOverResult::NotResponding:
+        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                              QStringLiteral("Tilvane is already running but does not respond."),
+                              QMessageBox::Ok);
+        return 1;
+    case tilvane::ui::SingleInstance::HandOverResult::NoInstance:
+        break;
+    }
 
     if (commandLine.uninstall()) {
         // Only the survey: no main window, no settings read or written.

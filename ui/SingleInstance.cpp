@@ -2,6 +2,7 @@
 
 #include "core/HandOverMessage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -48,32 +49,38 @@ QString SingleInstance::defaultServerName() {
     return folder + QStringLiteral("/tilvane-") + QString::number(getuid());
 }
 
-bool SingleInstance::send(const QByteArray& message, bool* answered) {
-    *answered = false;
+SingleInstance::HandOverResult SingleInstance::send(const QByteArray& message) const {
+    const QDeadlineTimer deadline(kClientTimeoutMs);
+    const auto remainingMs = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
     QLocalSocket socket;
     socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(kClientTimeoutMs))
-        return false;
+    if (!socket.waitForConnected(remainingMs())) {
+        // Refused or no socket file: nobody listens. Still connecting after the whole wait: a
+        // listener is there, but the connections it has not taken fill its queue.
+        const bool queueFull = socket.state() == QLocalSocket::ConnectingState;
+        socket.abort();
+        return queueFull ? HandOverResult::NotResponding : HandOverResult::NoInstance;
+    }
     // A socket of that name owned by someone else is not our instance: tell it nothing.
     if (!PeerIsSameUser(socket)) {
         socket.abort();
-        return false;
+        return HandOverResult::NoInstance;
     }
     socket.write(message);
     while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(kClientTimeoutMs))
+        if (!socket.waitForBytesWritten(remainingMs()))
             break;
-    // Waiting for the answer keeps this process alive until the path has been taken; an
-    // instance busy with a long operation still gets it from the socket afterwards.
-    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(kClientTimeoutMs))
-        *answered = socket.read(1) == QByteArray(1, kAnswer);
+    // Waiting for the answer keeps this process alive until the path has been taken. An
+    // instance that dropped the connection without an answer counts as not responding too.
+    bool answered = false;
+    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(remainingMs()))
+        answered = socket.read(1) == QByteArray(1, kAnswer);
     socket.abort();
-    return true;
+    return answered ? HandOverResult::HandedOver : HandOverResult::NotResponding;
 }
 
-bool SingleInstance::forwardToRunning(const QString& pathOrEmpty) {
-    bool answered = false;
-    return send(core::FrameHandOver(pathOrEmpty), &answered);
+SingleInstance::HandOverResult SingleInstance::forwardToRunning(const QString& pathOrEmpty) {
+    return send(core::FrameHandOver(pathOrEmpty));
 }
 
 bool SingleInstance::isListening() const {
@@ -92,9 +99,9 @@ bool SingleInstance::listen() {
         return true;
     if (server_->serverError() != QAbstractSocket::AddressInUseError)
         return false;
-    bool answered = false;
-    if (send(core::FrameHandOver(QString()), &answered))
-        return false; // another instance listens already
+    // Another instance listens already, answering or not: its socket file stays.
+    if (send(core::FrameHandOver(QString())) != HandOverResult::NoInstance)
+        return false;
     // Left behind by an instance that did not end normally.
     QLocalServer::removeServer(serverName_);
     return server_->listen(serverName_);

@@ -19,16 +19,25 @@ namespace tilvane::ui {
 /// connection. Refused messages, other users' connections and clients that do not deliver
 /// their message within kServerTimeoutMs are dropped.
 ///
-/// A starting instance calls forwardToRunning() first: true means an instance answered and
-/// the caller ends. Otherwise it runs as a normal instance and calls listen() when its main
-/// window is first shown; an instance still starting up is therefore never found, and a
-/// second start during that time runs as an instance of its own.
+/// A starting instance calls forwardToRunning() first. HandedOver: the caller ends.
+/// NotResponding: an instance is there but did not answer in time (its event loop is
+/// stuck); the caller tells the user and ends without a window of its own, since two
+/// windows would work on the same settings. NoInstance: it runs as a normal instance and
+/// calls listen() when its main window is first shown; an instance still starting up is
+/// therefore never found, and a second start during that time runs as an instance of its
+/// own.
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
     static constexpr int kServerTimeoutMs = 3000;
     static constexpr int kClientTimeoutMs = 3000;
     static constexpr int kMaxConnections = 16;
+
+    enum class HandOverResult {
+        NoInstance,   ///< nobody listens: no socket file, or one nobody accepts on
+        HandedOver,   ///< an instance of this user answered
+        NotResponding ///< an instance was reached but gave no answer within kClientTimeoutMs
+    };
 
     /// Uses defaultServerName().
     explicit SingleInstance(QObject* parent = nullptr);
@@ -42,13 +51,16 @@ class SingleInstance : public QObject {
 
     /// Connects to a running instance of the same user and sends `pathOrEmpty` (pass an
     /// empty text when there is nothing to hand over: the running instance is then not told
-    /// anything). True when an instance was reached. A path longer than the message limit is
-    /// not sent, since the listener would drop it; the instance is still reported.
-    bool forwardToRunning(const QString& pathOrEmpty);
+    /// anything). A path longer than the message limit is not sent, since the listener would
+    /// drop it; the instance still answers. A path sent to an instance that did not answer
+    /// stays in its socket and is opened should that instance recover. Waits at most
+    /// kClientTimeoutMs in all.
+    HandOverResult forwardToRunning(const QString& pathOrEmpty);
 
     /// Starts listening. A socket file left by an instance that ended abnormally is removed
-    /// when no instance answers on it. False when another instance already listens or the
-    /// socket cannot be created; the caller then simply runs without receiving hand-overs.
+    /// when nobody accepts connections on it. False when another instance already listens
+    /// (answering or not) or the socket cannot be created; the caller then simply runs
+    /// without receiving hand-overs.
     bool listen();
     bool isListening() const;
 
@@ -60,8 +72,8 @@ class SingleInstance : public QObject {
   private:
     void acceptPending();
     void serve(QLocalSocket* socket);
-    /// Sends one framed message; true when the other end was reached and is the same user.
-    bool send(const QByteArray& message, bool* answered);
+    /// Sends one framed message and waits for the answer.
+    HandOverResult send(const QByteArray& message) const;
 
     QString serverName_;
     QLocalServer* server_ = nullptr;

@@ -4,10 +4,12 @@
 #include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -15,8 +17,10 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,6 +39,17 @@ QByteArray Header(quint32 length) {
     QByteArray header(4, '\0');
     qToBigEndian(length, header.data());
     return header;
+}
+
+/// The address of the socket file `path`; the path must fit.
+sockaddr_un SocketAddress(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(static_cast<size_t>(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(),
+                std::min(static_cast<size_t>(name.size()), sizeof(address.sun_path) - 1));
+    return address;
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -58,9 +73,16 @@ class SingleInstanceTest : public ::testing::Test {
         }
     }
 
+    enum class EventLoop { Runs, Hangs };
+
     /// Starts a probe that stays running and waits for its "listening" line.
-    QProcess* startFirst(const QStringList& args = {}) {
+    QProcess* startFirst(const QStringList& args = {}, EventLoop loop = EventLoop::Runs) {
         auto p = std::make_unique<QProcess>();
+        if (loop == EventLoop::Hangs) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("SINGLE_INSTANCE_PROBE_FROZEN"), QStringLiteral("1"));
+            p->setProcessEnvironment(environment);
+        }
         p->start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
         running_.push_back(std::move(p));
@@ -70,15 +92,23 @@ class SingleInstanceTest : public ::testing::Test {
         return first;
     }
 
-    /// Runs a probe to its end; returns its output.
-    static QString runSecond(const QStringList& args, int* exitCode = nullptr) {
-        QProcess p;
-        p.start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
-        p.closeWriteChannel(); // a probe that runs as a first instance ends at once
+    /// Starts a probe as a second start; finishSecond() collects it.
+    static std::unique_ptr<QProcess> startSecond(const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(TILVANE_SINGLE_INSTANCE_PROBE), args);
+        p->closeWriteChannel(); // a probe that runs as a first instance ends at once
+        return p;
+    }
+    /// Waits for a second start to end; returns its output.
+    static QString finishSecond(QProcess& p, int* exitCode = nullptr) {
         EXPECT_TRUE(p.waitForFinished(kWaitMs));
         if (exitCode)
             *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    /// Runs a probe to its end; returns its output.
+    static QString runSecond(const QStringList& args, int* exitCode = nullptr) {
+        return finishSecond(*startSecond(args), exitCode);
     }
 
     static QByteArray nextRawLine(QProcess& p) {
@@ -206,11 +236,7 @@ TEST_F(SingleInstanceTest, ConnectionsOfAnotherUserAreDropped) {
     ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 01777), 0);
     ASSERT_EQ(chmod(QFile::encodeName(serverName_).constData(), 0777), 0);
 
-    const QByteArray name = QFile::encodeName(serverName_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(static_cast<size_t>(name.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const sockaddr_un address = SocketAddress(serverName_);
     const QByteArray frame = Header(6) + QByteArray("/x.jpg");
 
     // The child uses only async-signal-safe calls: it runs after fork() in a threaded process.
@@ -239,10 +265,61 @@ TEST_F(SingleInstanceTest, ConnectionsOfAnotherUserAreDropped) {
     EXPECT_EQ(nextLine(*first), QStringLiteral("open /mine.jpg"));
 }
 
+// An instance whose event loop hangs still has its connections accepted (the system queues
+// them) but never answers. A second start, with a path or a start word, must neither run as
+// an instance beside it nor end as if the path had been taken.
+TEST_F(SingleInstanceTest, AnInstanceThatDoesNotAnswerIsReportedAndNoSecondOneRuns) {
+    startFirst({}, EventLoop::Hangs);
+    const QStringList startArguments[] = {{QStringLiteral("/p.jpg")},
+                                          {QStringLiteral("debug")},
+                                          {QStringLiteral("saveas")},
+                                          {QStringLiteral("uninstall")},
+                                          {}};
+    // All at once: each waits kClientTimeoutMs for its answer; a hang must not pass.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::vector<std::unique_ptr<QProcess>> seconds;
+    for (const QStringList& args : startArguments)
+        seconds.push_back(startSecond(args));
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        int exitCode = 0;
+        EXPECT_EQ(finishSecond(*seconds[i], &exitCode), QStringLiteral("not responding\n"))
+            << startArguments[i].value(0).toStdString();
+        EXPECT_EQ(exitCode, 1);
+    }
+    EXPECT_LT(elapsed.elapsed(), 10000);
+
+    // Connections it never takes fill its queue at last: a start then cannot even connect,
+    // yet the instance is still there.
+    std::vector<std::unique_ptr<QLocalSocket>> queued;
+    while (queued.size() < 500 &&
+           (queued.empty() || queued.back()->state() == QLocalSocket::ConnectedState)) {
+        queued.push_back(std::make_unique<QLocalSocket>());
+        queued.back()->connectToServer(serverName_);
+    }
+    ASSERT_EQ(queued.back()->state(), QLocalSocket::ConnectingState);
+    int exitCode = 0;
+    EXPECT_EQ(runSecond({QStringLiteral("/q.jpg")}, &exitCode), QStringLiteral("not responding\n"));
+    EXPECT_EQ(exitCode, 1);
+}
+
+// Nobody listens: no socket file, or one left behind that nobody accepts on.
 TEST_F(SingleInstanceTest, NoListenerMeansNothingIsForwarded) {
-    SingleInstance instance;
-    EXPECT_FALSE(instance.forwardToRunning(QStringLiteral("/x.jpg")));
-    EXPECT_FALSE(instance.forwardToRunning(QString()));
+    for (const bool staleFile : {false, true}) {
+        if (staleFile) {
+            // Bound but never listened on, as the file of an instance that was killed.
+            const sockaddr_un address = SocketAddress(serverName_);
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            close(fd);
+        }
+        ASSERT_EQ(QFileInfo::exists(serverName_), staleFile);
+        SingleInstance instance;
+        EXPECT_EQ(instance.forwardToRunning(QStringLiteral("/x.jpg")),
+                  SingleInstance::HandOverResult::NoInstance);
+        EXPECT_EQ(instance.forwardToRunning(QString()), SingleInstance::HandOverResult::NoInstance);
+    }
 }
 
 } // namespace
