@@ -13,6 +13,7 @@ set(id example.tilvane.Tilvane)
 set(expected
     usr/bin/tilvane
     usr/bin/tilvane-split
+    usr/libexec/tilvane/tilvane-scanner
     usr/share/tilvane/samples/stamps1.jpg
     usr/share/tilvane/samples/stamps2.jpg
     usr/share/applications/${id}.desktop
@@ -33,12 +34,24 @@ if(installed)
   message(FATAL_ERROR "installed but not expected: ${installed}")
 endif()
 
-foreach(program tilvane tilvane-split)
-  execute_process(COMMAND test -x "${ROOT}/usr/bin/${program}" RESULT_VARIABLE result)
+foreach(program bin/tilvane bin/tilvane-split libexec/tilvane/tilvane-scanner)
+  execute_process(COMMAND test -x "${ROOT}/usr/${program}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${program} is not executable")
   endif()
 endforeach()
+
+# Only the scanning process loads the scanner library: a backend that hangs inside it must
+# never hold the window.
+execute_process(COMMAND ldd "${ROOT}/usr/bin/tilvane" OUTPUT_VARIABLE window_libs)
+if(window_libs MATCHES "libsane")
+  message(FATAL_ERROR "the window program links the scanner library")
+endif()
+execute_process(COMMAND ldd "${ROOT}/usr/libexec/tilvane/tilvane-scanner"
+                OUTPUT_VARIABLE scanner_libs)
+if(NOT scanner_libs MATCHES "libsane")
+  message(FATAL_ERROR "the scanning process does not link the scanner library")
+endif()
 
 file(READ "${ROOT}/usr/share/applications/${id}.desktop" desktop)
 foreach(line "Exec=tilvane %F" "Icon=${id}" "Categories=Graphics;Scanning;"
