@@ -33,7 +33,8 @@ class SaneScanner : public QObject {
     quint64 listDevices();
     /// Starts scanning one page; answered by scanProgress and one scanEnded.
     quint64 startScan(const QByteArray& device, int dpi);
-    /// Cancels scan `job` (nothing when it has ended).
+    /// Cancels scan `job` (nothing when it has ended), or gives up listing request `job`:
+    /// a scanning process that has not answered it within the watchdog's cancel time is ended.
     void cancel(quint64 job);
 
   signals:

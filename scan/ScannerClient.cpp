@@ -131,6 +131,17 @@ void ScannerClient::listDevices(quint64 request) {
             break;
         }
         if (wait == ScannerProcess::Wait::Quiet) {
+            // The user gave up waiting for a listing that the process never answers: it is
+            // not kept busy for the rest of the silence limit, holding up the next request.
+            Clock::time_point cancelledAt;
+            if (cancelSentAt(request, &cancelledAt) &&
+                MsSince(cancelledAt) > launch_.watchdog.cancelMs) {
+                endProcess();
+                emit notice(QStringLiteral("The scanners were not listed within %1 s of the "
+                                           "cancel; the scanning process was stopped.")
+                                .arg(launch_.watchdog.cancelMs / 1000.0));
+                break;
+            }
             if (MsSince(asked) <= launch_.watchdog.silenceMs)
                 continue;
             endProcess();

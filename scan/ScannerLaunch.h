@@ -7,7 +7,8 @@ namespace tilvane::scan {
 /// How long the window waits for its scanning process before it ends it. Long enough for real
 /// scanners: a lamp warming up, a network device, a slow carriage.
 struct ScanWatchdog {
-    /// For the answer to a cancel, and for the device to be closed after a scan has ended.
+    /// For the answer to a cancel (of a scan, or of a listing the user gave up waiting for),
+    /// and for the device to be closed after a scan has ended.
     int cancelMs = 10'000;
     /// Without a word from the process while it lists the devices or scans.
     int silenceMs = 60'000;

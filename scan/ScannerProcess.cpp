@@ -109,6 +109,7 @@ bool ScannerProcess::waitForExit(int waitMs) {
 void ScannerProcess::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT); // a stopped process takes its SIGTERM only once it runs
         if (!waitForExit(kTermWaitMs)) {
             ::kill(pid_, SIGKILL);
             while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

@@ -33,8 +33,8 @@ class ScannerProcess {
     /// closed its end, ended or sent something that is not a message.
     Wait next(protocol::FrameView* frame, int timeoutMs);
 
-    /// Ends the process now: SIGTERM, then SIGKILL when it has not ended within a second
-    /// (a stopped process ends only that way), and collects it.
+    /// Ends the process now: SIGTERM (and SIGCONT, so that a stopped process takes it), then
+    /// SIGKILL when it has not ended within a second, and collects it.
     void kill();
     /// Closes the socket, which tells the process to release the library and end; kills it
     /// when it has not ended within `waitMs`.

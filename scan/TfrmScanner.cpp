@@ -373,7 +373,9 @@ void TfrmScanner::cancelScan() {
         return;
     }
     if (listing_) {
-        // An instant scan cancelled while it looks for its device: nothing was started.
+        // An instant scan cancelled while it looks for its device: nothing was started. The
+        // listing is cancelled too, so that a process that never answers it is ended.
+        sane_.cancel(listRequest_);
         finishBusy();
         interrupted(QStringLiteral("Scanning has been interrupted by user."));
         endOfScan();

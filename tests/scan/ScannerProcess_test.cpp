@@ -208,6 +208,36 @@ TEST(ScannerProcess, TheWatchdogEndsAProcessThatStopsAnswering) {
     }
 }
 
+// A device listing that the process never answers, given up by the user (an instant scan
+// cancelled while it looks for its device): the process is ended after the cancel limit
+// instead of the silence limit, and the next listing starts a fresh one.
+TEST(ScannerProcess, AGivenUpListingEndsAStoppedProcess) {
+    scan::ScannerLaunch launch = QuickWatchdog();
+    launch.watchdog.silenceMs = 8000;
+    scan::SaneScanner scanner({}, launch);
+    ASSERT_FALSE(tilvane::testing::ListAndWait(scanner).isEmpty());
+    ASSERT_EQ(ScanningProcesses().size(), 1);
+    const pid_t pid = ScanningProcesses().first();
+    kill(pid, SIGSTOP);
+    bool answered = false;
+    QList<scan::SaneDeviceInfo> devices;
+    const quint64 request = scanner.listDevices();
+    QObject::connect(&scanner, &scan::SaneScanner::devicesListed,
+                     [&](quint64 r, QList<scan::SaneDeviceInfo> list) {
+                         answered = answered || r == request;
+                         devices = list;
+                     });
+    QElapsedTimer clock;
+    clock.start();
+    scanner.cancel(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    EXPECT_GE(clock.elapsed(), launch.watchdog.cancelMs);
+    EXPECT_LT(clock.elapsed(), launch.watchdog.silenceMs);
+    EXPECT_TRUE(devices.isEmpty());
+    EXPECT_FALSE(ScanningProcesses().contains(pid));
+    EXPECT_FALSE(tilvane::testing::ListAndWait(scanner).isEmpty());
+}
+
 // Closing the window while its scanning process is stopped in the middle of a page: the scanner
 // layer ends it instead of waiting for it.
 TEST(ScannerProcess, ClosingDoesNotWaitForAStoppedProcess) {
