@@ -7,15 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
 jobs=$(nproc)
-# A test that fails is run once more and must pass then. SANE's backends cancel their reader
-# threads asynchronously; rarely a cancel lands while the thread holds the dynamic loader's lock,
-# and the scanning test then hangs until its timeout (120 s, tests/scan/ScanTests.cmake).
-retry=(--repeat until-pass:2)
 "$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" "${retry[@]}")
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/build.sh" "$root/build-asan" -DTILVANE_ENGINE_ONLY=OFF -DTILVANE_WINDOW_TESTS=OFF \
   -DTILVANE_SANITIZE=ON -DTILVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" "${retry[@]}")
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")

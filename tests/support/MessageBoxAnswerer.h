@@ -1,49 +1,43 @@
 #pragma once
 
-#include <QApplication>
-#include <QMessageBox>
+#include "tests/support/ModalAnswerer.h"
+
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 
 #include <deque>
 
 namespace tilvane::testing {
 
 /// Answers the modal message boxes a widget test runs into, in order, and records their
-/// texts. Polls from the event loop that the box's exec() runs.
+/// texts. A box is answered until it has closed (see ModalAnswerer).
 class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answerOpenBox(); });
-        timer_.start();
-    }
-
+  public:
     std::deque<QMessageBox::StandardButton> answers; ///< taken from the front; else the default
     QStringList texts;
 
-private:
-    void answerOpenBox() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts << box->text();
-        QMessageBox::StandardButton button = box->defaultButton()
-                                                 ? box->standardButton(box->defaultButton())
-                                                 : QMessageBox::Ok;
-        if (!answers.empty()) {
-            button = answers.front();
-            answers.pop_front();
+  private:
+    void answer(QMessageBox& box, int attempt) {
+        if (attempt == 1) {
+            texts << box.text();
+            button_ =
+                box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::Ok;
+            if (!answers.empty()) {
+                button_ = answers.front();
+                answers.pop_front();
+            }
         }
-        if (QAbstractButton* b = box->button(button))
+        if (QAbstractButton* b = box.button(button_))
             b->click();
         else
-            box->done(button);
+            box.done(button_);
     }
 
-    QTimer timer_;
+    QMessageBox::StandardButton button_ = QMessageBox::Ok;
+    ModalAnswerer<QMessageBox> answerer_{
+        [this](QMessageBox& box, int attempt) { answer(box, attempt); }};
 };
 
 } // namespace tilvane::testing

@@ -1,6 +1,7 @@
 // The fine-tune dialog and the zoom window opened from the real main window with real events.
 #include "output/Naming.h"
 #include "output/Splitter.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
 #include "ui/TfrmSplash.h"
@@ -21,45 +22,19 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
 #include <cmath>
-#include <functional>
 
 using namespace tilvane;
+using tilvane::testing::ModalSteps;
 
 namespace {
 
 constexpr detect::TRGB32 kPaper{200, 220, 240}; // B, G, R
 constexpr detect::TRGB32 kRed{0, 0, 255};
 const QColor kPaperColour(240, 220, 200);
-
-/// Runs `steps` once from inside the modal loop of `dialog` as soon as it shows (polled from
-/// the event loop, so that it works however the dialog is opened). The steps should close
-/// the dialog; if they do not, it is rejected and the test fails instead of hanging.
-class WhenShown {
-  public:
-    WhenShown(QDialog& dialog, std::function<void()> steps) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, steps = std::move(steps)] {
-            if (ran || !dialog.isVisible())
-                return;
-            ran = true;
-            steps();
-            if (dialog.isVisible()) {
-                ADD_FAILURE() << "the dialog was left open";
-                dialog.reject();
-            }
-        });
-        timer_.start();
-    }
-    bool ran = false;
-
-  private:
-    QTimer timer_;
-};
 
 /// A shown main window with a plain 2000 x 1000 page, a red 4 x 4 block at (1230, 330), and
 /// two splits: 0 centred at (500, 500), 600 x 400; 1 centred at (1400, 500), 400 x 400,
@@ -153,7 +128,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
     settle();
     const core::TFrame before = doc().Splits[1];
     ui::TfrmFineTune& dialog = fineTune();
-    WhenShown steps(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.ASelected(), 1);
         EXPECT_EQ(dialog.seRotation()->value(), 30.0);
         EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
@@ -176,20 +151,20 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
     const QPoint p = toView(1400, 500);
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, p);
-    ASSERT_TRUE(steps.ran);
+    ASSERT_TRUE(steps.ran());
     EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
     EXPECT_FALSE(doc().LayoutChanged);
     EXPECT_EQ(window->undoStack().count(), 0);
 
     // The user's own change of the angle is written, and undone by Ctrl+Z.
-    WhenShown turn(dialog, [&] {
+    ModalSteps turn(dialog, [&] {
         QTest::keyClick(dialog.seRotation(), Qt::Key_Down);
         EXPECT_NEAR(static_cast<double>(doc().Splits[1].rotangle), 29.9, 1e-9);
         EXPECT_TRUE(doc().LayoutChanged);
         QTest::keyRelease(dialog.seRotation(), Qt::Key_Escape);
     });
     window->menus().mnuFinetune->trigger();
-    ASSERT_TRUE(turn.ran);
+    ASSERT_TRUE(turn.ran());
     EXPECT_EQ(window->undoStack().count(), 1);
     undoByKey();
     EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
@@ -199,7 +174,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
 TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
     const core::TFrame before = doc().Splits[1];
     ui::TfrmFineTune& dialog = fineTune();
-    WhenShown steps(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         ASSERT_EQ(dialog.seClip()->value(), 2);
         // The top-left corner (1200, 300) sits at (96, 96) of its view; the red block 30
         // pixels right and down of it.
@@ -228,7 +203,7 @@ TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
         QTest::mouseClick(dialog.pnClose(), Qt::LeftButton);
     });
     window->menus().mnuFinetune->trigger();
-    ASSERT_TRUE(steps.ran);
+    ASSERT_TRUE(steps.ran());
     EXPECT_FALSE(fineTune().isVisible());
     EXPECT_EQ(window->undoStack().count(), 3);
     for (int i = 0; i < 3; ++i)
@@ -244,7 +219,7 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
     doc().selected = 0;
     settle();
     ui::TfrmFineTune& dialog = fineTune();
-    WhenShown steps(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         const QImage& topLeft = dialog.cornerView(0);
         EXPECT_EQ(pixel(topLeft, 40, 40), QColor(Qt::white)); // left of and above the page
         EXPECT_EQ(pixel(topLeft, 150, 40), QColor(Qt::white));
@@ -278,12 +253,12 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
         EXPECT_FALSE(dialog.isVisible());
     });
     window->menus().mnuFinetune->trigger();
-    ASSERT_TRUE(steps.ran);
+    ASSERT_TRUE(steps.ran());
 }
 
 TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
     ui::TfrmZoom& z = zoom();
-    WhenShown steps(z, [&] {
+    ModalSteps steps(z, [&] {
         EXPECT_EQ(z.FNr(), 1);
         EXPECT_TRUE(z.windowState() & Qt::WindowMaximized);
         // The stamp was extracted at full size for the window.
@@ -312,14 +287,14 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
         QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
     });
     window->menus().mnuZoom->trigger();
-    ASSERT_TRUE(steps.ran);
+    ASSERT_TRUE(steps.ran());
     EXPECT_FALSE(z.isVisible());
 
     // A double click on a stamp of the stamps panel opens the window for that stamp, fitted
     // to the height again.
     ui::PreviewPanel* panel = window->previewPanel();
     const QPoint onStamp0 = panel->cellRects()[0].topLeft() + QPoint(60, 100);
-    WhenShown again(z, [&] {
+    ModalSteps again(z, [&] {
         EXPECT_EQ(z.FNr(), 0);
         EXPECT_TRUE(z.btnHeight()->isChecked());
         EXPECT_EQ(doc().StampBitmaps[0]->width(), 600);
@@ -328,6 +303,6 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
     });
     QTest::mouseDClick(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);
     QTest::mouseRelease(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);
-    ASSERT_TRUE(again.ran);
+    ASSERT_TRUE(again.ran());
     EXPECT_FALSE(z.isVisible());
 }

@@ -1,8 +1,8 @@
 #include "core/SettingsStore.h"
 #include "output/BaseFileName.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScriptedHost.h"
-#include "tests/support/WhileModal.h"
 #include "ui/dialogs/TfrmBaseFilename.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <QTest>
 
 using tilvane::core::BaseNameSettings;
-using tilvane::testing::WhileModal;
+using tilvane::testing::ModalSteps;
 using tilvane::ui::TfrmBaseFilename;
 
 namespace {
@@ -58,7 +58,7 @@ class BaseFilenameDialog : public ::testing::Test {
 
 TEST_F(BaseFilenameDialog, PreviewFollowsEveryKeystrokeAndOkStoresTheTrimmedFields) {
     BaseNameSettings names; // ST, 1, 5
-    WhileModal(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Base Filename settings"));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbHeading"))->text(),
                   QStringLiteral("Base filename settings"));
@@ -96,7 +96,7 @@ TEST_F(BaseFilenameDialog, PreviewFollowsEveryKeystrokeAndOkStoresTheTrimmedFiel
 TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
     BaseNameSettings names{QStringLiteral("  ST "), 50, 4};
     const BaseNameSettings before = names;
-    WhileModal(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.edNameBase()->text(), QStringLiteral("ST"));
         Retype(dialog.seNextValue(), QStringLiteral("49"));
         host.answers = {false};
@@ -116,7 +116,7 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
     EXPECT_TRUE(Same(Stored(folder), names));
 
     // The remembered value is the one of this showing: keeping 49 asks nothing.
-    WhileModal(dialog, [&] { QTest::mouseClick(dialog.btnOK(), Qt::LeftButton); });
+    ModalSteps again(dialog, [&] { QTest::mouseClick(dialog.btnOK(), Qt::LeftButton); });
     EXPECT_TRUE(dialog.Execute(names, folder));
     EXPECT_EQ(host.questions.size(), 2);
 }
@@ -124,7 +124,7 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
 TEST_F(BaseFilenameDialog, CancelAndEscapeStoreNothing) {
     for (const bool escape : {false, true}) {
         BaseNameSettings names{QStringLiteral("ST"), 7, 5};
-        WhileModal(dialog, [&] {
+        ModalSteps steps(dialog, [&] {
             Retype(dialog.edNameBase(), QStringLiteral("Other"));
             Retype(dialog.seNextValue(), QStringLiteral("3"));
             if (escape)
@@ -142,7 +142,7 @@ TEST_F(BaseFilenameDialog, CancelAndEscapeStoreNothing) {
 TEST_F(BaseFilenameDialog, SpinBoxesStayInTheirRanges) {
     // Hand-edited settings beyond the ranges show the nearest value the field can hold.
     BaseNameSettings names{QStringLiteral("ST"), 1500000000, 3};
-    WhileModal(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.seNextValue()->value(), 999999999);
         EXPECT_EQ(dialog.edNextBase()->text(), QStringLiteral("ST999"));
         struct Case {

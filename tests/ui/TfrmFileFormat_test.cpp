@@ -1,6 +1,6 @@
 #include "core/Settings.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
-#include "tests/support/WhileModal.h"
 #include "ui/dialogs/TfrmFileFormat.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <QTest>
 
 using tilvane::core::Settings;
-using tilvane::testing::WhileModal;
+using tilvane::testing::ModalSteps;
 using tilvane::ui::FileFormatChoice;
 using tilvane::ui::TfrmFileFormat;
 
@@ -53,7 +53,7 @@ TEST_F(FileFormatDialog, ShowsTheCurrentSettingsAndCancelReturnsNothing) {
         {-1, 400, 0, 100, true},
     };
     for (const Case& c : cases) {
-        WhileModal(dialog, [&] {
+        ModalSteps steps(dialog, [&] {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set file format of saved stamps"));
             EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbHeading"))->text(),
                       QStringLiteral("File format parameters"));
@@ -67,7 +67,7 @@ TEST_F(FileFormatDialog, ShowsTheCurrentSettingsAndCancelReturnsNothing) {
 }
 
 TEST_F(FileFormatDialog, QualityFollowsTheListAndSliderAndOkReturnsTheChoice) {
-    WhileModal(dialog, [&] {
+    ModalSteps steps(dialog, [&] {
         QStringList items;
         for (int i = 0; i < dialog.cbFormat()->count(); ++i)
             items << dialog.cbFormat()->itemText(i);

@@ -1,6 +1,7 @@
 #include "core/EngineHost.h"
 #include "core/SettingsStore.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/ScenarioPages.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -22,11 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <climits>
@@ -292,26 +294,25 @@ TEST_F(MainWindow, AHandOverWaitsForAnOpenBoxAndIsDroppedWhileClosing) {
     QStringList texts;
     std::deque<QMessageBox::StandardButton> answers;
     bool handedOver = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
+    QPointer<QMessageBox> answering;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    tilvane::testing::ModalAnswerer<QMessageBox> boxes([&](QMessageBox& box) {
         if (!handedOver) {
             handedOver = true;
             app.window.openForwardedFile(second);
             return;
         }
-        if (texts.size() > 0 && texts.back() == box->text() && box->property("seen").toBool())
-            return;
-        box->setProperty("seen", true);
-        texts << box->text();
-        ASSERT_FALSE(answers.empty());
-        box->button(answers.front())->click();
-        answers.pop_front();
+        if (answering != &box) {
+            answering = &box;
+            texts << box.text();
+            EXPECT_FALSE(answers.empty()) << "no answer for " << box.text().toStdString();
+            answer = answers.empty() ? QMessageBox::NoButton : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+        }
+        if (QAbstractButton* button = box.button(answer))
+            button->click();
     });
-    poll.start();
 
     // While the close question is open the window is closing: the hand-over is dropped.
     answers = {QMessageBox::No};

@@ -1,4 +1,5 @@
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
 #include "ui/uninstall/TfrmUninstall2.h"
 
@@ -11,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 using namespace tilvane;
@@ -56,12 +56,13 @@ struct Survey {
                           Qt::LeftButton);
     }
     void run(const std::function<void()>& steps) {
-        QTimer::singleShot(0, &form, [this, steps] {
+        tilvane::testing::ModalSteps session(form, [this, &steps] {
             steps();
-            if (form.isVisible())
+            if (form.isVisible()) // left open on purpose by some steps
                 form.reject();
         });
         form.ShowUninstall();
+        EXPECT_TRUE(session.ran());
     }
 };
 

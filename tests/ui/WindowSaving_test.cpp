@@ -2,7 +2,9 @@
 #include "core/DecodePage.h"
 #include "core/EngineHost.h"
 #include "core/ReadImageDPI.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
@@ -21,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -37,32 +37,6 @@
 using namespace tilvane;
 
 namespace {
-
-/// Answers the next file dialog that opens: records its caption and accepts `path`.
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            caption = dialog->windowTitle();
-            proposed = dialog->selectedFiles().value(0);
-            confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-            dialog->selectFile(path_);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            timer_.stop();
-        });
-        timer_.start(10);
-    }
-    QString caption;
-    QString proposed;
-    bool confirmsOverwrite = true;
-
-  private:
-    QString path_;
-    QTimer timer_;
-};
 
 struct Started {
     Started() : window(QStringList{QStringLiteral("tilvane")}), splash(&window) {
@@ -86,7 +60,7 @@ TEST_F(WindowSaving, TheOutputFolderIsPickedFromTheFolderBoxAndTheMenu) {
     Started app;
     QTemporaryDir chosen;
     {
-        FileDialogAnswer answer(chosen.path());
+        tilvane::testing::FileDialogAnswer answer(chosen.path());
         QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
                           Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
@@ -99,7 +73,7 @@ TEST_F(WindowSaving, TheOutputFolderIsPickedFromTheFolderBoxAndTheMenu) {
         QStringLiteral("] Output folder changed to ") + chosen.path()));
 
     QTemporaryDir other;
-    FileDialogAnswer answer(other.path());
+    tilvane::testing::FileDialogAnswer answer(other.path());
     app.window.menus().mnuOutput->trigger();
     EXPECT_EQ(app.window.workspace().settings.OutputFolder, other.path() + QStringLiteral("/"));
 }
@@ -112,7 +86,7 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
     app.window.workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
     const QString target = out.filePath(QStringLiteral("whole page.jpg"));
     {
-        FileDialogAnswer answer(target);
+        tilvane::testing::FileDialogAnswer answer(target);
         app.window.menus().mnuSaveScan->trigger();
         EXPECT_EQ(answer.proposed, out.filePath(QStringLiteral("stamps2.jpg")));
         EXPECT_FALSE(answer.confirmsOverwrite); // the window asks its own question
@@ -140,16 +114,10 @@ TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     ASSERT_FALSE(doc.Splits.empty());
     ASSERT_TRUE(doc.Splits[0].filename.endsWith(QStringLiteral(".jpg")));
     // Answer the format dialog: PNG, OK.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ui::TfrmFileFormat*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
-        dialog->cbFormat()->setCurrentIndex(2);
-        QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
+    tilvane::testing::ModalAnswerer<ui::TfrmFileFormat> answer([](ui::TfrmFileFormat& dialog) {
+        dialog.cbFormat()->setCurrentIndex(2);
+        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
     });
-    answer.start(10);
     app.window.menus().mnuSaveFormat1->trigger();
     EXPECT_EQ(app.window.workspace().settings.FileFormat, 2);
     for (const core::TFrame& f : doc.Splits)
@@ -171,13 +139,13 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
 
     // The output folder and the page, picked in their dialogs.
     {
-        FileDialogAnswer answer(out.path());
+        tilvane::testing::FileDialogAnswer answer(out.path());
         QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
                           Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
     }
     {
-        FileDialogAnswer answer(tilvane::testing::SamplePage(1));
+        tilvane::testing::FileDialogAnswer answer(tilvane::testing::SamplePage(1));
         QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("btnOpen")),
                           Qt::LeftButton);
     }
