@@ -28,7 +28,7 @@ function(tilvane_add_scan_test name config)
     TILVANE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   tilvane_target_defaults(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS scan TIMEOUT 120)
+    PROPERTIES LABELS scan)
 endfunction()
 
 tilvane_add_scan_test(ScanUnits none)

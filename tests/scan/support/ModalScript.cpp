@@ -1,5 +1,7 @@
 #include "ModalScript.h"
 
+#include <gtest/gtest.h>
+
 namespace tilvane::testing {
 
 ModalScript::ModalScript(QDialog* dialog, int deadlineMs)
@@ -29,6 +31,8 @@ void ModalScript::tick() {
     }
     if (sinceStep_.elapsed() > deadlineMs_) {
         stuckAt_ = steps_.front().name;
+        ADD_FAILURE() << "the dialog's script waited " << deadlineMs_ << " ms for \""
+                      << stuckAt_.toStdString() << "\"; the dialog is closed";
         if (dialog_ && dialog_->isVisible())
             dialog_->done(QDialog::Rejected);
     }

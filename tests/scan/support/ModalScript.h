@@ -13,8 +13,8 @@ namespace tilvane::testing {
 
 /// Steps acted out while a modal dialog runs its own loop: each step waits for its condition,
 /// then acts, polled every 10 ms from whatever loop is running. When a step waits longer than
-/// the deadline, the script gives up, records which step it was and ends `dialog` so that the
-/// test does not hang.
+/// the deadline, the script fails the test naming the step, and ends `dialog` so that the test
+/// does not hang.
 class ModalScript {
   public:
     explicit ModalScript(QDialog* dialog, int deadlineMs = 20000);
