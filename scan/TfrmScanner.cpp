@@ -163,6 +163,8 @@ void TfrmScanner::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     // A device list still on its way is of no use to a closed dialog.
     if (!busy_) {
+        if (listing_)
+            sane_.cancel(listRequest_);
         listing_ = false;
         afterListing_ = nullptr;
     }
