@@ -178,9 +178,26 @@ void ScannerClient::scan(quint64 job, const ScanRequest& request) {
     }
     emit scanEnded(job, outcome);
     waitUntilIdle();
+    // A backend that stopped its reader thread in the middle of a page may have left a lock
+    // of this process's memory allocator held: the next request would hang in it. Only a
+    // whole page leaves the process fit for the next one.
+    if (requestSent_ && outcome->result != TScanResult::Scanned)
+        retireProcess();
+}
+
+void ScannerClient::retireProcess() {
+    std::shared_ptr<ScannerProcess> p;
+    {
+        std::lock_guard<std::mutex> lock(processMutex_);
+        p.swap(process_);
+    }
+    if (p)
+        p->quit(launch_.watchdog.quitMs);
+    idle_ = true;
 }
 
 ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
+    requestSent_ = false;
     if (cancelRequested(job))
         return Outcome(TScanResult::Cancelled);
     QString why;
@@ -191,6 +208,7 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
         return Outcome(TScanResult::Failed, why);
     const auto p = process();
     idle_ = false;
+    requestSent_ = true;
     if (!p->send(Message::Scan, protocol::Pack(job, request))) {
         endProcess();
         return Outcome(TScanResult::NoResponse, QStringLiteral("the scanning process ended"));
@@ -338,13 +356,7 @@ void ScannerClient::waitUntilIdle() {
 
 void ScannerClient::shutdown() {
     waitUntilIdle();
-    std::shared_ptr<ScannerProcess> p;
-    {
-        std::lock_guard<std::mutex> lock(processMutex_);
-        p.swap(process_);
-    }
-    if (p)
-        p->quit(launch_.watchdog.quitMs);
+    retireProcess();
 }
 
 } // namespace tilvane::scan

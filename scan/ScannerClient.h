@@ -22,6 +22,9 @@ class ScannerProcess;
 /// into the page here, and answers leave as queued signals. Nothing here calls the scanner
 /// library.
 ///
+/// A process serves listings and scans until a scan ends without a whole page; then it is
+/// let go and the next request starts a fresh one.
+///
 /// The watchdog: a process that does not answer a cancel, or stays silent while it lists or
 /// scans, for the times of ScanWatchdog, is ended, and so is one that has not closed its
 /// device in time after a scan; a process that ends by itself is collected. Either way the
@@ -60,6 +63,9 @@ class ScannerClient : public QObject {
     std::shared_ptr<ScannerProcess> process() const;
     /// Ends the process (it is started again by the next request).
     void endProcess();
+    /// Lets the process release the scanner library and end; ends it when that takes longer
+    /// than the watchdog's quit time.
+    void retireProcess();
     ScanOutcome runScan(quint64 job, const ScanRequest& request);
     /// Waits until the process says its device is closed; ends it when that takes too long.
     void waitUntilIdle();
@@ -74,7 +80,8 @@ class ScannerClient : public QObject {
     Clock::time_point cancelAt_;
     std::atomic<quint64> cancelledJob_{0};
     std::atomic<bool> stopping_{false};
-    bool idle_ = true; ///< the process has no device open
+    bool idle_ = true;         ///< the process has no device open
+    bool requestSent_ = false; ///< the scan under way has reached the process
 };
 
 } // namespace tilvane::scan
