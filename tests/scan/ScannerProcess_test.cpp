@@ -173,7 +173,9 @@ TEST(ScannerProcess, TheWatchdogEndsAProcessThatStopsAnswering) {
     };
     const scan::ScanWatchdog limits = QuickWatchdog().watchdog;
     const Case cases[] = {
-        {"stopped", SIGSTOP, false, limits.silenceMs},
+        // The silence is counted from the process's last message, which came a little
+        // before the stop (its bytes are sent every 50 ms; the scheduler may add to that).
+        {"stopped", SIGSTOP, false, limits.silenceMs - 500},
         {"stopped, then cancelled", SIGSTOP, true, limits.cancelMs},
         {"killed", SIGKILL, false, 0},
     };
