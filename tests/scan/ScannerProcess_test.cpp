@@ -89,9 +89,10 @@ Watched ScanWhile(scan::SaneScanner& scanner, int dpi, const std::function<void(
 // page (as its last bytes arrive, or just after them): every scan ends as cancelled, and the scan after the loop
 // gives a page. A backend that hangs in its own cancel holds the process, never the window.
 TEST(ScannerProcess, CancelsAtAnyMomentEndTheScan) {
-    // 64 KiB a millisecond: the page's end is a moment that can be aimed at.
+    // 64 KiB every 2 ms: a page takes about 0.3 s, so no page is over before a cancel of the
+    // first milliseconds lands, and its end is a moment that can be aimed at.
     scan::SaneScanner scanner(
-        tilvane::testing::TestDevice("Grid", {{"read-delay", "yes"}, {"read-delay-duration", "1000"}}),
+        tilvane::testing::TestDevice("Grid", {{"read-delay", "yes"}, {"read-delay-duration", "2000"}}),
         QuickWatchdog());
     int restarts = 0;
     QObject::connect(&scanner, &scan::SaneScanner::notice, [&](const QString&) { ++restarts; });
@@ -105,7 +106,7 @@ TEST(ScannerProcess, CancelsAtAnyMomentEndTheScan) {
         SCOPED_TRACE(c.name);
         for (int round = 0; round < 50; ++round) {
             QMetaObject::Connection atEnd;
-            const Watched w = ScanWhile(scanner, 75, [&](quint64 job) {
+            const Watched w = ScanWhile(scanner, 150, [&](quint64 job) {
                 if (c.afterMs >= 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
                     scanner.cancel(job);
