@@ -67,15 +67,19 @@ bool ScannerClient::ensureProcess(QString* why) {
     return true;
 }
 
-void ScannerClient::endProcess() {
+std::shared_ptr<ScannerProcess> ScannerClient::takeProcess() {
     std::shared_ptr<ScannerProcess> p;
     {
         std::lock_guard<std::mutex> lock(processMutex_);
         p.swap(process_);
     }
-    if (p)
-        p->kill();
     idle_ = true;
+    return p;
+}
+
+void ScannerClient::endProcess() {
+    if (const auto p = takeProcess())
+        p->kill();
 }
 
 void ScannerClient::cancel(quint64 job) {
@@ -111,9 +115,8 @@ void ScannerClient::listDevices(quint64 request) {
         emit devicesListed(request, devices);
         return;
     }
-    waitUntilIdle();
     const auto p = process();
-    if (!p || !p->send(Message::ListDevices, protocol::Pack(request))) {
+    if (!p->send(Message::ListDevices, protocol::Pack(request))) {
         endProcess();
         emit notice(QStringLiteral("Scanners cannot be listed: the scanning process ended."));
         emit devicesListed(request, devices);
@@ -186,14 +189,8 @@ void ScannerClient::scan(quint64 job, const ScanRequest& request) {
 }
 
 void ScannerClient::retireProcess() {
-    std::shared_ptr<ScannerProcess> p;
-    {
-        std::lock_guard<std::mutex> lock(processMutex_);
-        p.swap(process_);
-    }
-    if (p)
+    if (const auto p = takeProcess())
         p->quit(launch_.watchdog.quitMs);
-    idle_ = true;
 }
 
 ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
@@ -201,9 +198,6 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
     if (cancelRequested(job))
         return Outcome(TScanResult::Cancelled);
     QString why;
-    if (!ensureProcess(&why))
-        return Outcome(TScanResult::Failed, why);
-    waitUntilIdle();
     if (!ensureProcess(&why))
         return Outcome(TScanResult::Failed, why);
     const auto p = process();
@@ -221,7 +215,7 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
     int dpi = 0;
     int lastPercent = -2;
     std::optional<ScanOutcome> failure; // the page cannot be built: the device is stopped
-    Clock::time_point failedAt;
+    std::optional<Clock::time_point> failedAt;
     Clock::time_point heard = Clock::now();
     const auto fail = [&](ScanOutcome outcome) {
         failure = std::move(outcome);
@@ -248,11 +242,12 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
                            QStringLiteral("the scanning process ended unexpectedly"));
         }
         if (wait == ScannerProcess::Wait::Quiet) {
-            Clock::time_point stoppedAt;
-            const bool stopped = cancelSentAt(job, &stoppedAt) || failure;
-            if (failure && (!cancelSentAt(job, &stoppedAt) || failedAt < stoppedAt))
-                stoppedAt = failedAt;
-            if (stopped && MsSince(stoppedAt) > launch_.watchdog.cancelMs) {
+            // The cancel limit runs from the first stop asked of the process.
+            std::optional<Clock::time_point> stoppedAt = failedAt;
+            Clock::time_point cancelledAt;
+            if (cancelSentAt(job, &cancelledAt) && (!stoppedAt || cancelledAt < *stoppedAt))
+                stoppedAt = cancelledAt;
+            if (stoppedAt && MsSince(*stoppedAt) > launch_.watchdog.cancelMs) {
                 endProcess();
                 return Outcome(TScanResult::NoResponse,
                                QStringLiteral("the scanning process did not answer the cancel "
@@ -315,10 +310,7 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
             o.dpi = dpi;
             return o;
         }
-        case Message::Idle:
-            idle_ = true;
-            break;
-        default:
+        default: // Idle comes only after Ended
             break;
         }
     }
@@ -355,7 +347,6 @@ void ScannerClient::waitUntilIdle() {
 }
 
 void ScannerClient::shutdown() {
-    waitUntilIdle();
     retireProcess();
 }
 

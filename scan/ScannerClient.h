@@ -61,6 +61,8 @@ class ScannerClient : public QObject {
 
     bool ensureProcess(QString* why);
     std::shared_ptr<ScannerProcess> process() const;
+    /// Takes the process out of reach of cancel(); the next request starts a fresh one.
+    std::shared_ptr<ScannerProcess> takeProcess();
     /// Ends the process (it is started again by the next request).
     void endProcess();
     /// Lets the process release the scanner library and end; ends it when that takes longer
@@ -68,6 +70,7 @@ class ScannerClient : public QObject {
     void retireProcess();
     ScanOutcome runScan(quint64 job, const ScanRequest& request);
     /// Waits until the process says its device is closed; ends it when that takes too long.
+    /// Every scan ends with it, so each request finds the process idle.
     void waitUntilIdle();
     bool cancelRequested(quint64 job) const { return cancelledJob_.load() == job; }
     /// The time a cancel of `job` was sent, if one was.

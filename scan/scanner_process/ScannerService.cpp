@@ -5,6 +5,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -134,7 +135,9 @@ void ScannerService::scan(const FrameView& frame) {
     if (!protocol::Unpack(frame, job, request))
         return;
     stop_ = false;
-    out_.clear();
+    // Room for a whole chunk and one more read, made once per scan.
+    out_.resize(protocol::kDataChunkBytes + kReadBytes);
+    outFill_ = 0;
     SANE_Handle handle = nullptr;
     Ending ending;
     try {
@@ -250,18 +253,20 @@ ScannerService::Ending ScannerService::readFrame(SANE_Handle handle, quint64 job
     const bool nonBlocking = sane_set_io_mode(handle, SANE_TRUE) == SANE_STATUS_GOOD;
     if (nonBlocking && sane_get_select_fd(handle, &selectFd) != SANE_STATUS_GOOD)
         selectFd = -1;
-    std::vector<SANE_Byte> buffer(kReadBytes);
     lastSent_ = std::chrono::steady_clock::now();
     for (;;) {
+        // Read straight onto the end of the bytes not yet sent: flush() leaves room for a read.
         SANE_Int length = 0;
-        const SANE_Status read = sane_read(handle, buffer.data(), kReadBytes, &length);
+        const SANE_Status read = sane_read(
+            handle, reinterpret_cast<SANE_Byte*>(out_.data() + outFill_), kReadBytes, &length);
+        if (read == SANE_STATUS_GOOD && length > 0)
+            outFill_ += static_cast<std::size_t>(std::min(length, kReadBytes));
         // After a cancel the device may answer anything; none of it is a page.
         if (stopAsked(job))
             return {TScanResult::Cancelled, QString(), QString()};
         if (read == SANE_STATUS_GOOD) {
             if (length > 0) {
-                out_.insert(out_.end(), buffer.begin(), buffer.begin() + length);
-                if ((out_.size() >= protocol::kDataChunkBytes ||
+                if ((outFill_ >= protocol::kDataChunkBytes ||
                      std::chrono::steady_clock::now() - lastSent_ >= kFlushInterval) &&
                     !flush(job))
                     return {TScanResult::Cancelled, QString(), QString()};
@@ -286,10 +291,10 @@ ScannerService::Ending ScannerService::readFrame(SANE_Handle handle, quint64 job
 
 bool ScannerService::flush(quint64 job) {
     lastSent_ = std::chrono::steady_clock::now();
-    if (out_.empty())
+    if (outFill_ == 0)
         return true;
-    const bool sent = protocol::WriteData(socket_, job, out_.data(), out_.size());
-    out_.clear();
+    const bool sent = protocol::WriteData(socket_, job, out_.data(), outFill_);
+    outFill_ = 0;
     if (!sent)
         windowGone_ = stop_ = true;
     return sent;

@@ -51,7 +51,8 @@ class ScannerService {
     bool inited_ = false;
     bool windowGone_ = false;
     bool stop_ = false;
-    std::vector<char> out_; ///< device bytes not yet sent
+    std::vector<char> out_;     ///< device bytes not yet sent, in its first outFill_ bytes
+    std::size_t outFill_ = 0;
     std::chrono::steady_clock::time_point lastSent_;
 };
 
