@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
     // Page names from old disks may hold bytes that are not UTF-8; keep them.
     const QStringList arguments = tilvane::core::DecodeArguments(argc, argv);
-    const tilvane::core::TCommandLine commandLine = tilvane::core::ParseCommandLine(arguments);
+    const tilvane::core::CommandLine commandLine = tilvane::core::ParseCommandLine(arguments);
 
     // A running instance takes over a path; with one of the start words this start just ends.
     // One that does not answer still holds the settings: no second window beside it.

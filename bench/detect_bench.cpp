@@ -72,7 +72,7 @@ const Fixture& fixture(int which) {
             opt.dpi = dpi;
             opt.stampCount = 24;
             opt.seed = 2024;
-            opt.background = TRGB32{200, 232, 245};
+            opt.background = RGB32{200, 232, 245};
             f.name = "synthetic A4 " + std::to_string(dpi) + " DPI";
             f.jpeg = encodeJpeg(GenerateAlbumPage(opt).bitmap, 90);
         } else {
@@ -87,15 +87,15 @@ const Fixture& fixture(int which) {
 }
 
 /// FNV-1a over the maps, masks, lists and shapes of a run.
-std::uint64_t fingerprint(const TDetectionState& st, const std::vector<TSplitShape>& shapes) {
+std::uint64_t fingerprint(const DetectionState& st, const std::vector<SplitShape>& shapes) {
     std::uint64_t h = 14695981039346656037ull;
     auto bytes = [&h](const void* p, std::size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
         for (std::size_t i = 0; i < n; ++i)
             h = (h ^ b[i]) * 1099511628211ull;
     };
-    const TVisual& v = st.Visual;
-    for (const TMapArray* m :
+    const VisualMaps& v = st.Visual;
+    for (const MapArray* m :
          {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
           &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
           &v.mask_background4, &v.mask_background5, &v.mask_saturation, &v.mask_color,
@@ -104,8 +104,8 @@ std::uint64_t fingerprint(const TDetectionState& st, const std::vector<TSplitSha
     for (const auto* l : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
                           &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
         bytes(l->data(), l->size() * sizeof(std::uint32_t));
-    for (const TSplitShape& s : shapes)
-        for (const TFPoint& p : s.rotpts)
+    for (const SplitShape& s : shapes)
+        for (const PointF& p : s.rotpts)
             for (long double c : {p.X, p.Y}) {
                 unsigned char raw[sizeof(long double)] = {};
                 std::memcpy(raw, &c, sizeof c);
@@ -131,11 +131,11 @@ double cpuMs() {
 void BM_DetectAgainstDecode(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     state.SetLabel(f.name);
-    TDetectionState detection;
+    DetectionState detection;
     Bitmap24 decoded;
     decodeJpeg(f.jpeg, decoded); // allocates and touches the buffer once
     double bestDecode = 1e30, bestDetect = 1e30;
-    std::vector<TSplitShape> found;
+    std::vector<SplitShape> found;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         decodeJpeg(f.jpeg, decoded);
@@ -181,7 +181,7 @@ void BM_EnhancedAgainstDecode(benchmark::State& state) {
     Bitmap24 decoded;
     decodeJpeg(f.jpeg, decoded);
     double bestDecode = 1e30, bestDetect = 1e30, bestDecodeCpu = 1e30, bestDetectCpu = 1e30;
-    std::vector<TSplitShape> found;
+    std::vector<SplitShape> found;
     for (auto _ : state) {
         double c0 = cpuMs();
         auto t0 = std::chrono::steady_clock::now();

@@ -41,7 +41,7 @@ struct Tally {
     std::vector<double> angleErrors; ///< matched items drawn turned
 
     void add(const std::vector<pagegen::TrueItem>& items,
-             const std::vector<detect::TSplitShape>& shapes) {
+             const std::vector<detect::SplitShape>& shapes) {
         const auto matches = pagegen::MatchItems(items, shapes, kMinIoU);
         truth += static_cast<long>(items.size());
         found += static_cast<long>(shapes.size());
@@ -82,8 +82,8 @@ double Median(std::vector<double> v) {
 }
 
 /// FNV-1a over the rounded centre, size and angle of each shape, in order.
-void Fingerprint(std::uint64_t& h, const std::vector<detect::TSplitShape>& shapes) {
-    for (const detect::TSplitShape& s : shapes)
+void Fingerprint(std::uint64_t& h, const std::vector<detect::SplitShape>& shapes) {
+    for (const detect::SplitShape& s : shapes)
         for (long double v : {s.centerpt.X, s.centerpt.Y, s.width, s.height, s.rotangle}) {
             const auto q = static_cast<std::int64_t>(std::llround(static_cast<double>(v) * 1000));
             for (int i = 0; i < 8; ++i)
@@ -91,10 +91,10 @@ void Fingerprint(std::uint64_t& h, const std::vector<detect::TSplitShape>& shape
         }
 }
 
-std::vector<detect::TSplitShape> Standard(const detect::Bitmap24& page) {
-    detect::TDetectionState state;
-    std::vector<detect::TSplitShape> shapes = detect::DetectSplitShapes(page, state, {}, nullptr);
-    for (detect::TSplitShape& s : shapes)
+std::vector<detect::SplitShape> Standard(const detect::Bitmap24& page) {
+    detect::DetectionState state;
+    std::vector<detect::SplitShape> shapes = detect::DetectSplitShapes(page, state, {}, nullptr);
+    for (detect::SplitShape& s : shapes)
         detect::GrowSplit(s, page.width(), page.height());
     return shapes;
 }
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
             detect::Bitmap24 decoded;
             bench::decodeJpeg(bench::encodeJpeg(page.bitmap, 90), decoded);
             standard.add(page.items, Standard(decoded));
-            const std::vector<detect::TSplitShape> found =
+            const std::vector<detect::SplitShape> found =
                 detect::enhanced::DetectEnhancedSplitShapes(decoded, {});
             enhanced.add(page.items, found);
             Fingerprint(fingerprint, found);

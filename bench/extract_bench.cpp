@@ -40,7 +40,7 @@ core::Workspace& A4Workspace(long double w, long double h, long double angle) {
         made.doc.Splits.resize(1);
         return made;
     }();
-    core::TFrame& f = ws.doc.Splits[0];
+    core::StampFrame& f = ws.doc.Splits[0];
     f.centerpt = {2480, 3508};
     f.width = w;
     f.height = h;
@@ -54,7 +54,7 @@ void BM_PreviewOnly700x250(benchmark::State& state) {
     core::Workspace& ws = A4Workspace(2800, 1000, static_cast<long double>(state.range(0)));
     QuietHost host;
     for (auto _ : state)
-        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::TASAntiAlias::aaNone, true));
+        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::AntiAlias::aaNone, true));
     state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
 }
 BENCHMARK(BM_PreviewOnly700x250)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -66,7 +66,7 @@ void BM_PreviewOnlyChangingSize(benchmark::State& state) {
     int flip = 0;
     for (auto _ : state) {
         core::Workspace& ws = A4Workspace(2800 - 24 * (flip ^= 1), 1000, 4);
-        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::TASAntiAlias::aaNone, true));
+        benchmark::DoNotOptimize(output::Split(ws, host, 0, output::AntiAlias::aaNone, true));
     }
 }
 BENCHMARK(BM_PreviewOnlyChangingSize)->Unit(benchmark::kMillisecond);
@@ -77,7 +77,7 @@ void BM_FullSizeResample(benchmark::State& state) {
     QuietHost host;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false));
+            output::Split(ws, host, 0, output::AntiAlias::aaResample, false));
     state.SetItemsProcessed(state.iterations() * 2400 * 1800);
     state.SetBytesProcessed(state.iterations() * 2400 * 1800 * 3 * 2);
     state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
@@ -87,12 +87,12 @@ BENCHMARK(BM_FullSizeResample)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 // The same with a quarter turn: the whole-pixel walk reads the page across its rows.
 void BM_FullSizeResampleQuarterTurn(benchmark::State& state) {
     core::Workspace& ws = A4Workspace(2400, 1800, 0);
-    ws.doc.Splits[0].rotate = core::TRotations::rotRight;
+    ws.doc.Splits[0].rotate = core::Rotations::rotRight;
     QuietHost host;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false));
-    ws.doc.Splits[0].rotate = core::TRotations::rotNone;
+            output::Split(ws, host, 0, output::AntiAlias::aaResample, false));
+    ws.doc.Splits[0].rotate = core::Rotations::rotNone;
     state.SetItemsProcessed(state.iterations() * 2400 * 1800);
 }
 BENCHMARK(BM_FullSizeResampleQuarterTurn)->Unit(benchmark::kMillisecond);
@@ -101,8 +101,8 @@ BENCHMARK(BM_FullSizeResampleQuarterTurn)->Unit(benchmark::kMillisecond);
 void BM_PreviewReductionOfFullSize(benchmark::State& state) {
     core::Workspace& ws = A4Workspace(2400, 1800, 0);
     QuietHost host;
-    output::Split(ws, host, 0, output::TASAntiAlias::aaResample, false);
-    const core::TASBitmap& stamp = *ws.doc.StampBitmaps[0];
+    output::Split(ws, host, 0, output::AntiAlias::aaResample, false);
+    const core::StampBitmap& stamp = *ws.doc.StampBitmaps[0];
     for (auto _ : state)
         benchmark::DoNotOptimize(output::AreaAverageScale(stamp, 333, 250));
     state.SetItemsProcessed(state.iterations() * 2400 * 1800);
@@ -112,7 +112,7 @@ BENCHMARK(BM_PreviewReductionOfFullSize)->Unit(benchmark::kMillisecond);
 // The same stamp copied row by row: the memory-bandwidth floor the crop is measured against.
 void BM_CopyFloor(benchmark::State& state) {
     core::Workspace& ws = A4Workspace(2400, 1800, 0);
-    core::TASBitmap out(2400, 1800);
+    core::StampBitmap out(2400, 1800);
     for (auto _ : state) {
         for (int y = 0; y < 1800; ++y)
             std::memcpy(out.row(y), ws.doc.PageBitmap.row(2608 + y) + 1280, 2400 * 3);

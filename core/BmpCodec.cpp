@@ -141,8 +141,8 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
 }
 
 /// The palette as B, G, R; entries the file does not hold are black.
-std::array<detect::TRGB32, 256> readPalette(const ByteView& in, const BmpHeader& h) {
-    std::array<detect::TRGB32, 256> palette{};
+std::array<detect::RGB32, 256> readPalette(const ByteView& in, const BmpHeader& h) {
+    std::array<detect::RGB32, 256> palette{};
     if (h.bpp > 8)
         return palette;
     std::size_t count = h.colorsUsed != 0 ? h.colorsUsed : (std::size_t{1} << h.bpp);
@@ -311,7 +311,7 @@ bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
     detect::Bitmap24 bitmap(static_cast<int>(w), static_cast<int>(rows));
     for (std::size_t fileRow = 0; fileRow < rows; ++fileRow) {
         const std::size_t y = h.topDown ? fileRow : rows - 1 - fileRow;
-        detect::TRGB32* dst = bitmap.row(static_cast<int>(y));
+        detect::RGB32* dst = bitmap.row(static_cast<int>(y));
         if (rle) {
             const std::uint8_t* src = indices.get() + fileRow * w;
             for (std::size_t x = 0; x < w; ++x)
@@ -347,7 +347,7 @@ bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
                 const std::uint32_t v =
                     h.bpp == 16 ? std::uint32_t{src[2 * x]} | (std::uint32_t{src[2 * x + 1]} << 8)
                                 : ByteView(src + 4 * x, 4).u32(0);
-                detect::TRGB32 p{blue.get(v), green.get(v), red.get(v)};
+                detect::RGB32 p{blue.get(v), green.get(v), red.get(v)};
                 if (flatten) {
                     const unsigned a = alpha.get(v);
                     p = {overWhite(p.B, a), overWhite(p.G, a), overWhite(p.R, a)};

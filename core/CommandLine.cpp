@@ -6,29 +6,29 @@
 
 namespace tilvane::core {
 
-TCommandLine ParseCommandLine(const QStringList& arguments) {
-    TCommandLine result;
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine result;
     if (arguments.size() < 2 || arguments.at(1).isEmpty())
         return result;
     const QString& first = arguments.at(1);
     if (first == QLatin1String("uninstall"))
-        result.word = TStartWord::swUninstall;
+        result.word = StartWord::swUninstall;
     else if (first == QLatin1String("debug"))
-        result.word = TStartWord::swDebug;
+        result.word = StartWord::swDebug;
     else if (first == QLatin1String("saveas"))
-        result.word = TStartWord::swSaveAs;
+        result.word = StartWord::swSaveAs;
     else {
-        result.word = TStartWord::swPath;
+        result.word = StartWord::swPath;
         result.path = first;
     }
     return result;
 }
 
-bool ForwardsToRunningInstance(const TCommandLine& commandLine) {
-    return commandLine.word == TStartWord::swPath;
+bool ForwardsToRunningInstance(const CommandLine& commandLine) {
+    return commandLine.word == StartWord::swPath;
 }
 
-QString ForwardedPath(const TCommandLine& commandLine) {
+QString ForwardedPath(const CommandLine& commandLine) {
     if (!ForwardsToRunningInstance(commandLine))
         return {};
     // The working folder with its own bytes: a folder name that is not UTF-8 must survive.

@@ -16,7 +16,7 @@ namespace tilvane::core {
 namespace {
 
 /// True when the first bytes of `in` are the signature of the loader's format.
-bool HasSignature(ByteSource& in, TPageLoader loader, QString* reason) {
+bool HasSignature(ByteSource& in, PageLoader loader, QString* reason) {
     unsigned char head[8] = {};
     const std::int64_t n = in.readAt(0, head, sizeof head);
     auto starts = [&](const char* signature, std::int64_t length) {
@@ -25,23 +25,23 @@ bool HasSignature(ByteSource& in, TPageLoader loader, QString* reason) {
     bool ok = false;
     const char* format = "JPEG";
     switch (loader) {
-    case TPageLoader::LoadJPG:
+    case PageLoader::LoadJPG:
         ok = starts("\xFF\xD8", 2);
         break;
-    case TPageLoader::LoadPNG:
+    case PageLoader::LoadPNG:
         ok = starts("\x89PNG\r\n\x1A\n", 8);
         format = "PNG";
         break;
-    case TPageLoader::LoadTIF:
+    case PageLoader::LoadTIF:
         // Classic and big TIFF in either byte order.
         ok = starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4);
         format = "TIFF";
         break;
-    case TPageLoader::LoadGIF:
+    case PageLoader::LoadGIF:
         ok = starts("GIF", 3);
         format = "GIF";
         break;
-    case TPageLoader::LoadBMPFile:
+    case PageLoader::LoadBMPFile:
         ok = starts("BM", 2);
         format = "BMP";
         break;
@@ -54,8 +54,8 @@ bool HasSignature(ByteSource& in, TPageLoader loader, QString* reason) {
 
 } // namespace
 
-TDecodedPage DecodePageSource(ByteSource& in, TPageLoader loader, const AdmitPageFn& admit) {
-    TDecodedPage page;
+DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit) {
+    DecodedPage page;
     if (in.size() > kMaxPageFileBytes) {
         page.reason = QStringLiteral("the file is larger than 2 GiB");
         return page;
@@ -65,19 +65,19 @@ TDecodedPage DecodePageSource(ByteSource& in, TPageLoader loader, const AdmitPag
     bool ok = false;
     try {
         switch (loader) {
-        case TPageLoader::LoadJPG:
+        case PageLoader::LoadJPG:
             ok = DecodeJpeg(in, &page.bitmap, &page.reason, admit);
             break;
-        case TPageLoader::LoadPNG:
+        case PageLoader::LoadPNG:
             ok = DecodePng(in, &page.bitmap, &page.reason, admit);
             break;
-        case TPageLoader::LoadTIF:
+        case PageLoader::LoadTIF:
             ok = DecodeTiff(in, &page.bitmap, &page.reason, admit);
             break;
-        case TPageLoader::LoadGIF:
+        case PageLoader::LoadGIF:
             ok = DecodeGif(in, &page.bitmap, &page.reason, admit);
             break;
-        case TPageLoader::LoadBMPFile:
+        case PageLoader::LoadBMPFile:
             ok = DecodeBmp(in, &page.bitmap, &page.reason, admit);
             break;
         }
@@ -96,20 +96,20 @@ TDecodedPage DecodePageSource(ByteSource& in, TPageLoader loader, const AdmitPag
         ok = false;
         page.reason = QStringLiteral("the image is empty");
     }
-    page.status = ok ? TDecodeStatus::Ok : TDecodeStatus::CannotDecode;
+    page.status = ok ? DecodeStatus::Ok : DecodeStatus::CannotDecode;
     return page;
 }
 
-TDecodedPage DecodePageBytes(const QByteArray& bytes, TPageLoader loader) {
+DecodedPage DecodePageBytes(const QByteArray& bytes, PageLoader loader) {
     MemorySource in(bytes);
     return DecodePageSource(in, loader);
 }
 
-TDecodedPage DecodePageFile(const QString& path, TPageLoader loader) {
+DecodedPage DecodePageFile(const QString& path, PageLoader loader) {
     InputFile file;
-    TDecodedPage page;
+    DecodedPage page;
     if (!file.open(path, &page.reason)) {
-        page.status = TDecodeStatus::CannotOpen;
+        page.status = DecodeStatus::CannotOpen;
         return page;
     }
     return DecodePageSource(file, loader);

@@ -9,7 +9,7 @@
 
 namespace tilvane::core {
 
-enum class TDecodeStatus {
+enum class DecodeStatus {
     Ok,
     CannotOpen,   ///< the file cannot be opened for reading (missing, unreadable)
     CannotDecode, ///< the contents are wrong: truncated, corrupt, empty, beyond the limits
@@ -17,8 +17,8 @@ enum class TDecodeStatus {
 
 /// A decoded page: on Ok a non-empty 24-bit bitmap, otherwise an empty one and a reason
 /// meant for the activity log (the user sees the loader's own message).
-struct TDecodedPage {
-    TDecodeStatus status = TDecodeStatus::CannotDecode;
+struct DecodedPage {
+    DecodeStatus status = DecodeStatus::CannotDecode;
     detect::Bitmap24 bitmap;
     QString reason;
 };
@@ -30,12 +30,12 @@ inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
 /// so a PNG named page.jpg fails as a JPEG would). The first bytes must be the format's
 /// signature; otherwise nothing more is read. `admit`, when given, is asked once the header
 /// has given the page size and before the page is allocated. Never returns CannotOpen.
-TDecodedPage DecodePageSource(ByteSource& in, TPageLoader loader, const AdmitPageFn& admit = {});
+DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit = {});
 
 /// Opens the file at `path` (regular files only, see InputFile) and decodes it from the file.
-TDecodedPage DecodePageFile(const QString& path, TPageLoader loader);
+DecodedPage DecodePageFile(const QString& path, PageLoader loader);
 
 /// Decodes bytes already in memory.
-TDecodedPage DecodePageBytes(const QByteArray& bytes, TPageLoader loader);
+DecodedPage DecodePageBytes(const QByteArray& bytes, PageLoader loader);
 
 } // namespace tilvane::core

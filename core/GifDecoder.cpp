@@ -38,7 +38,7 @@ QString gifReason(int code) {
     return text ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(code);
 }
 
-constexpr detect::TRGB32 kWhite{255, 255, 255};
+constexpr detect::RGB32 kWhite{255, 255, 255};
 
 } // namespace
 
@@ -111,7 +111,7 @@ bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
         return false;
     }
     // Indices the table does not cover come out black rather than read past it.
-    std::array<detect::TRGB32, 256> palette{};
+    std::array<detect::RGB32, 256> palette{};
     for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
         palette[static_cast<std::size_t>(i)] = {map->Colors[i].Blue, map->Colors[i].Green,
                                                 map->Colors[i].Red};
@@ -123,7 +123,7 @@ bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
     detect::Bitmap24 bitmap(static_cast<int>(canvasW), static_cast<int>(canvasH));
     std::vector<GifPixelType> line(static_cast<std::size_t>(fw));
     auto putRow = [&](std::int64_t frameRow) {
-        detect::TRGB32* row = bitmap.row(static_cast<int>(top + frameRow));
+        detect::RGB32* row = bitmap.row(static_cast<int>(top + frameRow));
         for (std::int64_t x = 0; x < fw; ++x)
             row[left + x] = palette[line[static_cast<std::size_t>(x)]];
     };
@@ -145,7 +145,7 @@ bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
         }
     }
     for (std::int64_t y = 0; y < canvasH; ++y) {
-        detect::TRGB32* row = bitmap.row(static_cast<int>(y));
+        detect::RGB32* row = bitmap.row(static_cast<int>(y));
         if (y < top || y >= top + fh) {
             std::fill(row, row + canvasW, kWhite);
         } else {

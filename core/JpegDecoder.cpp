@@ -115,7 +115,7 @@ bool readJpegHeader(JpegReadJob* job) {
     return true;
 }
 
-void cmykRowToBgr(const JSAMPLE* cmyk, detect::TRGB32* out, JDIMENSION width, bool inverted) {
+void cmykRowToBgr(const JSAMPLE* cmyk, detect::RGB32* out, JDIMENSION width, bool inverted) {
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
         // Adobe writes CMYK inverted (255 = no ink); others store ink amounts.
         unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];

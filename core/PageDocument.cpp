@@ -22,7 +22,7 @@ bool PageDocument::SelectionValid() const {
 }
 
 bool PageDocument::HasUnsavedStamps() const {
-    return std::any_of(Splits.begin(), Splits.end(), [](const TFrame& f) { return f.changed; });
+    return std::any_of(Splits.begin(), Splits.end(), [](const StampFrame& f) { return f.changed; });
 }
 
 void PageDocument::DeleteSplit(int k) {

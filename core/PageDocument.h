@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 #include "detect/Bitmap24.h"
 
 #include <QString>
@@ -21,8 +21,8 @@ struct PageDocument {
     QString PageName;  ///< path of the opened file, or the base name of a scan
     int PageWidth = 0; ///< > 0 exactly when a page has been processed
     int PageHeight = 0;
-    std::vector<TFrame> Splits;
-    std::vector<std::unique_ptr<TASBitmap>> StampBitmaps;
+    std::vector<StampFrame> Splits;
+    std::vector<std::unique_ptr<StampBitmap>> StampBitmaps;
     std::vector<std::unique_ptr<detect::Bitmap24>> PreviewImages;
     int selected = -1;
     bool fnamechanged = false;

@@ -9,30 +9,30 @@ QString UpperExtension(const QString& path) {
     return path.mid(dot + 1, 100).toUpper();
 }
 
-TPageLoader LoaderFor(const QString& path) {
+PageLoader LoaderFor(const QString& path) {
     const QString ext = UpperExtension(path);
     if (ext == QLatin1String("BMP"))
-        return TPageLoader::LoadBMPFile;
+        return PageLoader::LoadBMPFile;
     if (ext == QLatin1String("PNG"))
-        return TPageLoader::LoadPNG;
+        return PageLoader::LoadPNG;
     if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF"))
-        return TPageLoader::LoadTIF;
+        return PageLoader::LoadTIF;
     if (ext == QLatin1String("GIF"))
-        return TPageLoader::LoadGIF;
-    return TPageLoader::LoadJPG;
+        return PageLoader::LoadGIF;
+    return PageLoader::LoadJPG;
 }
 
-QString FirstProgressText(TPageLoader loader) {
+QString FirstProgressText(PageLoader loader) {
     switch (loader) {
-    case TPageLoader::LoadPNG:
+    case PageLoader::LoadPNG:
         return QStringLiteral("Loading PNG file...");
-    case TPageLoader::LoadTIF:
+    case PageLoader::LoadTIF:
         return QStringLiteral("Loading TIF file...");
-    case TPageLoader::LoadGIF:
+    case PageLoader::LoadGIF:
         return QStringLiteral("Loading GIF file...");
-    case TPageLoader::LoadBMPFile:
+    case PageLoader::LoadBMPFile:
         return QStringLiteral("Loading BMP file...");
-    case TPageLoader::LoadJPG:
+    case PageLoader::LoadJPG:
         break;
     }
     return QStringLiteral("Loading JPG file...");

@@ -26,19 +26,19 @@ class ProgressGuard {
 
 } // namespace
 
-TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
+LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
                           const ProcessPageFn& processPage, QString* reason) {
     if (!ConfirmUnsaved(ws.doc, host))
-        return TLoadResult::Declined;
+        return LoadResult::Declined;
     return LoadPageFile(ws, host, path, processPage, reason, {});
 }
 
-TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
+LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
                          const ProcessPageFn& processPage, QString* reason,
                          const AdmitPageFn& admit) {
     PageDocument& doc = ws.doc;
-    const TPageLoader loader = LoaderFor(path);
-    if (loader == TPageLoader::LoadBMPFile)
+    const PageLoader loader = LoaderFor(path);
+    if (loader == PageLoader::LoadBMPFile)
         doc.PageDPI = 96;
 
     doc.ClearSplits();
@@ -52,7 +52,7 @@ TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     InputFile file;
     QString openFailure;
     const bool opened = file.open(path, &openFailure);
-    if (opened && loader != TPageLoader::LoadBMPFile)
+    if (opened && loader != PageLoader::LoadBMPFile)
         doc.PageDPI = ReadImageDPI(file).value_or(96);
 
     // The old page goes before decoding, so a failed load leaves an empty document.
@@ -63,14 +63,14 @@ TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     if (!opened) {
         if (reason)
             *reason = openFailure;
-        return TLoadResult::CannotOpen;
+        return LoadResult::CannotOpen;
     }
-    TDecodedPage decoded = DecodePageSource(file, loader, admit);
+    DecodedPage decoded = DecodePageSource(file, loader, admit);
     if (reason)
         *reason = decoded.reason;
-    if (decoded.status != TDecodeStatus::Ok) {
+    if (decoded.status != DecodeStatus::Ok) {
         host.error(QStringLiteral("Error during load, cannot open file!"));
-        return TLoadResult::CannotDecode;
+        return LoadResult::CannotDecode;
     }
     doc.PageBitmap = std::move(decoded.bitmap);
 
@@ -80,7 +80,7 @@ TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     if (processPage)
         processPage();
     host.log(QStringLiteral("File opened: ") + path);
-    return TLoadResult::Loaded;
+    return LoadResult::Loaded;
 }
 
 void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QString& pageName,

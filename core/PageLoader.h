@@ -13,7 +13,7 @@ namespace tilvane::core {
 class EngineHost;
 
 /// How an attempt to open a page ended.
-enum class TLoadResult {
+enum class LoadResult {
     Loaded,       ///< the page is in the document and was processed
     Declined,     ///< the user kept the unsaved stamps; nothing changed
     CannotOpen,   ///< the file could not be opened for reading; the caller reports it
@@ -25,7 +25,7 @@ using ProcessPageFn = std::function<void()>;
 
 /// Opens a page file: asks before unsaved stamps are dropped, picks the loader by the file
 /// extension and loads. `reason` receives the system's explanation for CannotOpen.
-TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
+LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
                           const ProcessPageFn& processPage, QString* reason = nullptr);
 
 /// The shared loader sequence for a file: clears the document, opens the file (regular files
@@ -33,7 +33,7 @@ TLoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
 /// and processes it. The progress display is open for the whole call and closed on every way
 /// out. `reason` receives the system's explanation for CannotOpen and the decoder's for
 /// CannotDecode. `admit` is handed to the decoder (see AdmitPageFn).
-TLoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
+LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
                          const ProcessPageFn& processPage, QString* reason = nullptr,
                          const AdmitPageFn& admit = {});
 

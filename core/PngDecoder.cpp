@@ -38,7 +38,7 @@ inline std::uint8_t overWhite(unsigned c, unsigned a) {
     return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
 }
 
-void flattenBgraRow(const png_byte* bgra, detect::TRGB32* out, png_uint_32 width) {
+void flattenBgraRow(const png_byte* bgra, detect::RGB32* out, png_uint_32 width) {
     for (png_uint_32 x = 0; x < width; ++x, bgra += 4) {
         const unsigned a = bgra[3];
         out[x].B = overWhite(bgra[0], a);

@@ -22,16 +22,16 @@ QString TutorialsUrl() {
     return ProductWebSite() + QStringLiteral("help/");
 }
 
-QString ShareUrl(TShareNetwork network) {
+QString ShareUrl(ShareNetwork network) {
     const QString site = QString::fromLatin1(QUrl::toPercentEncoding(ProductWebSite()));
     switch (network) {
-    case TShareNetwork::snFacebook:
+    case ShareNetwork::snFacebook:
         return QStringLiteral("https://www.facebook.com/sharer/sharer.php?u=") + site;
-    case TShareNetwork::snTwitter:
+    case ShareNetwork::snTwitter:
         return QStringLiteral("https://twitter.com/home?status=Scan%20stamps%20with%20Tilvane%20-"
                               "%20finish%20scanning%20your%20stamp%20collection%20quickly!%0A") +
                site;
-    case TShareNetwork::snGooglePlus:
+    case ShareNetwork::snGooglePlus:
         return QStringLiteral("https://plus.google.com/share?url=") + site;
     }
     return ProductWebSite();

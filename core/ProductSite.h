@@ -14,10 +14,10 @@ QString UnicodeFileNamesHelpUrl();
 /// The online tutorials page.
 QString TutorialsUrl();
 
-enum class TShareNetwork { snFacebook, snTwitter, snGooglePlus };
+enum class ShareNetwork { snFacebook, snTwitter, snGooglePlus };
 
 /// The share page of a social network for the product site. The short message goes with it
 /// where the network takes one.
-QString ShareUrl(TShareNetwork network);
+QString ShareUrl(ShareNetwork network);
 
 } // namespace tilvane::core

@@ -5,7 +5,7 @@
 namespace tilvane::core {
 
 /// Output formats of saved stamps, as stored in the `FileFormat` key.
-enum class TFileFormat : int { sffJPEG = 0, sffTIFF = 1, sffPNG = 2, sffGIF = 3 };
+enum class StampFileFormat : int { sffJPEG = 0, sffTIFF = 1, sffPNG = 2, sffGIF = 3 };
 
 /// The user's settings from Tilvane.ini, with their defaults.
 struct Settings {
@@ -21,7 +21,7 @@ struct Settings {
     bool InfoPopup = true;
     bool ShowNumber = true;
     bool RecommendVideos = true;
-    int FileFormat = 0;          ///< TFileFormat as stored
+    int FileFormat = 0;          ///< StampFileFormat as stored
     bool ShowHintsOnStartup = true;
     bool ShowHints = true;
     bool ExpertMode = false;

@@ -113,7 +113,7 @@ void LoadSettings(Settings& settings, const IniFile& ini) {
                                       kMinJpgQuality, kMaxJpgQuality);
     settings.FileFormat =
         ReadInRange(ini, kParameters, QStringLiteral("FileFormat"), d.FileFormat,
-                    static_cast<int>(TFileFormat::sffJPEG), static_cast<int>(TFileFormat::sffGIF));
+                    static_cast<int>(StampFileFormat::sffJPEG), static_cast<int>(StampFileFormat::sffGIF));
     settings.PresPanelShown =
         ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);

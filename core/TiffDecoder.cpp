@@ -112,7 +112,7 @@ bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
             return false;
         for (std::uint32_t r = 0; r < rows; ++r) {
             const unsigned char* src = strip.get() + rowBytes * r;
-            detect::TRGB32* dst = bitmap->row(static_cast<int>(first + r));
+            detect::RGB32* dst = bitmap->row(static_cast<int>(first + r));
             for (std::size_t x = 0; x < width; ++x, src += 3)
                 dst[x] = {src[2], src[1], src[0]};
         }
@@ -180,7 +180,7 @@ bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const Ad
     detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
     const std::uint32_t* src = raster.get();
     for (std::uint32_t y = 0; y < height; ++y) {
-        detect::TRGB32* row = bitmap.row(static_cast<int>(y));
+        detect::RGB32* row = bitmap.row(static_cast<int>(y));
         for (std::uint32_t x = 0; x < width; ++x, ++src) {
             const std::uint32_t p = *src;
             const unsigned a = TIFFGetA(p);

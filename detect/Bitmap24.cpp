@@ -20,7 +20,7 @@ Bitmap24::Bitmap24(int width, int height) {
         data_ = MakeLargeArray<std::uint8_t>(byteCount());
 }
 
-Bitmap24::Bitmap24(int width, int height, TRGB32 fillColour) : Bitmap24(width, height) {
+Bitmap24::Bitmap24(int width, int height, RGB32 fillColour) : Bitmap24(width, height) {
     fill(fillColour);
 }
 
@@ -35,14 +35,14 @@ Bitmap24& Bitmap24::operator=(const Bitmap24& other) {
     return *this;
 }
 
-void Bitmap24::fill(TRGB32 p) {
+void Bitmap24::fill(RGB32 p) {
     if (isEmpty())
         return;
     if (p.B == p.G && p.G == p.R) {
         std::memset(data_.get(), p.B, byteCount());
         return;
     }
-    TRGB32* first = row(0);
+    RGB32* first = row(0);
     std::fill(first, first + width_, p);
     for (int y = 1; y < height_; ++y)
         std::memcpy(row(y), first, rowBytes());

@@ -9,14 +9,14 @@
 namespace tilvane::detect {
 
 /// One pixel of a 24-bit row: blue, green, red, three bytes and nothing else.
-struct TRGB32 {
+struct RGB32 {
     std::uint8_t B;
     std::uint8_t G;
     std::uint8_t R;
 };
-static_assert(sizeof(TRGB32) == 3, "TRGB32 must be exactly three bytes");
+static_assert(sizeof(RGB32) == 3, "RGB32 must be exactly three bytes");
 
-inline bool operator==(TRGB32 a, TRGB32 b) { return a.B == b.B && a.G == b.G && a.R == b.R; }
+inline bool operator==(RGB32 a, RGB32 b) { return a.B == b.B && a.G == b.G && a.R == b.R; }
 
 /// A 24-bit image: rows top to bottom, each row `width` pixels of B, G, R with no padding.
 /// Serves the page, the extracted stamps and their previews. An empty bitmap has no pixels.
@@ -30,7 +30,7 @@ public:
     Bitmap24() = default;
     /// Pixels are left uninitialised; throws std::length_error beyond the limits above.
     Bitmap24(int width, int height);
-    Bitmap24(int width, int height, TRGB32 fill);
+    Bitmap24(int width, int height, RGB32 fill);
 
     Bitmap24(const Bitmap24& other);
     Bitmap24& operator=(const Bitmap24& other);
@@ -46,16 +46,16 @@ public:
     std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * 3; }
     std::size_t byteCount() const { return rowBytes() * static_cast<std::size_t>(height_); }
 
-    TRGB32* row(int y) { return reinterpret_cast<TRGB32*>(data_.get() + rowBytes() * y); }
-    const TRGB32* row(int y) const {
-        return reinterpret_cast<const TRGB32*>(data_.get() + rowBytes() * y);
+    RGB32* row(int y) { return reinterpret_cast<RGB32*>(data_.get() + rowBytes() * y); }
+    const RGB32* row(int y) const {
+        return reinterpret_cast<const RGB32*>(data_.get() + rowBytes() * y);
     }
     std::uint8_t* bits() { return data_.get(); }
     const std::uint8_t* bits() const { return data_.get(); }
 
-    TRGB32 pixel(int x, int y) const { return row(y)[x]; }
-    void setPixel(int x, int y, TRGB32 p) { row(y)[x] = p; }
-    void fill(TRGB32 p);
+    RGB32 pixel(int x, int y) const { return row(y)[x]; }
+    void setPixel(int x, int y, RGB32 p) { row(y)[x] = p; }
+    void fill(RGB32 p);
 
     bool operator==(const Bitmap24& other) const;
 

@@ -181,7 +181,7 @@ void fromEighths(const std::uint8_t* __restrict in, std::uint32_t* __restrict ou
 class ColumnSweep {
   public:
     /// `joint` receives the joint counts; its storage is reused from run to run.
-    ColumnSweep(const Bitmap24& page, TVisual& v, std::vector<std::uint32_t>& joint)
+    ColumnSweep(const Bitmap24& page, VisualMaps& v, std::vector<std::uint32_t>& joint)
         : page_(page), v_(v), w_(v.rwidth), h_(v.rheight),
           columnOf_(static_cast<std::size_t>(v.rwidth)),
           rowOf_(static_cast<std::size_t>(v.rheight)),
@@ -262,15 +262,15 @@ class ColumnSweep {
             columns[k] = columnOf_[static_cast<std::size_t>(x0 + k)];
         const int ahead =
             columnOf_[static_cast<std::size_t>(std::min(x0 + 2 * kShrinkBlock - 1, w_ - 1))];
-        const TRGB32* const* rows = rowOf_.data();
+        const RGB32* const* rows = rowOf_.data();
         const int h = h_;
         const std::size_t plane = static_cast<std::size_t>(h);
         std::uint8_t* planes = planes_.data();
         for (int y = 0; y < h; ++y) {
-            const TRGB32* row = rows[y];
+            const RGB32* row = rows[y];
             __builtin_prefetch(row + ahead);
             for (int k = 0; k < n; ++k) {
-                const TRGB32 p = row[columns[k]];
+                const RGB32 p = row[columns[k]];
                 std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
                 r[y] = p.R;
                 r[plane + static_cast<std::size_t>(y)] = p.G;
@@ -371,10 +371,10 @@ class ColumnSweep {
     }
 
     const Bitmap24& page_;
-    TVisual& v_;
+    VisualMaps& v_;
     const int w_, h_;
     std::vector<int> columnOf_;
-    std::vector<const TRGB32*> rowOf_;
+    std::vector<const RGB32*> rowOf_;
     std::vector<std::uint8_t> planes_;  ///< R, G, B planes of the columns of one block
     std::vector<std::uint8_t> whole_;   ///< scratch of `GreyHueSatCells`
     std::vector<std::uint8_t> eighths_; ///< ring of quantised eighths, see `eighths`
@@ -424,7 +424,7 @@ void maskCells(const MaskTables& t, std::size_t cells, const std::uint32_t* __re
 
 /// Stages 7, 9, 15, 17 and 18 in one pass over the cells in memory order, from per-value
 /// tables built out of the chosen lists.
-void writeMasks(TVisual& v) {
+void writeMasks(VisualMaps& v) {
     const auto nearHue = nearAny<256>(v.chosen_hue, 10);
     const auto nearSat = nearAny<256>(v.chosen_sat, 5);
     const auto nearBri = nearAny<256>(v.chosen_bri, 12);
@@ -452,7 +452,7 @@ void writeMasks(TVisual& v) {
 
 } // namespace
 
-std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
+std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     // Stage 1: sizes and arrays.
     v.width = page.width();
     v.height = page.height();
@@ -470,7 +470,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     // Every stage writes each cell of its maps, so storage kept from an earlier run of the
     // same grid size needs no clearing. The never-filled mask is zeroed when it is allocated
     // and nothing writes it afterwards, so kept storage is still zero.
-    for (TMapArray* m :
+    for (MapArray* m :
          {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
           &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
           &v.mask_background5, &v.mask_saturation, &v.mask_color, &v.mask_super})
@@ -582,7 +582,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& v) {
     } catch (const std::exception&) {
         // Maps that were not finished hold no values of this page. The sweep fills the maps
         // of stages 2 to 4 together, and all masks are written in the last pass.
-        const std::pair<int, TMapArray*> owners[] = {
+        const std::pair<int, MapArray*> owners[] = {
             {2, &v.map_brightness},    {2, &v.map_color},         {2, &v.map_saturation},
             {2, &v.map_entropy},       {2, &v.map_entropy_ext},   {2, &v.map_entropy_denoise},
             {18, &v.mask_background2}, {18, &v.mask_saturation},  {18, &v.mask_background},

@@ -25,6 +25,6 @@ inline constexpr long long kMaxGridCells = 600LL * 6000LL;
 /// ("Error during image preparation, shrink. x=..., y=..."): the stages that ran keep
 /// their results and the remaining ones do not run. An empty page, or a grid beyond
 /// `kMaxGridCells`, fails before any map is allocated.
-std::optional<std::string> BuildMaps(const Bitmap24& page, TVisual& visual);
+std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& visual);
 
 } // namespace tilvane::detect

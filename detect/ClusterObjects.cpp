@@ -32,7 +32,7 @@ struct Cell {
 /// patch cannot exhaust the call stack.
 class PatchFiller {
   public:
-    PatchFiller(const TMapArray& density, TMapArray& visited, std::vector<Cell>& cells)
+    PatchFiller(const MapArray& density, MapArray& visited, std::vector<Cell>& cells)
         : density_(density), visited_(visited), cells_(cells) {}
 
     /// Fills from `start` at depth 0. Returns the answer of the last call one level below
@@ -77,8 +77,8 @@ class PatchFiller {
         frames_.push_back(Frame{p, 0, false});
     }
 
-    const TMapArray& density_;
-    TMapArray& visited_;
+    const MapArray& density_;
+    MapArray& visited_;
     std::vector<Cell>& cells_;
     std::vector<Frame> frames_;
 };
@@ -86,7 +86,7 @@ class PatchFiller {
 /// The first density cell, columns outer, whose 2 x 2 block sums to the seed threshold,
 /// scanning from `seed` onwards. Density cells only ever fall between two searches, so every
 /// block before the previous seed still fails and the scan may resume there.
-bool findSeed(const TMapArray& d, Cell& seed) {
+bool findSeed(const MapArray& d, Cell& seed) {
     for (int x = seed.c; x + 1 < d.width(); ++x) {
         const std::uint32_t* a = d.column(x);
         const std::uint32_t* b = d.column(x + 1);
@@ -117,8 +117,8 @@ void windowColumnSums(const std::uint32_t* __restrict m0, const std::uint32_t* _
 
 } // namespace
 
-TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& taken) {
-    TClusters clusters;
+Clusters ClusterObjects(VisualMaps& v, const MapArray& mask, const MapArray& taken) {
+    Clusters clusters;
     const int rw = v.rwidth, rh = v.rheight;
     v.dwidth = rw / kCellSize + 1;
     v.dheight = rh / kCellSize + 1;
@@ -128,8 +128,8 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     if (mask.width() != rw || mask.height() != rh || taken.width() != rw || taken.height() != rh)
         return clusters;
 
-    TMapArray& dens_o = v.map_density_o;
-    TMapArray& dens = v.map_density;
+    MapArray& dens_o = v.map_density_o;
+    MapArray& dens = v.map_density;
 
     // Each density cell sums the nine overlapping 2 x 2 windows that start inside it. The
     // window at row y is pair[y] + pair[y + 1], with pair the sum of two neighbouring mask
@@ -189,7 +189,7 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
     dens_o = dens;
 
     // Kept on the thread and cleared here: a fresh map would cost page faults on every call.
-    static thread_local TMapArray visited;
+    static thread_local MapArray visited;
     visited.resize(dw, dh);
     std::vector<Cell> cells;
     PatchFiller filler(dens, visited, cells);
@@ -232,7 +232,7 @@ TClusters ClusterObjects(TVisual& v, const TMapArray& mask, const TMapArray& tak
         if (!(static_cast<long double>(h) / dh >= kSmallestSide))
             continue;
 
-        TCluster cluster;
+        Cluster cluster;
         cluster.x = static_cast<long double>(minC + maxC) / 2;
         cluster.y = static_cast<long double>(minR + maxR) / 2;
         cluster.wid = w;

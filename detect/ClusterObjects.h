@@ -9,7 +9,7 @@
 namespace tilvane::detect {
 
 /// One kept patch: an upright box on the density grid (3 x 3 grid cells per density cell).
-struct TCluster {
+struct Cluster {
     long double x = 0;    ///< centre column, (min + max column) / 2, density cells
     long double y = 0;    ///< centre row, (min + max row) / 2, density cells
     std::int32_t wid = 0; ///< max column - min column (not + 1)
@@ -17,7 +17,7 @@ struct TCluster {
     double angle = 0;     ///< always 0
 };
 
-using TClusters = std::vector<TCluster>;
+using Clusters = std::vector<Cluster>;
 
 /// Coarsens `mask` (0/1 per grid cell, `rwidth` x `rheight`) into the density grid of
 /// `visual` (`dwidth` x `dheight`, `map_density_o`, `map_density`), clears density cells
@@ -25,6 +25,6 @@ using TClusters = std::vector<TCluster>;
 /// returns one cluster per connected patch whose box has stamp size and proportions, in
 /// the order the patches were found. Neither `mask` nor `taken` is changed; both must have
 /// the grid size of `visual`, otherwise the result is empty. Never fails.
-TClusters ClusterObjects(TVisual& visual, const TMapArray& mask, const TMapArray& taken);
+Clusters ClusterObjects(VisualMaps& visual, const MapArray& mask, const MapArray& taken);
 
 } // namespace tilvane::detect

@@ -5,7 +5,7 @@
 
 namespace tilvane::detect {
 
-std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState& state,
+std::vector<SplitShape> DetectSplitShapes(const Bitmap24& page, DetectionState& state,
                                            const std::function<void(int percent)>& progress,
                                            std::optional<std::string>* failure) {
     // A fresh state, but the map storage of the previous run is reused: BuildMaps rewrites
@@ -21,10 +21,10 @@ std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState
 
     if (progress)
         progress(48);
-    std::vector<TSplitShape> shapes = AddClusterSplits(state, state.Visual.mask_color);
+    std::vector<SplitShape> shapes = AddClusterSplits(state, state.Visual.mask_color);
     if (progress)
         progress(75);
-    std::vector<TSplitShape> more = AddClusterSplits(state, state.Visual.mask_background5);
+    std::vector<SplitShape> more = AddClusterSplits(state, state.Visual.mask_background5);
     shapes.insert(shapes.end(), more.begin(), more.end());
     return shapes;
 }

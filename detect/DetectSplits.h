@@ -18,7 +18,7 @@ namespace tilvane::detect {
 /// before reading order and growth. A failure of the map builder is stored in `*failure`
 /// (when given; otherwise cleared) and the run continues with what was built, as the user
 /// is told once by the caller. `progress` may be empty.
-std::vector<TSplitShape> DetectSplitShapes(const Bitmap24& page, TDetectionState& state,
+std::vector<SplitShape> DetectSplitShapes(const Bitmap24& page, DetectionState& state,
                                            const std::function<void(int percent)>& progress,
                                            std::optional<std::string>* failure);
 

@@ -13,14 +13,14 @@ namespace tilvane::detect {
 /// A grid of unsigned 32-bit cells addressed column first: cell (x, y) is column x, row y.
 /// Storage is one flat buffer with the cells of a column adjacent (x * height + y), so a
 /// walk over y inside x runs in memory order. A new or resized map holds 0 everywhere.
-class TMapArray {
+class MapArray {
   public:
-    TMapArray() = default;
+    MapArray() = default;
     /// Negative sizes give an empty map.
-    TMapArray(int width, int height) { resize(width, height); }
+    MapArray(int width, int height) { resize(width, height); }
 
-    TMapArray(const TMapArray& other) { *this = other; }
-    TMapArray& operator=(const TMapArray& other) {
+    MapArray(const MapArray& other) { *this = other; }
+    MapArray& operator=(const MapArray& other) {
         if (this != &other) {
             allocate(other.width_, other.height_);
             if (count_ > 0)
@@ -28,8 +28,8 @@ class TMapArray {
         }
         return *this;
     }
-    TMapArray(TMapArray&& other) noexcept { *this = std::move(other); }
-    TMapArray& operator=(TMapArray&& other) noexcept {
+    MapArray(MapArray&& other) noexcept { *this = std::move(other); }
+    MapArray& operator=(MapArray&& other) noexcept {
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         count_ = std::exchange(other.count_, 0);
@@ -71,7 +71,7 @@ class TMapArray {
 
     void fill(std::uint32_t value) { std::fill(cells_.get(), cells_.get() + count_, value); }
 
-    bool operator==(const TMapArray& other) const {
+    bool operator==(const MapArray& other) const {
         return width_ == other.width_ && height_ == other.height_ &&
                std::equal(cells_.get(), cells_.get() + count_, other.cells_.get());
     }

@@ -4,7 +4,7 @@
 
 namespace tilvane::detect {
 
-thread_local std::vector<TProfResults> ProfResults;
+thread_local std::vector<ProfileStage> ProfResults;
 thread_local std::uint32_t LastTick = 0;
 
 std::uint32_t TickCount() {
@@ -22,7 +22,7 @@ void ProfileStep(const std::string& name) {
     // Unsigned subtraction, so a wrap of the tick still gives the elapsed time.
     if (ProfResults.size() >= kMaxProfResults)
         ProfResults.erase(ProfResults.begin(), ProfResults.begin() + kMaxProfResults / 2);
-    ProfResults.push_back(TProfResults{TickCount() - LastTick, name});
+    ProfResults.push_back(ProfileStage{TickCount() - LastTick, name});
     LastTick = TickCount();
 }
 

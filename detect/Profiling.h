@@ -8,7 +8,7 @@
 namespace tilvane::detect {
 
 /// One timed stage of the step timer.
-struct TProfResults {
+struct ProfileStage {
     std::uint32_t interval = 0; ///< milliseconds since the previous record or reset
     std::string name;           ///< the stage that has just ended
 };
@@ -16,7 +16,7 @@ struct TProfResults {
 /// Every stage recorded since the last reset, in order. Process-wide diagnostic record; the
 /// user interface never shows it. Each thread keeps its own record, so pages detected in
 /// parallel do not share it; at most kMaxProfResults entries are kept (the oldest go first).
-extern thread_local std::vector<TProfResults> ProfResults;
+extern thread_local std::vector<ProfileStage> ProfResults;
 
 inline constexpr std::size_t kMaxProfResults = 18 * 1000;
 

@@ -11,11 +11,11 @@ inline constexpr std::uint32_t kQuantMask = 0xF8;
 
 /// `map_brightness` at (x, y) AND 0xF8; x and y are clamped to the grid, so a read outside
 /// returns the nearest edge cell. The grid must not be empty.
-std::int32_t QBri(const TVisual& visual, int x, int y);
+std::int32_t QBri(const VisualMaps& visual, int x, int y);
 /// `map_color` at (x, y) AND 0xF8, clamped like `QBri`.
-std::int32_t QHue(const TVisual& visual, int x, int y);
+std::int32_t QHue(const VisualMaps& visual, int x, int y);
 /// `map_saturation` at (x, y) AND 0xF8, clamped like `QBri`.
-std::int32_t QSat(const TVisual& visual, int x, int y);
+std::int32_t QSat(const VisualMaps& visual, int x, int y);
 
 /// |d| when |d| >= t, otherwise 0. Branch-free so that loops over cells vectorise.
 inline std::int32_t Contrast(std::int32_t d, std::int32_t t) {

@@ -9,7 +9,7 @@ namespace {
 constexpr long double kHueScale = 0.70833333333333333L;
 } // namespace
 
-THSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+HSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
     const long double r = R, g = G, b = B;
     const long double mx = std::max({r, g, b});
     const long double mn = std::min({r, g, b});
@@ -29,7 +29,7 @@ THSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
     if (h < 0)
         h = h + 360;
 
-    THSV out;
+    HSV out;
     out.hue = static_cast<double>(h * kHueScale);
     out.saturation = static_cast<double>(s255 * 100 / 255);
     out.value = static_cast<double>(mx * 100 / 255);
@@ -56,7 +56,7 @@ struct WholeTables {
                 // The largest channel at 255, the smallest at 170, n between the other two.
                 const auto hi = static_cast<std::uint8_t>(170 + std::max(n, 0));
                 const auto lo = static_cast<std::uint8_t>(170 + std::max(-n, 0));
-                THSV e{};
+                HSV e{};
                 if (kk == 0)
                     e = RGBToHSV(255, hi, lo);
                 else if (kk == 1)
@@ -81,9 +81,9 @@ const WholeTables& wholeTables() {
 
 } // namespace
 
-THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat) {
+HueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat) {
     const WholeTables& t = wholeTables();
-    THueSat out{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
+    HueSat out{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
     if (hueWhole)
         out.hue = t.hue[static_cast<std::size_t>(k / 2)][static_cast<std::size_t>(n * 85 / d + 85)];
     if (satWhole)
@@ -149,7 +149,7 @@ void GreyHueSatCells(const std::uint8_t* R, const std::uint8_t* G, const std::ui
     convertCells(R, G, B, n, bri, hue, sat, scratch);
     for (int i = 0; i < n; ++i)
         if (scratch[i]) {
-            const THueSat hs = HueSatCell(R[i], G[i], B[i]);
+            const HueSat hs = HueSatCell(R[i], G[i], B[i]);
             hue[i] = hs.hue;
             sat[i] = hs.sat;
         }

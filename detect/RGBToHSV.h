@@ -8,7 +8,7 @@
 namespace tilvane::detect {
 
 /// Hue, saturation and value of one pixel.
-struct THSV {
+struct HSV {
     double hue = 0;        ///< degrees scaled so that 360 degrees = 255; grey gives 212.5
     double saturation = 0; ///< percent, 0..100
     double value = 0;      ///< percent, 0..100 (computed, used by no map)
@@ -17,10 +17,10 @@ struct THSV {
 /// Converts a pixel to hue, saturation and value. Computed in long double and rounded to
 /// double at the end, so that 120 and 240 degrees give exactly 85 and 170. A grey pixel has
 /// no hue and is given 300 degrees (212.5 scaled).
-THSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+HSV RGBToHSV(std::uint8_t R, std::uint8_t G, std::uint8_t B);
 
 /// The map values of one pixel: Trunc of the hue and of the saturation of `RGBToHSV`.
-struct THueSat {
+struct HueSat {
     std::uint8_t hue; ///< 0..254
     std::uint8_t sat; ///< 0..100
 };
@@ -38,7 +38,7 @@ inline constexpr std::array<std::uint64_t, 511> kReciprocal = [] {
 }();
 
 /// `HueSatCell` of a colour whose hue or saturation quotient is whole.
-THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat);
+HueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, int sat);
 
 } // namespace hsv_detail
 
@@ -46,12 +46,12 @@ THueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, 
 /// not whole lies at least 1/510 from the next integer, far beyond any rounding of the
 /// floating path. A whole quotient may land a hair below in the floating path; those few
 /// colours take their values from small tables of the floating results.
-inline THueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+inline HueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
     const int mx = std::max({R, G, B});
     const int mn = std::min({R, G, B});
     const int d = mx - mn;
     if (d == 0)
-        return THueSat{212, 0}; // grey: 300 degrees, 212.5 scaled
+        return HueSat{212, 0}; // grey: 300 degrees, 212.5 scaled
 
     // Scaled hue = 85 * (n + k * d) / (2 * d) (+ 255 when the angle wrapped below 0).
     int n, k;
@@ -80,7 +80,7 @@ inline THueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
     const bool satWhole = sat * mx == satNum;
     if (hueWhole || satWhole)
         return hsv_detail::hueSatWhole(n, k, d, hueWhole, satWhole, hue, sat);
-    return THueSat{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
+    return HueSat{static_cast<std::uint8_t>(hue), static_cast<std::uint8_t>(sat)};
 }
 
 /// For n pixels given as channel planes: bri = (R + G + B) div 3 and the hue and saturation

@@ -15,7 +15,7 @@ constexpr int kCellSize = 3;
 /// sample (i, j) at grid column Trunc(j*D - i*C + R0.X*r), row Trunc(i*A - j*B + R0.Y*r).
 class SampleGrid {
   public:
-    SampleGrid(const TVisual& v, const TSplitShape& s)
+    SampleGrid(const VisualMaps& v, const SplitShape& s)
         : r_(v.ratio), lastX_(v.rwidth - 1), lastY_(v.rheight - 1) {
         const auto& R = s.rotpts;
         a_ = static_cast<double>((R[1].X - R[0].X) / s.width);
@@ -72,7 +72,7 @@ class SampleGrid {
     int lastRow_ = -1, lastColumn_ = -1;
 };
 
-bool gridMatches(const TVisual& v, const TMapArray& taken) {
+bool gridMatches(const VisualMaps& v, const MapArray& taken) {
     return v.rwidth > 0 && v.rheight > 0 && taken.width() == v.rwidth &&
            taken.height() == v.rheight;
 }
@@ -95,7 +95,7 @@ struct SeparableGrid {
 /// CoveragePercent of a separable grid. The covered samples of every row are counted
 /// column by column, so that the taken map is read in memory order; the early stop then
 /// walks the running total row by row as the general form does, so the answer is the same.
-std::int32_t separableCoverage(const TMapArray& taken, const SampleGrid& g, std::int32_t limit) {
+std::int32_t separableCoverage(const MapArray& taken, const SampleGrid& g, std::int32_t limit) {
     const SeparableGrid sg(g);
     if (sg.rows.empty())
         return 0;
@@ -120,8 +120,8 @@ std::int32_t separableCoverage(const TMapArray& taken, const SampleGrid& g, std:
 
 } // namespace
 
-std::int32_t CoveragePercent(const TVisual& visual, const TMapArray& taken,
-                             const TSplitShape& shape, std::int32_t limit) {
+std::int32_t CoveragePercent(const VisualMaps& visual, const MapArray& taken,
+                             const SplitShape& shape, std::int32_t limit) {
     if (!gridMatches(visual, taken))
         return 0;
     const SampleGrid grid(visual, shape);
@@ -141,7 +141,7 @@ std::int32_t CoveragePercent(const TVisual& visual, const TMapArray& taken,
     return static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(count) / rows * 100));
 }
 
-void MarkCovered(const TVisual& visual, TMapArray& taken, const TSplitShape& shape) {
+void MarkCovered(const VisualMaps& visual, MapArray& taken, const SplitShape& shape) {
     if (!gridMatches(visual, taken))
         return;
     const SampleGrid grid(visual, shape);
@@ -159,9 +159,9 @@ void MarkCovered(const TVisual& visual, TMapArray& taken, const TSplitShape& sha
             taken.at(grid.column(i, j), grid.row(i, j)) = 1;
 }
 
-TSplitShape ShapeFromCluster(const TCluster& c, double invratio) {
+SplitShape ShapeFromCluster(const Cluster& c, double invratio) {
     const long double inv = invratio;
-    TSplitShape s;
+    SplitShape s;
     s.centerpt.X = kCellSize * c.x * inv;
     s.centerpt.Y = kCellSize * c.y * inv;
     s.width = static_cast<long double>(kCellSize * c.wid) * inv;
@@ -171,11 +171,11 @@ TSplitShape ShapeFromCluster(const TCluster& c, double invratio) {
     return s;
 }
 
-std::vector<TSplitShape> AddClusterSplits(TDetectionState& state, const TMapArray& mask) {
-    const TClusters clusters = ClusterObjects(state.Visual, mask, state.TakenMap);
-    std::vector<TSplitShape> kept;
-    for (const TCluster& c : clusters) {
-        const TSplitShape s = ShapeFromCluster(c, state.Visual.invratio);
+std::vector<SplitShape> AddClusterSplits(DetectionState& state, const MapArray& mask) {
+    const Clusters clusters = ClusterObjects(state.Visual, mask, state.TakenMap);
+    std::vector<SplitShape> kept;
+    for (const Cluster& c : clusters) {
+        const SplitShape s = ShapeFromCluster(c, state.Visual.invratio);
         if (CoveragePercent(state.Visual, state.TakenMap, s, kCoverageEarlyStop) < kCoverageLimit) {
             MarkCovered(state.Visual, state.TakenMap, s);
             kept.push_back(s);
@@ -184,7 +184,7 @@ std::vector<TSplitShape> AddClusterSplits(TDetectionState& state, const TMapArra
     return kept;
 }
 
-void GrowSplit(TSplitShape& shape, int pageWidth, int pageHeight) {
+void GrowSplit(SplitShape& shape, int pageWidth, int pageHeight) {
     shape.width = shape.width + std::nearbyint(static_cast<long double>(pageWidth) / 35);
     shape.height = shape.height + std::nearbyint(static_cast<long double>(pageHeight) / 30);
     UpdateCorners(shape);

@@ -19,7 +19,7 @@ long double NormalizeAngle(long double degrees) {
     return degrees;
 }
 
-long double PointAngle(TFPoint centre, TFPoint p) {
+long double PointAngle(PointF centre, PointF p) {
     if (p.X == centre.X && p.Y == centre.Y)
         return 0;
     long double a = std::fabs(p.Y - centre.Y);
@@ -42,31 +42,31 @@ long double PointAngle(TFPoint centre, TFPoint p) {
     return NormalizeAngle(g);
 }
 
-TFPoint RotatePoint(TFPoint centre, TFPoint p, long double degrees) {
+PointF RotatePoint(PointF centre, PointF p, long double degrees) {
     const long double t = degrees * kDegToRad;
     const long double s = std::sin(t);
     const long double c = std::cos(t);
-    TFPoint r;
+    PointF r;
     r.X = centre.X + c * (p.X - centre.X) - s * (p.Y - centre.Y);
     r.Y = centre.Y + s * (p.X - centre.X) + c * (p.Y - centre.Y);
     return r;
 }
 
-TFPoint SplitCorner(const TSplitShape& shape, int sx, int sy) {
-    TFPoint corner;
+PointF SplitCorner(const SplitShape& shape, int sx, int sy) {
+    PointF corner;
     corner.X = shape.centerpt.X + sx * shape.width / 2;
     corner.Y = shape.centerpt.Y + sy * shape.height / 2;
     return RotatePoint(shape.centerpt, corner, shape.rotangle);
 }
 
-void UpdateCorners(TSplitShape& shape) {
+void UpdateCorners(SplitShape& shape) {
     shape.rotpts[0] = SplitCorner(shape, -1, -1);
     shape.rotpts[1] = SplitCorner(shape, +1, -1);
     shape.rotpts[2] = SplitCorner(shape, -1, +1);
     shape.rotpts[3] = SplitCorner(shape, +1, +1);
 }
 
-void UpdateFromCorners(TSplitShape& shape) {
+void UpdateFromCorners(SplitShape& shape) {
     const auto& r = shape.rotpts;
     shape.centerpt.X = (std::max(r[1].X, r[3].X) + std::min(r[0].X, r[2].X)) / 2;
     shape.centerpt.Y = (std::max(r[2].Y, r[3].Y) + std::min(r[0].Y, r[1].Y)) / 2;
@@ -76,8 +76,8 @@ void UpdateFromCorners(TSplitShape& shape) {
                              (r[2].Y - r[0].Y) * (r[2].Y - r[0].Y));
 }
 
-TFPoint ToFPoint(int x, int y) {
-    return TFPoint{static_cast<long double>(x), static_cast<long double>(y)};
+PointF ToFPoint(int x, int y) {
+    return PointF{static_cast<long double>(x), static_cast<long double>(y)};
 }
 
 } // namespace tilvane::detect

@@ -5,7 +5,7 @@
 namespace tilvane::detect {
 
 /// A point in page coordinates: page pixels, x to the right, y downwards, may be fractional.
-struct TFPoint {
+struct PointF {
     long double X = 0;
     long double Y = 0;
 };
@@ -15,9 +15,9 @@ struct TFPoint {
 /// `rotpts` holds the corners derived from the other fields: 0 = top-left, 1 = top-right,
 /// 2 = bottom-left, 3 = bottom-right of the unturned rectangle, each turned about the centre.
 /// The outline runs 0, 1, 3, 2.
-struct TSplitShape {
-    std::array<TFPoint, 4> rotpts{};
-    TFPoint centerpt{};
+struct SplitShape {
+    std::array<PointF, 4> rotpts{};
+    PointF centerpt{};
     long double height = 0;
     long double width = 0;
     long double rotangle = 0;
@@ -29,22 +29,22 @@ long double NormalizeAngle(long double degrees);
 /// Direction from `centre` to `p` in degrees in [0, 360), clockwise on the screen from the
 /// positive x axis; 0 when the points coincide. A point exactly on an axis through the centre
 /// is taken as lying 1e-7 off it, so straight right gives a hair below 360, not 0.
-long double PointAngle(TFPoint centre, TFPoint p);
+long double PointAngle(PointF centre, PointF p);
 
 /// `p` turned about `centre` by `degrees`, clockwise on the screen for positive angles.
-TFPoint RotatePoint(TFPoint centre, TFPoint p, long double degrees);
+PointF RotatePoint(PointF centre, PointF p, long double degrees);
 
 /// The corner of `shape` on the side sx, sy (each -1 or +1), turned by its angle.
-TFPoint SplitCorner(const TSplitShape& shape, int sx, int sy);
+PointF SplitCorner(const SplitShape& shape, int sx, int sy);
 
 /// Recomputes `rotpts` from centre, size and angle.
-void UpdateCorners(TSplitShape& shape);
+void UpdateCorners(SplitShape& shape);
 
 /// Recomputes centre and size from `rotpts`, keeping the angle. The size is the length of
 /// the edges 0-1 and 0-2; a degenerate shape gives a zero size.
-void UpdateFromCorners(TSplitShape& shape);
+void UpdateFromCorners(SplitShape& shape);
 
 /// An integer point as a page point.
-TFPoint ToFPoint(int x, int y);
+PointF ToFPoint(int x, int y);
 
 } // namespace tilvane::detect

@@ -2,9 +2,9 @@
 
 namespace tilvane::detect {
 
-std::size_t TVisual::byteCount() const {
-    std::size_t bytes = sizeof(TVisual) + filename.capacity() * sizeof(char16_t);
-    for (const TMapArray* m :
+std::size_t VisualMaps::byteCount() const {
+    std::size_t bytes = sizeof(VisualMaps) + filename.capacity() * sizeof(char16_t);
+    for (const MapArray* m :
          {&map_brightness, &map_color, &map_saturation, &map_entropy, &map_entropy_ext,
           &map_entropy_denoise, &mask_background, &mask_background2, &mask_background3,
           &mask_background4, &mask_background5, &mask_saturation, &mask_color, &mask_super,
@@ -17,7 +17,7 @@ std::size_t TVisual::byteCount() const {
     return bytes;
 }
 
-void TVisual::resetKeepingStorage() {
+void VisualMaps::resetKeepingStorage() {
     filename.clear();
     width = height = rwidth = rheight = dwidth = dheight = 0;
     ratio = invratio = 0;

@@ -15,7 +15,7 @@ namespace tilvane::detect {
 /// background histograms and the 0/1 masks derived from them (1 = object, 0 = background),
 /// and the density grid of the last clustering. A value-initialised record is the empty state
 /// that `BuildMaps` expects.
-struct TVisual {
+struct VisualMaps {
     std::u16string filename;       ///< reserved; detection leaves it empty
     std::int32_t width = 0;        ///< page width in pixels
     std::int32_t height = 0;       ///< page height in pixels
@@ -25,12 +25,12 @@ struct TVisual {
     std::int32_t dheight = 0;      ///< density grid rows (clustering)
     double ratio = 0;              ///< grid cells per page pixel
     double invratio = 0;           ///< page pixels per grid cell
-    TMapArray map_brightness;      ///< grey level 0..255
-    TMapArray map_color;           ///< hue 0..254 (360 degrees = 255)
-    TMapArray map_saturation;      ///< saturation in percent 0..100
-    TMapArray map_entropy;         ///< local detail 0..1984
-    TMapArray map_entropy_ext;     ///< fine brightness detail
-    TMapArray map_entropy_denoise; ///< map_entropy without isolated detail
+    MapArray map_brightness;      ///< grey level 0..255
+    MapArray map_color;           ///< hue 0..254 (360 degrees = 255)
+    MapArray map_saturation;      ///< saturation in percent 0..100
+    MapArray map_entropy;         ///< local detail 0..1984
+    MapArray map_entropy_ext;     ///< fine brightness detail
+    MapArray map_entropy_denoise; ///< map_entropy without isolated detail
     std::int32_t selectedmap = 0;  ///< method number given to new splits; detection leaves 0
     std::array<std::uint32_t, 361> background_hue{};
     std::vector<std::uint32_t> chosen_hue;
@@ -45,16 +45,16 @@ struct TVisual {
     std::vector<std::uint32_t> chosen_bri2;
     std::array<std::uint32_t, 256> background_bri3{};
     std::vector<std::uint32_t> chosen_bri3;
-    TMapArray mask_background;  ///< brightness mask from chosen_bri3 with a detail exception
-    TMapArray mask_background2; ///< hue mask from chosen_hue
-    TMapArray mask_background3; ///< brightness mask from chosen_bri
-    TMapArray mask_background4; ///< allocated, never filled
-    TMapArray mask_background5; ///< brightness mask from chosen_bri2; second clustering input
-    TMapArray mask_saturation;  ///< saturation mask from chosen_sat
-    TMapArray mask_color;       ///< hue mask with brightness fallback; first clustering input
-    TMapArray mask_super;       ///< combined mask
-    TMapArray map_density_o;    ///< density after gap widening (clustering)
-    TMapArray map_density;      ///< density consumed by the patch search (clustering)
+    MapArray mask_background;  ///< brightness mask from chosen_bri3 with a detail exception
+    MapArray mask_background2; ///< hue mask from chosen_hue
+    MapArray mask_background3; ///< brightness mask from chosen_bri
+    MapArray mask_background4; ///< allocated, never filled
+    MapArray mask_background5; ///< brightness mask from chosen_bri2; second clustering input
+    MapArray mask_saturation;  ///< saturation mask from chosen_sat
+    MapArray mask_color;       ///< hue mask with brightness fallback; first clustering input
+    MapArray mask_super;       ///< combined mask
+    MapArray map_density_o;    ///< density after gap widening (clustering)
+    MapArray map_density;      ///< density consumed by the patch search (clustering)
 
     /// Bytes held by the maps, masks and lists of this record.
     std::size_t byteCount() const;

@@ -142,19 +142,19 @@ inline std::optional<Size> TiffSize(const HeaderBytes& b) {
     return Size{*width, *height};
 }
 
-inline std::optional<Size> HeaderSize(core::TPageLoader loader, const std::uint8_t* data,
+inline std::optional<Size> HeaderSize(core::PageLoader loader, const std::uint8_t* data,
                                       std::size_t size) {
     const HeaderBytes b(data, size);
     switch (loader) {
-    case core::TPageLoader::LoadJPG:
+    case core::PageLoader::LoadJPG:
         return JpegSize(b);
-    case core::TPageLoader::LoadPNG:
+    case core::PageLoader::LoadPNG:
         return PngSize(b);
-    case core::TPageLoader::LoadTIF:
+    case core::PageLoader::LoadTIF:
         return TiffSize(b);
-    case core::TPageLoader::LoadGIF:
+    case core::PageLoader::LoadGIF:
         return GifSize(b);
-    case core::TPageLoader::LoadBMPFile:
+    case core::PageLoader::LoadBMPFile:
         return BmpSize(b);
     }
     return std::nullopt;

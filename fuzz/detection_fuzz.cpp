@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tilvane::fuzz::InputReader in(data, size);
     const int w = in.range(1, 240);
     const int h = in.range(1, 240);
-    const TRGB32 background{in.byte(), in.byte(), in.byte()};
+    const RGB32 background{in.byte(), in.byte(), in.byte()};
     Bitmap24 page(w, h, background);
     const int rectangles = in.byte() % 8;
     for (int r = 0; r < rectangles; ++r) {
         const int x0 = in.range(0, w - 1), y0 = in.range(0, h - 1);
         const int x1 = std::min(w, x0 + in.range(1, w)), y1 = std::min(h, y0 + in.range(1, h));
-        const TRGB32 colour{in.byte(), in.byte(), in.byte()};
+        const RGB32 colour{in.byte(), in.byte(), in.byte()};
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 page.setPixel(x, y, colour);
@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < in.restSize() && i < page.byteCount(); ++i)
         bits[i] ^= in.rest()[i];
 
-    TDetectionState state;
+    DetectionState state;
     std::optional<std::string> failure;
-    const std::vector<TSplitShape> shapes = DetectSplitShapes(page, state, {}, &failure);
+    const std::vector<SplitShape> shapes = DetectSplitShapes(page, state, {}, &failure);
     const long double reach = static_cast<long double>(w) + h;
-    for (const TSplitShape& s : shapes) {
+    for (const SplitShape& s : shapes) {
         FUZZ_CHECK(std::isfinite(s.centerpt.X) && std::isfinite(s.centerpt.Y) &&
                        std::isfinite(s.width) && std::isfinite(s.height) &&
                        std::isfinite(s.rotangle),
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.centerpt.X >= -reach && s.centerpt.X <= w + reach && s.centerpt.Y >= -reach &&
                        s.centerpt.Y <= h + reach,
                    "a shape lies within reach of the page");
-        for (const TFPoint& p : s.rotpts)
+        for (const PointF& p : s.rotpts)
             FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y), "a corner is finite");
     }
     return 0;

@@ -28,7 +28,7 @@ class QuietHost : public tilvane::core::EngineHost {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tilvane;
-    using output::TASAntiAlias;
+    using output::AntiAlias;
     fuzz::InputReader in(data, size);
     static core::Workspace ws = [] {
         core::Workspace w;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ws.doc.PageBitmap.setPixel(x, y, {in.byte(), in.byte(), in.byte()});
     ws.doc.PageWidth = pw;
     ws.doc.PageHeight = ph;
-    ws.doc.Splits.assign(1, core::TFrame{});
+    ws.doc.Splits.assign(1, core::StampFrame{});
     ws.doc.Splits[0].filename = QStringLiteral("stamp.jpg");
     ws.doc.FreeStampBitmaps();
 
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = in.range(-2, 200);
     const int height = in.range(-2, 200);
     const std::uint8_t flags = in.byte();
-    const auto rotate = static_cast<core::TRotations>(flags & 3);
-    const auto sampling = static_cast<TASAntiAlias>((flags >> 2) % 3);
+    const auto rotate = static_cast<core::Rotations>(flags & 3);
+    const auto sampling = static_cast<AntiAlias>((flags >> 2) % 3);
     const bool thumb = (flags & 0x20) != 0;
 
     const bool made = output::ExtractStamp(ws, host, c, 0, width, height, flags & 0x40,
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(made, "a stamp of positive size is made");
-    if (rotate == core::TRotations::rotLeft || rotate == core::TRotations::rotRight)
+    if (rotate == core::Rotations::rotLeft || rotate == core::Rotations::rotRight)
         std::swap(w, h);
-    const core::TASBitmap& stamp = *ws.doc.StampBitmaps.at(0);
+    const core::StampBitmap& stamp = *ws.doc.StampBitmaps.at(0);
     FUZZ_CHECK(stamp.width() == w && stamp.height() == h, "the stamp has the size of its geometry");
     FUZZ_CHECK(stamp.OutWidth == width && stamp.OutHeight == height, "the stamp keeps its size");
     const output::PreviewDims p = output::PreviewSize(w, h);

@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tilvane;
     if (size < 1)
         return 0;
-    const auto loader = static_cast<core::TPageLoader>(data[0] % 5);
+    const auto loader = static_cast<core::PageLoader>(data[0] % 5);
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1),
                                                      static_cast<qsizetype>(size - 1));
     core::MemorySource in(bytes);
     int asked = 0;
     int admittedWidth = 0, admittedHeight = 0;
-    const core::TDecodedPage page = core::DecodePageSource(in, loader, [&](int w, int h) {
+    const core::DecodedPage page = core::DecodePageSource(in, loader, [&](int w, int h) {
         ++asked;
         admittedWidth = w;
         admittedHeight = h;
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a page is admitted only within the limits");
         return std::int64_t{w} * h <= kMaxFuzzPixels;
     });
-    if (page.status != core::TDecodeStatus::Ok) {
-        FUZZ_CHECK(page.status == core::TDecodeStatus::CannotDecode, "bytes never fail to open");
+    if (page.status != core::DecodeStatus::Ok) {
+        FUZZ_CHECK(page.status == core::DecodeStatus::CannotDecode, "bytes never fail to open");
         FUZZ_CHECK(page.bitmap.isEmpty(), "a failed decode leaves no pixels");
         FUZZ_CHECK(!page.reason.isEmpty(), "a failed decode says why");
         return 0;

@@ -8,7 +8,7 @@
 namespace tilvane::output {
 
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 namespace {
 

@@ -10,17 +10,17 @@
 
 namespace tilvane::output {
 
-bool EncodeImage(const detect::Bitmap24& bitmap, core::TFileFormat format, int jpgQuality, int dpi,
+bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality, int dpi,
                  QByteArray* out, QString* reason) {
     try {
         switch (format) {
-        case core::TFileFormat::sffTIFF:
+        case core::StampFileFormat::sffTIFF:
             return EncodeTiff(bitmap, dpi, out, reason);
-        case core::TFileFormat::sffPNG:
+        case core::StampFileFormat::sffPNG:
             return EncodePng(bitmap, dpi, out, reason);
-        case core::TFileFormat::sffGIF:
+        case core::StampFileFormat::sffGIF:
             return EncodeGif(bitmap, out, reason);
-        case core::TFileFormat::sffJPEG:
+        case core::StampFileFormat::sffJPEG:
             break;
         }
         return EncodeJpeg(bitmap, jpgQuality, dpi, out, reason);

@@ -7,13 +7,13 @@
 
 namespace tilvane::output {
 
-void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host) {
+void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host) {
     core::PageDocument& doc = ws.doc;
     const bool enhanced = ws.settings.EnhancedDetection;
     const auto progress = [&host](int percent) {
         host.progressSet(percent, QStringLiteral("Finding splits"));
     };
-    std::vector<detect::TSplitShape> shapes;
+    std::vector<detect::SplitShape> shapes;
     if (enhanced) {
         shapes = detect::enhanced::DetectEnhancedSplitShapes(doc.PageBitmap, progress);
     } else {
@@ -24,18 +24,18 @@ void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::Engin
     }
 
     doc.Splits.clear();
-    for (const detect::TSplitShape& shape : shapes) {
+    for (const detect::SplitShape& shape : shapes) {
         doc.Splits.emplace_back();
         const int index = static_cast<int>(doc.Splits.size()) - 1;
         InitSplit(ws, index);
-        core::TFrame& frame = doc.Splits[index];
-        static_cast<detect::TSplitShape&>(frame) = shape;
+        core::StampFrame& frame = doc.Splits[index];
+        static_cast<detect::SplitShape&>(frame) = shape;
         frame.method = core::kMethodDetected;
     }
     OrderAndNameSplits(ws);
     // The enhanced rectangles already hug the paper; growing them would take in background.
     if (!enhanced)
-        for (core::TFrame& frame : doc.Splits)
+        for (core::StampFrame& frame : doc.Splits)
             detect::GrowSplit(frame, doc.PageWidth, doc.PageHeight);
 }
 

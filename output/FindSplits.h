@@ -16,6 +16,6 @@ namespace tilvane::output {
 /// detector, which are not grown; `state` is left as it was. Either reports progress at 48
 /// and 75 percent. Expects the stamps of the old splits to be freed and PageWidth/PageHeight
 /// to be set.
-void FindSplits(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host);
+void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host);
 
 } // namespace tilvane::output

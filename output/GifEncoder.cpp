@@ -78,7 +78,7 @@ bool EncodeGif(const detect::Bitmap24& bitmap, QByteArray* out, QString* reason)
     std::vector<GifByteType> red(pixels), green(pixels), blue(pixels), indices(pixels);
     std::size_t i = 0;
     for (int y = 0; y < bitmap.height(); ++y) {
-        const detect::TRGB32* row = bitmap.row(y);
+        const detect::RGB32* row = bitmap.row(y);
         for (unsigned x = 0; x < width; ++x, ++i) {
             red[i] = row[x].R;
             green[i] = row[x].G;

@@ -7,8 +7,8 @@
 
 namespace tilvane::output {
 
-void ProcessPage(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host,
-                 TPreviews previews) {
+void ProcessPage(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host,
+                 Previews previews) {
     core::PageDocument& doc = ws.doc;
     doc.LayoutChanged = false;
     doc.CounterAdvanced = false;
@@ -24,7 +24,7 @@ void ProcessPage(core::Workspace& ws, detect::TDetectionState& state, core::Engi
     if (ws.settings.AutoSplit)
         FindSplits(ws, state, host);
     doc.selected = doc.Splits.empty() ? -1 : 0;
-    if (previews == TPreviews::Extract)
+    if (previews == Previews::Extract)
         DrawSplits(ws, host, false, -1);
 }
 

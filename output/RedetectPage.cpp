@@ -5,7 +5,7 @@
 
 namespace tilvane::output {
 
-bool RedetectPage(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host) {
+bool RedetectPage(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host) {
     core::PageDocument& doc = ws.doc;
     if (doc.PageWidth <= 0 || doc.PageBitmap.isEmpty())
         return false;

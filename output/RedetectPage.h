@@ -13,6 +13,6 @@ namespace tilvane::output {
 /// selects the first split and extracts every stamp at preview size. Opens the progress
 /// display when it is not open; the caller closes it. Returns false and changes nothing when
 /// no page has been processed (PageWidth is 0 or the page bitmap is empty).
-bool RedetectPage(core::Workspace& ws, detect::TDetectionState& state, core::EngineHost& host);
+bool RedetectPage(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host);
 
 } // namespace tilvane::output

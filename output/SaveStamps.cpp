@@ -21,7 +21,7 @@ namespace tilvane::output {
 
 namespace {
 
-using core::TFileNameResult;
+using core::FileNameResult;
 
 /// Once a stamp is encoded its full-size bitmap is of no further use; a page of 30 stamps at
 /// 600 DPI would otherwise keep some hundred megabytes after "Save all". What stays is the
@@ -31,12 +31,12 @@ void KeepPreviewSizedStamp(core::PageDocument& doc, int index) {
     if (i >= doc.StampBitmaps.size() || i >= doc.PreviewImages.size() || !doc.StampBitmaps[i] ||
         !doc.PreviewImages[i])
         return;
-    const core::TASBitmap& full = *doc.StampBitmaps[i];
+    const core::StampBitmap& full = *doc.StampBitmaps[i];
     const detect::Bitmap24& preview = *doc.PreviewImages[i];
     if (full.byteCount() <= preview.byteCount())
         return; // a small stamp is its own preview or smaller
     try {
-        auto small = std::make_unique<core::TASBitmap>(preview.width(), preview.height());
+        auto small = std::make_unique<core::StampBitmap>(preview.width(), preview.height());
         std::memcpy(small->bits(), preview.bits(), preview.byteCount());
         small->OutWidth = full.OutWidth;
         small->OutHeight = full.OutHeight;
@@ -59,7 +59,7 @@ void MakeDefaultOutputFolder(core::Workspace& ws, core::EngineHost& host) {
 } // namespace
 
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path, TReplace replace) {
+               const QString& path, Replace replace) {
     core::PageDocument& doc = ws.doc;
     if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
         return false;
@@ -67,13 +67,13 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     // when the file lands; one that was taken, or saved by us before, may be replaced. The
     // name check is taken before the extraction below checks it again.
     if (path.isEmpty())
-        replace = doc.Splits[index].nameinfo == TFileNameResult::fnAvailable ? TReplace::Never
-                                                                             : TReplace::Allowed;
+        replace = doc.Splits[index].nameinfo == FileNameResult::fnAvailable ? Replace::Never
+                                                                             : Replace::Allowed;
     QString reason;
     // A failed extraction leaves the preview-sized stamp in place: it must never be written
     // as if it were the stamp.
-    const bool extracted = Split(ws, host, index, TASAntiAlias::aaResample, false, &reason);
-    core::TFrame& frame = doc.Splits[index];
+    const bool extracted = Split(ws, host, index, AntiAlias::aaResample, false, &reason);
+    core::StampFrame& frame = doc.Splits[index];
 
     const QString target =
         path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
@@ -82,69 +82,69 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     bool ok = extracted;
     if (ok)
         ok = EncodeImage(*doc.StampBitmaps[index],
-                         static_cast<core::TFileFormat>(ws.settings.FileFormat),
+                         static_cast<core::StampFileFormat>(ws.settings.FileFormat),
                          ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason);
     if (extracted)
         KeepPreviewSizedStamp(doc, index);
     if (ok)
         ok = WriteFileAtomically(target, bytes, &reason, replace);
     if (!ok) {
-        frame.nameinfo = TFileNameResult::fnInvalid;
+        frame.nameinfo = FileNameResult::fnInvalid;
         const QString text = QStringLiteral("Could not save the stamp ") + target +
                              QStringLiteral(" (") + reason + QStringLiteral(")!");
         host.error(text);
         host.log(text);
         return false;
     }
-    frame.nameinfo = TFileNameResult::fnSaved;
+    frame.nameinfo = FileNameResult::fnSaved;
     frame.changed = false;
     --remaining;
     AdvanceCounter(ws);
     return true;
 }
 
-TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
+SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
                        const SelectSplitFn& selectInvalid) {
     core::PageDocument& doc = ws.doc;
     core::SaveBaseNameSettings(ws.baseNames, ws.dataFolder);
     if (doc.Splits.empty())
-        return TSaveAllResult::NothingToSave;
+        return SaveAllResult::NothingToSave;
 
     if (const auto pair = FindDuplicateName(doc)) {
         const QString question = QStringLiteral("The file name \"") +
                                  doc.Splits[pair->first].filename +
                                  QStringLiteral("\" is given to more than one stamp. Save anyway?");
         if (!host.confirm(question))
-            return TSaveAllResult::Declined;
+            return SaveAllResult::Declined;
     }
 
     int taken = 0;
     int invalid = 0;
-    for (const core::TFrame& f : doc.Splits) {
-        taken += f.nameinfo == TFileNameResult::fnTaken;
-        invalid += f.nameinfo == TFileNameResult::fnInvalid;
+    for (const core::StampFrame& f : doc.Splits) {
+        taken += f.nameinfo == FileNameResult::fnTaken;
+        invalid += f.nameinfo == FileNameResult::fnInvalid;
     }
     if (invalid > 0) {
         host.warn(QString::number(invalid) +
                   QStringLiteral(" stamp(s) have an invalid file name. Please correct the "
                                  "marked names before saving."));
         for (int i = 0; i < static_cast<int>(doc.Splits.size()); ++i) {
-            if (doc.Splits[i].nameinfo != TFileNameResult::fnInvalid)
+            if (doc.Splits[i].nameinfo != FileNameResult::fnInvalid)
                 continue;
             doc.selected = i;
             if (selectInvalid)
                 selectInvalid(i);
         }
-        return TSaveAllResult::InvalidNames;
+        return SaveAllResult::InvalidNames;
     }
     if (taken >= 2 &&
         !host.confirm(QString::number(taken) +
                       QStringLiteral(" files already exist in the target folder.\nDo you want to "
                                      "overwrite them?")))
-        return TSaveAllResult::Declined;
+        return SaveAllResult::Declined;
     if (taken == 1 && !host.confirm(QStringLiteral("1 file already exists in the target folder.\n"
                                                    "Do you want to overwrite it?")))
-        return TSaveAllResult::Declined;
+        return SaveAllResult::Declined;
 
     MakeDefaultOutputFolder(ws, host);
     // Every split is a stamp to write, whether or not a stamp image was made for it before.
@@ -152,7 +152,7 @@ TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
     int remaining = count;
     host.progressInit();
     for (int i = 0; i < count; ++i) {
-        if (doc.Splits[i].nameinfo == TFileNameResult::fnSavedSeparately) {
+        if (doc.Splits[i].nameinfo == FileNameResult::fnSavedSeparately) {
             --remaining;
             continue;
         }
@@ -167,7 +167,7 @@ TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
         AdvanceCounter(ws);
     }
     host.progressDone();
-    return complete ? TSaveAllResult::Saved : TSaveAllResult::SomeFailed;
+    return complete ? SaveAllResult::Saved : SaveAllResult::SomeFailed;
 }
 
 bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QString& chosenPath) {
@@ -186,11 +186,11 @@ bool SaveSinglePhotoAs(core::Workspace& ws, core::EngineHost& host, const QStrin
         return false;
     int counter = 1;
     const int index = doc.selected;
-    SaveStamp(ws, host, index, counter, path, exists ? TReplace::Allowed : TReplace::Never);
+    SaveStamp(ws, host, index, counter, path, exists ? Replace::Allowed : Replace::Never);
     if (counter != 0)
         return false;
-    core::TFrame& frame = doc.Splits[index];
-    frame.nameinfo = TFileNameResult::fnSavedSeparately;
+    core::StampFrame& frame = doc.Splits[index];
+    frame.nameinfo = FileNameResult::fnSavedSeparately;
     frame.filename = QFileInfo(path).fileName();
     frame.changed = false;
     return true;
@@ -211,9 +211,9 @@ bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString
     QByteArray bytes;
     QString reason;
     const bool ok =
-        EncodeImage(doc.PageBitmap, core::TFileFormat::sffJPEG, ws.settings.JPGQuality, doc.PageDPI,
+        EncodeImage(doc.PageBitmap, core::StampFileFormat::sffJPEG, ws.settings.JPGQuality, doc.PageDPI,
                     &bytes, &reason) &&
-        WriteFileAtomically(path, bytes, &reason, exists ? TReplace::Allowed : TReplace::Never);
+        WriteFileAtomically(path, bytes, &reason, exists ? Replace::Allowed : Replace::Never);
     if (!ok) {
         host.error(QStringLiteral("Could not save the scanned image to ") + path +
                    QStringLiteral(": ") + reason);

@@ -24,10 +24,10 @@ namespace tilvane::output {
 /// or link that appeared since makes the write fail); a taken or saved one is. For `path`,
 /// `replace` says which.
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path = QString(), TReplace replace = TReplace::Allowed);
+               const QString& path = QString(), Replace replace = Replace::Allowed);
 
 /// How a "Save all" run ended.
-enum class TSaveAllResult {
+enum class SaveAllResult {
     Saved,         ///< every stamp written or skipped as saved separately
     SomeFailed,    ///< at least one stamp could not be written (each was reported)
     Declined,      ///< the user answered No to the duplicate or the overwrite question
@@ -43,7 +43,7 @@ using SelectSplitFn = std::function<void(int index)>;
 /// cannot be written. The pictures folder, when it is the output folder and missing, is
 /// created first. On full success logs the completion, writes the settings and advances
 /// the base-name counter.
-TSaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
+SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
                        const SelectSplitFn& selectInvalid = {});
 
 /// "Save single photo as...": `chosenPath` is what the save dialog returned; the format's

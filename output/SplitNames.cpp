@@ -11,7 +11,7 @@
 
 namespace tilvane::output {
 
-using core::TFileNameResult;
+using core::FileNameResult;
 
 namespace {
 bool ValidIndex(const core::PageDocument& doc, int i) {
@@ -19,15 +19,15 @@ bool ValidIndex(const core::PageDocument& doc, int i) {
 }
 } // namespace
 
-TFileNameResult CheckFileName(core::Workspace& ws, int i) {
+FileNameResult CheckFileName(core::Workspace& ws, int i) {
     if (!ValidIndex(ws.doc, i))
-        return TFileNameResult::fnInvalid;
-    core::TFrame& split = ws.doc.Splits[i];
-    TFileNameResult result = TFileNameResult::fnInvalid;
+        return FileNameResult::fnInvalid;
+    core::StampFrame& split = ws.doc.Splits[i];
+    FileNameResult result = FileNameResult::fnInvalid;
     if (IsValidFileName(split.filename)) {
         result = core::EntryExists(ws.settings.OutputFolder + split.filename)
-                     ? TFileNameResult::fnTaken
-                     : TFileNameResult::fnAvailable;
+                     ? FileNameResult::fnTaken
+                     : FileNameResult::fnAvailable;
     }
     split.nameinfo = result;
     return result;
@@ -62,9 +62,9 @@ void RenameSplitUnique(core::Workspace& ws, int i) {
 void InitSplit(core::Workspace& ws, int index) {
     if (!ValidIndex(ws.doc, index))
         return;
-    core::TFrame& split = ws.doc.Splits[index];
+    core::StampFrame& split = ws.doc.Splits[index];
     split.order = 0;
-    split.rotate = core::TRotations::rotNone;
+    split.rotate = core::Rotations::rotNone;
     split.fliphorz = false;
     split.flipvert = false;
     NameNewSplit(ws, index);
@@ -78,7 +78,7 @@ CommittedName CommitSplitName(core::Workspace& ws, int i, const QString& typed) 
     result.text = typed.trimmed();
     if (!ValidIndex(ws.doc, i))
         return result;
-    core::TFrame& split = ws.doc.Splits[i];
+    core::StampFrame& split = ws.doc.Splits[i];
     result.differs = result.text != split.filename;
     const QString tail = result.text.right(4).toUpper();
     if (!AcceptedEndings(ws.settings.FileFormat).contains(tail)) {

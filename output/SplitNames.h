@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PageDocument.h"
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 #include "core/Workspace.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ namespace tilvane::output {
 /// `fnInvalid` for an index outside the list or a name failing IsValidFileName, `fnTaken`
 /// when OutputFolder + filename exists on disk (a symbolic link counts, even one that leads
 /// nowhere), else `fnAvailable`.
-core::TFileNameResult CheckFileName(core::Workspace& ws, int i);
+core::FileNameResult CheckFileName(core::Workspace& ws, int i);
 
 /// Gives split `i` the first automatic name not used by another split, trying position
 /// n (the list size) first and jumping ahead by the number of clashes; then sets

@@ -22,8 +22,8 @@ namespace tilvane::output {
 
 using detect::RoundToInt;
 
-using core::TASBitmap;
-using core::TRotations;
+using core::StampBitmap;
+using core::Rotations;
 using detect::Bitmap24;
 
 namespace {
@@ -314,8 +314,8 @@ inline void BlendPixelSse(double FX, double FY, const std::uint8_t* p00,
 }
 #endif
 
-template <TASAntiAlias Mode>
-void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, bool flipV) {
+template <AntiAlias Mode>
+void FillRows(StampBitmap& out, const Source& src, const Walk& walk, bool flipH, bool flipV) {
     const int w = out.width();
     const int h = out.height();
     // A window one pixel wide or high falls back to its single column or row.
@@ -334,7 +334,7 @@ void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, b
         for (int q = 0; q < w; ++q, d += step) {
             const long double fx = (walk.tx[q] + rx) + walk.x0;
             const long double fy = (walk.ty[q] + ry) + walk.y0;
-            if constexpr (Mode == TASAntiAlias::aaNone) {
+            if constexpr (Mode == AntiAlias::aaNone) {
                 const i64 c = Clamp(RoundL(fx), src.lox, src.hix);
                 const i64 r = Clamp(RoundL(fy), src.loy, src.hiy);
                 const std::uint8_t* p = base + (r - src.loy) * src.stride + (c - src.lox) * 3;
@@ -351,7 +351,7 @@ void FillRows(TASBitmap& out, const Source& src, const Walk& walk, bool flipH, b
                 const std::uint8_t* p01 = p00 + dc;
                 const std::uint8_t* p10 = p00 + dr;
                 const std::uint8_t* p11 = p10 + dc;
-                if constexpr (Mode == TASAntiAlias::aaBilinear) {
+                if constexpr (Mode == AntiAlias::aaBilinear) {
                     for (int k = 0; k < 3; ++k) {
                         // Round(0.25 * sum) with ties to even, in integers.
                         const int sum = p00[k] + p01[k] + p10[k] + p11[k];
@@ -389,10 +389,10 @@ inline std::uint8_t QuarterRound(unsigned sum) {
 /// One output pixel of the unit-step paths from the source pixel at `p` (the top-left of the
 /// 2x2 block for the interpolating modes; dc and dr the offsets of its right and lower
 /// neighbours, 0 in a window one pixel wide or high).
-template <TASAntiAlias Mode>
+template <AntiAlias Mode>
 inline void UnitPixel(std::uint8_t* d, const std::uint8_t* p, std::ptrdiff_t dc,
                       std::ptrdiff_t dr) {
-    if constexpr (Mode == TASAntiAlias::aaNone) {
+    if constexpr (Mode == AntiAlias::aaNone) {
         d[0] = p[0];
         d[1] = p[1];
         d[2] = p[2];
@@ -428,10 +428,10 @@ void MirrorRow(std::uint8_t* row, int w) {
 /// are all 1/2 * 1/2 and the weighted sum of four bytes by 0.25 is exact in any binary
 /// precision; the clamping of the indices is that of the general walk. The result is the
 /// same byte for byte as FillRows, only without per-pixel floating point.
-template <TASAntiAlias Mode>
-void FillUnitSteps(TASBitmap& out, const Source& src, i64 x0, i64 y0, bool exchange,
+template <AntiAlias Mode>
+void FillUnitSteps(StampBitmap& out, const Source& src, i64 x0, i64 y0, bool exchange,
                    bool flipH, bool flipV, std::vector<std::ptrdiff_t>& rowOffsets) {
-    constexpr bool kMean = Mode != TASAntiAlias::aaNone;
+    constexpr bool kMean = Mode != AntiAlias::aaNone;
     const int w = out.width();
     const int h = out.height();
     const i64 hiC = kMean && src.hix > src.lox ? src.hix - 1 : src.hix;
@@ -526,9 +526,9 @@ void FillUnitSteps(TASBitmap& out, const Source& src, i64 x0, i64 y0, bool excha
 }
 
 /// The general walk: column terms once per extraction, row terms once per row.
-void FillWalk(TASBitmap& out, const Source& src, Scratch& scratch, double A, double B,
+void FillWalk(StampBitmap& out, const Source& src, Scratch& scratch, double A, double B,
               double C, double D, i64 x0, i64 y0, bool exchange, bool flipH, bool flipV,
-              TASAntiAlias mode) {
+              AntiAlias mode) {
     const int w = out.width();
     Walk walk;
     const double ax = exchange ? -C : A;
@@ -545,14 +545,14 @@ void FillWalk(TASBitmap& out, const Source& src, Scratch& scratch, double A, dou
     walk.ty = scratch.ty.data();
 
     switch (mode) {
-    case TASAntiAlias::aaBilinear:
-        FillRows<TASAntiAlias::aaBilinear>(out, src, walk, flipH, flipV);
+    case AntiAlias::aaBilinear:
+        FillRows<AntiAlias::aaBilinear>(out, src, walk, flipH, flipV);
         break;
-    case TASAntiAlias::aaResample:
-        FillRows<TASAntiAlias::aaResample>(out, src, walk, flipH, flipV);
+    case AntiAlias::aaResample:
+        FillRows<AntiAlias::aaResample>(out, src, walk, flipH, flipV);
         break;
     default:
-        FillRows<TASAntiAlias::aaNone>(out, src, walk, flipH, flipV);
+        FillRows<AntiAlias::aaNone>(out, src, walk, flipH, flipV);
         break;
     }
 }
@@ -577,7 +577,7 @@ PreviewDims PreviewSize(int width, int height) {
 
 bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners,
                   int ANr, int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert,
-                  TRotations ARotate, TASAntiAlias AAntiAlias, bool AThumbOnly,
+                  Rotations ARotate, AntiAlias AAntiAlias, bool AThumbOnly,
                   QString* reason) {
     const auto started = std::chrono::steady_clock::now();
     core::PageDocument& doc = ws.doc;
@@ -594,19 +594,19 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     bool flipV = AFlipVert;
     bool exchange = false;
     switch (ARotate) {
-    case TRotations::rot180:
+    case Rotations::rot180:
         flipH = !flipH;
         flipV = !flipV;
         break;
-    case TRotations::rotRight:
+    case Rotations::rotRight:
         exchange = true;
         flipV = !flipV;
         break;
-    case TRotations::rotLeft:
+    case Rotations::rotLeft:
         exchange = true;
         flipH = !flipH;
         break;
-    case TRotations::rotNone:
+    case Rotations::rotNone:
         break;
     }
 
@@ -659,13 +659,13 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     // is written over instead of being freed and allocated again, which spares the page
     // faults of fresh memory on every edit of an unchanged size.
     const auto slot = static_cast<std::size_t>(ANr);
-    std::unique_ptr<TASBitmap> stamp;
+    std::unique_ptr<StampBitmap> stamp;
     if (slot < doc.StampBitmaps.size() && doc.StampBitmaps[slot] &&
         doc.StampBitmaps[slot]->width() == w && doc.StampBitmaps[slot]->height() == h)
         stamp = std::move(doc.StampBitmaps[slot]);
     try {
         if (!stamp)
-            stamp = std::make_unique<TASBitmap>(w, h);
+            stamp = std::make_unique<StampBitmap>(w, h);
         Fit(scratch.tx, static_cast<std::size_t>(w));
         Fit(scratch.ty, static_cast<std::size_t>(w));
         Fit(scratch.rowOffsets, static_cast<std::size_t>(w));
@@ -681,16 +681,16 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     // A split straight from detection walks the box in whole pixels.
     if (A == 1.0 && B == 0.0 && C == 0.0 && D == 1.0) {
         switch (AAntiAlias) {
-        case TASAntiAlias::aaBilinear:
-            FillUnitSteps<TASAntiAlias::aaBilinear>(*stamp, src, x0, y0, exchange, flipH, flipV,
+        case AntiAlias::aaBilinear:
+            FillUnitSteps<AntiAlias::aaBilinear>(*stamp, src, x0, y0, exchange, flipH, flipV,
                                                     scratch.rowOffsets);
             break;
-        case TASAntiAlias::aaResample:
-            FillUnitSteps<TASAntiAlias::aaResample>(*stamp, src, x0, y0, exchange, flipH, flipV,
+        case AntiAlias::aaResample:
+            FillUnitSteps<AntiAlias::aaResample>(*stamp, src, x0, y0, exchange, flipH, flipV,
                                                     scratch.rowOffsets);
             break;
         default:
-            FillUnitSteps<TASAntiAlias::aaNone>(*stamp, src, x0, y0, exchange, flipH, flipV,
+            FillUnitSteps<AntiAlias::aaNone>(*stamp, src, x0, y0, exchange, flipH, flipV,
                                                 scratch.rowOffsets);
             break;
         }
@@ -727,14 +727,14 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     return true;
 }
 
-bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias antiAlias,
+bool Split(core::Workspace& ws, core::EngineHost& host, int nr, AntiAlias antiAlias,
            bool thumbOnly, QString* reason) {
     if (nr < 0 || nr >= static_cast<int>(ws.doc.Splits.size())) {
         if (reason)
             *reason = QStringLiteral("there is no such stamp");
         return false;
     }
-    const core::TFrame& f = ws.doc.Splits[static_cast<std::size_t>(nr)];
+    const core::StampFrame& f = ws.doc.Splits[static_cast<std::size_t>(nr)];
     StampCorners c;
     c.X0 = RoundToInt(f.rotpts[0].X);
     c.Y0 = RoundToInt(f.rotpts[0].Y);
@@ -759,12 +759,12 @@ bool DrawSplits(core::Workspace& ws, core::EngineHost& host, bool redrawOnly, in
                 const long double part = 25.0L / count * (i + 1);
                 host.progressSet(static_cast<int>(std::nearbyint(part)) + 75,
                                  QStringLiteral("Cropping stamp #") + QString::number(i + 1));
-                Split(ws, host, i, TASAntiAlias::aaNone, true);
+                Split(ws, host, i, AntiAlias::aaNone, true);
             }
         } else {
             host.progressSet(0, QStringLiteral("Processing..."));
             if (splitOnly >= 0 && splitOnly < count)
-                Split(ws, host, splitOnly, TASAntiAlias::aaNone, true);
+                Split(ws, host, splitOnly, AntiAlias::aaNone, true);
         }
     }
     return true;

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/EngineHost.h"
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 #include "core/Workspace.h"
 
 namespace tilvane::output {
 
 /// Sampling of the page during extraction: nearest pixel; the plain mean of a 2x2 block;
 /// bilinear interpolation with fractional weights.
-enum class TASAntiAlias : int { aaNone = 0, aaBilinear = 1, aaResample = 2 };
+enum class AntiAlias : int { aaNone = 0, aaBilinear = 1, aaResample = 2 };
 
 /// The four corners of a split rounded to whole page pixels: 0 = top-left, 1 = top-right,
 /// 2 = bottom-left, 3 = bottom-right of the unturned rectangle.
@@ -43,13 +43,13 @@ PreviewDims PreviewSize(int width, int height);
 /// failure to allocate is reported through host.message and leaves the old stamp. On every
 /// failure `reason`, when given, says in plain words why no stamp was made.
 bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int ANr,
-                  int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert, core::TRotations ARotate,
-                  TASAntiAlias AAntiAlias, bool AThumbOnly, QString* reason = nullptr);
+                  int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert, core::Rotations ARotate,
+                  AntiAlias AAntiAlias, bool AThumbOnly, QString* reason = nullptr);
 
 /// Extracts split `nr` with its corners, width and height rounded to whole pixels and its
 /// own quarter turn and flags. False (with `reason` when given) for an index outside the
 /// list or when ExtractStamp fails.
-bool Split(core::Workspace& ws, core::EngineHost& host, int nr, TASAntiAlias antiAlias,
+bool Split(core::Workspace& ws, core::EngineHost& host, int nr, AntiAlias antiAlias,
            bool thumbOnly, QString* reason = nullptr);
 
 /// Batch extraction at preview size with nearest-pixel sampling. With an empty list nothing

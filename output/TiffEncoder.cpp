@@ -115,7 +115,7 @@ bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QStrin
 
     std::vector<unsigned char> rgb(std::size_t{width} * 3);
     for (std::uint32_t y = 0; y < height; ++y) {
-        const detect::TRGB32* src = bitmap.row(static_cast<int>(y));
+        const detect::RGB32* src = bitmap.row(static_cast<int>(y));
         for (std::uint32_t x = 0; x < width; ++x) {
             rgb[3 * x] = src[x].R;
             rgb[3 * x + 1] = src[x].G;

@@ -80,7 +80,7 @@ int RenameNoReplace(int dir, const char* from, const char* to) {
 } // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason,
-                         TReplace replace) {
+                         Replace replace) {
     core::IgnoreFileSizeSignal();
     auto fail = [&](int error) {
         if (reason)
@@ -127,7 +127,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (::close(file.release()) != 0)
         return discard(errno);
 
-    const int renamed = replace == TReplace::Allowed
+    const int renamed = replace == Replace::Allowed
                             ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
                             : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
     if (renamed != 0)

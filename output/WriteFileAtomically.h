@@ -6,7 +6,7 @@
 namespace tilvane::output {
 
 /// Whether the write may take the place of something already there under the name.
-enum class TReplace {
+enum class Replace {
     Allowed, ///< a file or link of that name is replaced (the link itself, never its target)
     Never,   ///< the write fails with "File exists" when the name is taken by then
 };
@@ -20,6 +20,6 @@ enum class TReplace {
 /// written. The folder must exist. On failure returns false and, when `reason` is given, the
 /// system's reason ("Permission denied", "File too large", ...).
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason,
-                         TReplace replace = TReplace::Allowed);
+                         Replace replace = Replace::Allowed);
 
 } // namespace tilvane::output

@@ -36,24 +36,24 @@ QStringList SaneDisplayNames(const QList<SaneDeviceInfo>& devices) {
     return shown;
 }
 
-TDeviceList BuildDeviceList(const QStringList& wiaNames, const QList<SaneDeviceInfo>& devices) {
-    TDeviceList list;
+DeviceList BuildDeviceList(const QStringList& wiaNames, const QList<SaneDeviceInfo>& devices) {
+    DeviceList list;
     list.wiaNames = wiaNames;
     for (const QString& name : wiaNames) {
         if (FindEntry(list.entries, name) < 0)
-            list.entries << TDeviceEntry{name, TDeviceKind::dkWIA};
+            list.entries << DeviceEntry{name, DeviceKind::dkWIA};
     }
     list.saneNames = SaneDisplayNames(devices);
     for (const SaneDeviceInfo& d : devices)
         list.saneDevices << d.name;
     for (const QString& name : list.saneNames) {
         if (!name.toUpper().contains(QStringLiteral("WIA")))
-            list.entries << TDeviceEntry{name, TDeviceKind::dkSane};
+            list.entries << DeviceEntry{name, DeviceKind::dkSane};
     }
     return list;
 }
 
-int FindEntry(const QList<TDeviceEntry>& entries, const QString& text) {
+int FindEntry(const QList<DeviceEntry>& entries, const QString& text) {
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (SameText(entries[i].text, text))
             return static_cast<int>(i);
@@ -61,7 +61,7 @@ int FindEntry(const QList<TDeviceEntry>& entries, const QString& text) {
     return -1;
 }
 
-int PreselectDevice(const QList<TDeviceEntry>& entries, const QString& defaultScanner) {
+int PreselectDevice(const QList<DeviceEntry>& entries, const QString& defaultScanner) {
     if (!defaultScanner.isEmpty())
         return FindEntry(entries, defaultScanner);
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -76,7 +76,7 @@ int PreselectDevice(const QList<TDeviceEntry>& entries, const QString& defaultSc
     return -1;
 }
 
-QByteArray SaneDeviceFor(const TDeviceList& list, const QString& text) {
+QByteArray SaneDeviceFor(const DeviceList& list, const QString& text) {
     for (qsizetype i = 0; i < list.saneNames.size(); ++i) {
         if (SameText(list.saneNames[i], text))
             return list.saneDevices.value(i);

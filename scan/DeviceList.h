@@ -12,16 +12,16 @@ namespace tilvane::scan {
 /// The kind tag stored with every entry of the device list: it, never the text, decides which
 /// protocol scans with the entry. The scanner library of this system takes the place of the
 /// first protocol and keeps its tag.
-enum class TDeviceKind : int { dkSane = 1, dkWIA = 2 };
+enum class DeviceKind : int { dkSane = 1, dkWIA = 2 };
 
-struct TDeviceEntry {
+struct DeviceEntry {
     QString text;
-    TDeviceKind kind = TDeviceKind::dkSane;
+    DeviceKind kind = DeviceKind::dkSane;
 };
 
 /// The device list of the scan dialog and the name lists behind it.
-struct TDeviceList {
-    QList<TDeviceEntry> entries; ///< in the order shown: WIA devices first, then the others
+struct DeviceList {
+    QList<DeviceEntry> entries; ///< in the order shown: WIA devices first, then the others
     QStringList wiaNames;        ///< as the WIA component reported them
     /// Display name of every device of the scanner library, shown or not, in the library's
     /// order; a name's position is the index of its device in `saneDevices`.
@@ -39,19 +39,19 @@ QStringList SaneDisplayNames(const QList<SaneDeviceInfo>& devices);
 /// device of the scanner library except those whose name, upper-cased, contains "WIA" (they
 /// keep their place in `saneNames`); the library's devices are listed even when a WIA device
 /// shows the same text.
-TDeviceList BuildDeviceList(const QStringList& wiaNames, const QList<SaneDeviceInfo>& devices);
+DeviceList BuildDeviceList(const QStringList& wiaNames, const QList<SaneDeviceInfo>& devices);
 
 /// The first entry whose text equals `text`, letter case ignored; -1 when there is none.
-int FindEntry(const QList<TDeviceEntry>& entries, const QString& text);
+int FindEntry(const QList<DeviceEntry>& entries, const QString& text);
 
 /// The entry the dialog opens with: the remembered device when it is listed; with none
 /// remembered, the first whose upper-cased text holds both "SCAN" and "WIA", else the first
 /// holding "SCAN"; -1 for no selection.
-int PreselectDevice(const QList<TDeviceEntry>& entries, const QString& defaultScanner);
+int PreselectDevice(const QList<DeviceEntry>& entries, const QString& defaultScanner);
 
 /// The device of the scanner library for an entry's text: the first of `saneNames` equal to
 /// it, letter case ignored; an empty name when there is none.
-QByteArray SaneDeviceFor(const TDeviceList& list, const QString& text);
+QByteArray SaneDeviceFor(const DeviceList& list, const QString& text);
 
 /// The quality item for a resolution: 300, 600 and 900 DPI are items 0, 1 and 2, anything
 /// else the custom item 3.

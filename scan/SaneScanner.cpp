@@ -4,7 +4,7 @@
 
 namespace tilvane::scan {
 
-SaneScanner::SaneScanner(QList<TOptionPreset> presets, ScannerLaunch launch, QObject* parent)
+SaneScanner::SaneScanner(QList<OptionPreset> presets, ScannerLaunch launch, QObject* parent)
     : QObject(parent), client_(new ScannerClient(std::move(launch))),
       presets_(std::move(presets)) {
     thread_.setObjectName(QStringLiteral("scanner"));

@@ -22,12 +22,12 @@ class SaneScanner : public QObject {
     Q_OBJECT
   public:
     /// `presets` are device options set after the program's own settings on every scan.
-    explicit SaneScanner(QList<TOptionPreset> presets = {}, ScannerLaunch launch = DefaultScannerLaunch(),
+    explicit SaneScanner(QList<OptionPreset> presets = {}, ScannerLaunch launch = DefaultScannerLaunch(),
                          QObject* parent = nullptr);
     ~SaneScanner() override;
 
     /// Replaces the presets for the scans started from now on.
-    void setPresets(QList<TOptionPreset> presets) { presets_ = std::move(presets); }
+    void setPresets(QList<OptionPreset> presets) { presets_ = std::move(presets); }
 
     /// Asks for the list of devices; answered by devicesListed.
     quint64 listDevices();
@@ -47,7 +47,7 @@ class SaneScanner : public QObject {
   private:
     QThread thread_;
     ScannerClient* client_; ///< lives on thread_, deleted there when it finishes
-    QList<TOptionPreset> presets_;
+    QList<OptionPreset> presets_;
     quint64 lastRequest_ = 0;
 };
 

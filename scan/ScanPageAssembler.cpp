@@ -9,28 +9,28 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{8} << 20;
 
-bool SeparateChannel(TFrameKind kind) {
-    return kind == TFrameKind::Red || kind == TFrameKind::Green || kind == TFrameKind::Blue;
+bool SeparateChannel(FrameKind kind) {
+    return kind == FrameKind::Red || kind == FrameKind::Green || kind == FrameKind::Blue;
 }
 
 /// Bit of the channel in channelsDone_, and the byte offset of the channel in a B, G, R pixel.
-unsigned ChannelMask(TFrameKind kind) {
+unsigned ChannelMask(FrameKind kind) {
     switch (kind) {
-    case TFrameKind::Blue:
+    case FrameKind::Blue:
         return 1u;
-    case TFrameKind::Green:
+    case FrameKind::Green:
         return 2u;
-    case TFrameKind::Red:
+    case FrameKind::Red:
         return 4u;
-    case TFrameKind::Gray:
-    case TFrameKind::RGB:
+    case FrameKind::Gray:
+    case FrameKind::RGB:
         return 7u;
     }
     return 0u;
 }
 
-int ChannelOffset(TFrameKind kind) {
-    return kind == TFrameKind::Blue ? 0 : kind == TFrameKind::Green ? 1 : 2;
+int ChannelOffset(FrameKind kind) {
+    return kind == FrameKind::Blue ? 0 : kind == FrameKind::Green ? 1 : 2;
 }
 
 inline std::uint8_t Sample16(const std::uint8_t* p) {
@@ -45,37 +45,37 @@ inline bool Bit(const std::uint8_t* row, std::size_t index) {
 
 } // namespace
 
-TAssembleStatus ScanPageAssembler::fail(TAssembleStatus status, std::string reason) {
+AssembleStatus ScanPageAssembler::fail(AssembleStatus status, std::string reason) {
     reason_ = std::move(reason);
     inFrame_ = false;
     return status;
 }
 
-TAssembleStatus ScanPageAssembler::checkFormat(const TFrameFormat& f) {
+AssembleStatus ScanPageAssembler::checkFormat(const FrameFormat& f) {
     if (f.depth != 1 && f.depth != 8 && f.depth != 16)
-        return fail(TAssembleStatus::Unsupported,
+        return fail(AssembleStatus::Unsupported,
                     "samples of " + std::to_string(f.depth) + " bits are not supported");
     if (f.pixelsPerLine <= 0 || f.bytesPerLine <= 0 || f.lines == 0 || f.lines < -1)
-        return fail(TAssembleStatus::Unsupported, "the scanner announced an empty page");
-    const std::int64_t samples = f.kind == TFrameKind::RGB ? 3 : 1;
+        return fail(AssembleStatus::Unsupported, "the scanner announced an empty page");
+    const std::int64_t samples = f.kind == FrameKind::RGB ? 3 : 1;
     const std::int64_t bytesNeeded = (std::int64_t{f.pixelsPerLine} * samples * f.depth + 7) / 8;
     if (f.bytesPerLine < bytesNeeded)
-        return fail(TAssembleStatus::Unsupported, "rows of " + std::to_string(f.bytesPerLine) +
+        return fail(AssembleStatus::Unsupported, "rows of " + std::to_string(f.bytesPerLine) +
                                                       " bytes cannot hold " +
                                                       std::to_string(f.pixelsPerLine) + " pixels");
     if (!detect::Bitmap24::sizeAllowed(f.pixelsPerLine, f.lines < 0 ? 1 : f.lines))
-        return fail(TAssembleStatus::TooLarge, "the page would be " +
+        return fail(AssembleStatus::TooLarge, "the page would be " +
                                                    std::to_string(f.pixelsPerLine) + " x " +
                                                    std::to_string(f.lines) + " pixels");
     rowBytesUsed_ = static_cast<std::size_t>(bytesNeeded);
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
-TAssembleStatus ScanPageAssembler::beginFrame(const TFrameFormat& f) {
+AssembleStatus ScanPageAssembler::beginFrame(const FrameFormat& f) {
     reason_.clear();
     if (complete_)
-        return fail(TAssembleStatus::Mismatch, "a frame followed the last frame of the page");
-    if (const TAssembleStatus s = checkFormat(f); s != TAssembleStatus::Ok)
+        return fail(AssembleStatus::Mismatch, "a frame followed the last frame of the page");
+    if (const AssembleStatus s = checkFormat(f); s != AssembleStatus::Ok)
         return s;
     if (framesDone_ == 0) {
         width_ = f.pixelsPerLine;
@@ -90,18 +90,18 @@ TAssembleStatus ScanPageAssembler::beginFrame(const TFrameFormat& f) {
         }
     } else {
         if (!SeparateChannel(f.kind) || framesPerPage_ != 3)
-            return fail(TAssembleStatus::Mismatch, "a frame of another kind followed the first");
+            return fail(AssembleStatus::Mismatch, "a frame of another kind followed the first");
         if ((channelsDone_ & ChannelMask(f.kind)) != 0)
-            return fail(TAssembleStatus::Mismatch, "a colour channel was sent twice");
+            return fail(AssembleStatus::Mismatch, "a colour channel was sent twice");
         if (f.pixelsPerLine != width_ || (f.lines > 0 && f.lines != height_))
-            return fail(TAssembleStatus::Mismatch, "a frame of another size followed the first");
+            return fail(AssembleStatus::Mismatch, "a frame of another size followed the first");
     }
     format_ = f;
     pending_.assign(static_cast<std::size_t>(f.bytesPerLine), 0);
     pendingFill_ = 0;
     rowsInFrame_ = 0;
     inFrame_ = true;
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
 bool ScanPageAssembler::growTo(int rows) {
@@ -123,26 +123,26 @@ std::uint8_t* ScanPageAssembler::rowFor(int y) {
            rowBytes * static_cast<std::size_t>(y % rowsPerBlock_);
 }
 
-TAssembleStatus ScanPageAssembler::takeRow(const std::uint8_t* src) {
+AssembleStatus ScanPageAssembler::takeRow(const std::uint8_t* src) {
     const int y = rowsInFrame_;
     if (height_ < 0 && !growTo(y + 1))
-        return fail(TAssembleStatus::TooLarge, "the page grew past " + std::to_string(y) +
+        return fail(AssembleStatus::TooLarge, "the page grew past " + std::to_string(y) +
                                                    " rows of " + std::to_string(width_) +
                                                    " pixels");
-    convertRow(src, reinterpret_cast<detect::TRGB32*>(rowFor(y)));
+    convertRow(src, reinterpret_cast<detect::RGB32*>(rowFor(y)));
     ++rowsInFrame_;
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
-TAssembleStatus ScanPageAssembler::feed(const std::uint8_t* data, std::size_t size) {
+AssembleStatus ScanPageAssembler::feed(const std::uint8_t* data, std::size_t size) {
     if (!inFrame_)
-        return fail(TAssembleStatus::Mismatch, "data arrived outside a frame");
+        return fail(AssembleStatus::Mismatch, "data arrived outside a frame");
     const std::size_t bpl = static_cast<std::size_t>(format_.bytesPerLine);
     while (size > 0) {
         if (height_ >= 0 && rowsInFrame_ >= height_)
-            return TAssembleStatus::Ok; // past the announced height: dropped
+            return AssembleStatus::Ok; // past the announced height: dropped
         if (pendingFill_ == 0 && size >= bpl) {
-            if (const TAssembleStatus s = takeRow(data); s != TAssembleStatus::Ok)
+            if (const AssembleStatus s = takeRow(data); s != AssembleStatus::Ok)
                 return s;
             data += bpl;
             size -= bpl;
@@ -155,23 +155,23 @@ TAssembleStatus ScanPageAssembler::feed(const std::uint8_t* data, std::size_t si
         size -= take;
         if (pendingFill_ == bpl) {
             pendingFill_ = 0;
-            if (const TAssembleStatus s = takeRow(pending_.data()); s != TAssembleStatus::Ok)
+            if (const AssembleStatus s = takeRow(pending_.data()); s != AssembleStatus::Ok)
                 return s;
         }
     }
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
-TAssembleStatus ScanPageAssembler::endFrame() {
+AssembleStatus ScanPageAssembler::endFrame() {
     if (!inFrame_)
-        return fail(TAssembleStatus::Mismatch, "a frame ended that had not begun");
+        return fail(AssembleStatus::Mismatch, "a frame ended that had not begun");
     if (height_ >= 0 && rowsInFrame_ < height_)
-        return fail(TAssembleStatus::Incomplete, "the scanner ended the page after " +
+        return fail(AssembleStatus::Incomplete, "the scanner ended the page after " +
                                                      std::to_string(rowsInFrame_) + " of " +
                                                      std::to_string(height_) + " rows");
     if (height_ < 0) {
         if (pendingFill_ != 0 || rowsInFrame_ == 0)
-            return fail(TAssembleStatus::Incomplete, "the scanner ended the page inside a row");
+            return fail(AssembleStatus::Incomplete, "the scanner ended the page inside a row");
         height_ = rowsInFrame_;
     }
     channelsDone_ |= ChannelMask(format_.kind);
@@ -180,10 +180,10 @@ TAssembleStatus ScanPageAssembler::endFrame() {
     inFrame_ = false;
     if (format_.lastFrame) {
         if (channelsDone_ != 7u)
-            return fail(TAssembleStatus::Incomplete, "a colour channel of the page is missing");
+            return fail(AssembleStatus::Incomplete, "a colour channel of the page is missing");
         complete_ = true;
     }
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
 int ScanPageAssembler::percent() const {
@@ -214,11 +214,11 @@ detect::Bitmap24 ScanPageAssembler::takePage() {
     return page;
 }
 
-void ScanPageAssembler::convertRow(const std::uint8_t* src, detect::TRGB32* dst) const {
+void ScanPageAssembler::convertRow(const std::uint8_t* src, detect::RGB32* dst) const {
     const int w = width_;
     const int depth = format_.depth;
     switch (format_.kind) {
-    case TFrameKind::Gray:
+    case FrameKind::Gray:
         for (int x = 0; x < w; ++x) {
             std::uint8_t v;
             if (depth == 8)
@@ -230,7 +230,7 @@ void ScanPageAssembler::convertRow(const std::uint8_t* src, detect::TRGB32* dst)
             dst[x] = {v, v, v};
         }
         return;
-    case TFrameKind::RGB:
+    case FrameKind::RGB:
         for (int x = 0; x < w; ++x) {
             std::uint8_t r, g, b;
             if (depth == 8) {
@@ -250,9 +250,9 @@ void ScanPageAssembler::convertRow(const std::uint8_t* src, detect::TRGB32* dst)
             dst[x] = {b, g, r};
         }
         return;
-    case TFrameKind::Red:
-    case TFrameKind::Green:
-    case TFrameKind::Blue: {
+    case FrameKind::Red:
+    case FrameKind::Green:
+    case FrameKind::Blue: {
         auto* out = reinterpret_cast<std::uint8_t*>(dst) + ChannelOffset(format_.kind);
         for (int x = 0; x < w; ++x) {
             std::uint8_t v;

@@ -11,7 +11,7 @@
 
 namespace tilvane::scan {
 
-enum class TAssembleStatus {
+enum class AssembleStatus {
     Ok,
     Unsupported, ///< a depth, kind or row layout this program does not read
     TooLarge,    ///< the page would pass the limits of Bitmap24
@@ -31,11 +31,11 @@ enum class TAssembleStatus {
 class ScanPageAssembler {
   public:
     /// Starts a frame. The first frame fixes the page size; a later frame must match it.
-    TAssembleStatus beginFrame(const TFrameFormat& format);
+    AssembleStatus beginFrame(const FrameFormat& format);
     /// Takes the next bytes of the current frame. Bytes past the announced height are dropped.
-    TAssembleStatus feed(const std::uint8_t* data, std::size_t size);
+    AssembleStatus feed(const std::uint8_t* data, std::size_t size);
     /// The scanner reported the end of the current frame.
-    TAssembleStatus endFrame();
+    AssembleStatus endFrame();
 
     /// True once the last frame has ended with every channel of the page delivered.
     bool complete() const { return complete_; }
@@ -47,14 +47,14 @@ class ScanPageAssembler {
     detect::Bitmap24 takePage();
 
   private:
-    TAssembleStatus fail(TAssembleStatus status, std::string reason);
-    TAssembleStatus checkFormat(const TFrameFormat& format);
-    TAssembleStatus takeRow(const std::uint8_t* src);
+    AssembleStatus fail(AssembleStatus status, std::string reason);
+    AssembleStatus checkFormat(const FrameFormat& format);
+    AssembleStatus takeRow(const std::uint8_t* src);
     std::uint8_t* rowFor(int y);
     bool growTo(int rows);
-    void convertRow(const std::uint8_t* src, detect::TRGB32* dst) const;
+    void convertRow(const std::uint8_t* src, detect::RGB32* dst) const;
 
-    TFrameFormat format_;
+    FrameFormat format_;
     bool inFrame_ = false;
     bool complete_ = false;
     int width_ = 0;

@@ -10,11 +10,11 @@ namespace tilvane::scan {
 
 /// What one frame of a scan carries: every channel, grey levels, or one colour channel of a
 /// scanner that sends red, green and blue as three frames.
-enum class TFrameKind { Gray, RGB, Red, Green, Blue };
+enum class FrameKind { Gray, RGB, Red, Green, Blue };
 
 /// The layout of one frame as the scanner announces it when the frame starts.
-struct TFrameFormat {
-    TFrameKind kind = TFrameKind::RGB;
+struct FrameFormat {
+    FrameKind kind = FrameKind::RGB;
     int depth = 8;        ///< bits per sample: 1, 8 or 16 (16-bit samples in host byte order)
     int bytesPerLine = 0; ///< may exceed what the pixels need; the rest of a row is padding
     int pixelsPerLine = 0;
@@ -34,7 +34,7 @@ struct SaneDeviceInfo {
 /// ("yes"/"no" for switches, a number, or a word of the option's list). Used for devices
 /// whose behaviour is chosen through options of their own, such as the virtual devices of
 /// the tests.
-struct TOptionPreset {
+struct OptionPreset {
     QByteArray device; ///< the device name it applies to; empty: every device
     QByteArray option;
     QByteArray value;
@@ -44,10 +44,10 @@ struct TOptionPreset {
 struct ScanRequest {
     QByteArray device;
     int dpi = 300; ///< asked for; the device may deliver another resolution
-    QList<TOptionPreset> presets;
+    QList<OptionPreset> presets;
 };
 
-enum class TScanResult {
+enum class ScanResult {
     Scanned,    ///< `page` holds the page
     Cancelled,  ///< the user cancelled, here or on the device
     Failed,     ///< the device reported an error, or the data did not make a page
@@ -58,7 +58,7 @@ enum class TScanResult {
 
 /// How a scan ended. `detail` says why for every result but Scanned and Cancelled.
 struct ScanOutcome {
-    TScanResult result = TScanResult::Failed;
+    ScanResult result = ScanResult::Failed;
     detect::Bitmap24 page;
     int dpi = 0; ///< the resolution the device delivered
     QString detail;

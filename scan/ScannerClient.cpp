@@ -16,7 +16,7 @@ namespace {
 /// How often the waits look at the clock, at a cancel and at the window closing.
 constexpr int kTickMs = 50;
 
-ScanOutcome Outcome(TScanResult result, const QString& detail = QString()) {
+ScanOutcome Outcome(ScanResult result, const QString& detail = QString()) {
     ScanOutcome o;
     o.result = result;
     o.detail = detail;
@@ -169,14 +169,14 @@ void ScannerClient::scan(quint64 job, const ScanRequest& request) {
     try {
         *outcome = runScan(job, request);
     } catch (const std::bad_alloc&) {
-        *outcome = Outcome(TScanResult::Failed, QStringLiteral("out of memory for the page"));
+        *outcome = Outcome(ScanResult::Failed, QStringLiteral("out of memory for the page"));
         if (const auto p = process())
             p->send(Message::Cancel, protocol::Pack(job));
     }
     // A cancel asked for is a cancel, whatever the device made of it, unless the process
     // never answered it.
-    if (cancelRequested(job) && outcome->result != TScanResult::NoResponse) {
-        outcome->result = TScanResult::Cancelled;
+    if (cancelRequested(job) && outcome->result != ScanResult::NoResponse) {
+        outcome->result = ScanResult::Cancelled;
         outcome->page = detect::Bitmap24();
     }
     emit scanEnded(job, outcome);
@@ -184,7 +184,7 @@ void ScannerClient::scan(quint64 job, const ScanRequest& request) {
     // A backend that stopped its reader thread in the middle of a page may have left a lock
     // of this process's memory allocator held: the next request would hang in it. Only a
     // whole page leaves the process fit for the next one.
-    if (requestSent_ && outcome->result != TScanResult::Scanned)
+    if (requestSent_ && outcome->result != ScanResult::Scanned)
         retireProcess();
 }
 
@@ -196,16 +196,16 @@ void ScannerClient::retireProcess() {
 ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
     requestSent_ = false;
     if (cancelRequested(job))
-        return Outcome(TScanResult::Cancelled);
+        return Outcome(ScanResult::Cancelled);
     QString why;
     if (!ensureProcess(&why))
-        return Outcome(TScanResult::Failed, why);
+        return Outcome(ScanResult::Failed, why);
     const auto p = process();
     idle_ = false;
     requestSent_ = true;
     if (!p->send(Message::Scan, protocol::Pack(job, request))) {
         endProcess();
-        return Outcome(TScanResult::NoResponse, QStringLiteral("the scanning process ended"));
+        return Outcome(ScanResult::NoResponse, QStringLiteral("the scanning process ended"));
     }
     // A cancel written before the request reached the process was not for a running job.
     if (cancelRequested(job))
@@ -222,23 +222,23 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
         failedAt = Clock::now();
         p->send(Message::Cancel, protocol::Pack(job));
     };
-    const auto check = [&](TAssembleStatus s) {
-        if (failure || s == TAssembleStatus::Ok)
+    const auto check = [&](AssembleStatus s) {
+        if (failure || s == AssembleStatus::Ok)
             return;
-        fail(s == TAssembleStatus::TooLarge
-                 ? Outcome(TScanResult::TooLarge, GrewTooLargeText(dpi))
-                 : Outcome(TScanResult::Failed, QString::fromStdString(page.reason())));
+        fail(s == AssembleStatus::TooLarge
+                 ? Outcome(ScanResult::TooLarge, GrewTooLargeText(dpi))
+                 : Outcome(ScanResult::Failed, QString::fromStdString(page.reason())));
     };
     for (;;) {
         FrameView frame;
         const ScannerProcess::Wait wait = p->next(&frame, kTickMs);
         if (stopping_.load()) {
             p->send(Message::Cancel, protocol::Pack(job));
-            return Outcome(TScanResult::Cancelled);
+            return Outcome(ScanResult::Cancelled);
         }
         if (wait == ScannerProcess::Wait::Gone) {
             endProcess();
-            return Outcome(TScanResult::NoResponse,
+            return Outcome(ScanResult::NoResponse,
                            QStringLiteral("the scanning process ended unexpectedly"));
         }
         if (wait == ScannerProcess::Wait::Quiet) {
@@ -249,14 +249,14 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
                 stoppedAt = cancelledAt;
             if (stoppedAt && MsSince(*stoppedAt) > launch_.watchdog.cancelMs) {
                 endProcess();
-                return Outcome(TScanResult::NoResponse,
+                return Outcome(ScanResult::NoResponse,
                                QStringLiteral("the scanning process did not answer the cancel "
                                               "within %1 s and was stopped")
                                    .arg(launch_.watchdog.cancelMs / 1000.0));
             }
             if (MsSince(heard) > launch_.watchdog.silenceMs) {
                 endProcess();
-                return Outcome(TScanResult::NoResponse,
+                return Outcome(ScanResult::NoResponse,
                                QStringLiteral("the scanner sent nothing for %1 s; the scanning "
                                               "process was stopped")
                                    .arg(launch_.watchdog.silenceMs / 1000.0));
@@ -267,7 +267,7 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
         quint64 of = 0;
         switch (frame.type) {
         case Message::FrameBegin: {
-            TFrameFormat format;
+            FrameFormat format;
             qint32 delivered = 0;
             if (protocol::Unpack(frame, of, format, delivered) && of == job && !failure) {
                 dpi = delivered;
@@ -292,20 +292,20 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
                 check(page.endFrame());
             break;
         case Message::Ended: {
-            TScanResult result = TScanResult::Failed;
+            ScanResult result = ScanResult::Failed;
             QString detail, reason;
             if (!protocol::Unpack(frame, of, result, detail, reason) || of != job)
                 break;
             if (failure)
                 return *failure;
-            if (result != TScanResult::Scanned) {
+            if (result != ScanResult::Scanned) {
                 ScanOutcome o = Outcome(result, detail);
                 o.reason = reason;
                 return o;
             }
             if (!page.complete())
-                return Outcome(TScanResult::Failed, QString::fromStdString(page.reason()));
-            ScanOutcome o = Outcome(TScanResult::Scanned);
+                return Outcome(ScanResult::Failed, QString::fromStdString(page.reason()));
+            ScanOutcome o = Outcome(ScanResult::Scanned);
             o.page = page.takePage();
             o.dpi = dpi;
             return o;

@@ -46,7 +46,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 } // namespace
 
-TfrmScanner::TfrmScanner(std::shared_ptr<wia::IWiaAutomation> wia, QList<TOptionPreset> saneOptions,
+TfrmScanner::TfrmScanner(std::shared_ptr<wia::IWiaAutomation> wia, QList<OptionPreset> saneOptions,
                          QWidget* parent)
     : QDialog(parent), sane_(std::move(saneOptions)),
       wiascan_(wia ? std::move(wia) : std::make_shared<wia::NoWiaAutomation>()) {
@@ -56,8 +56,8 @@ TfrmScanner::TfrmScanner(std::shared_ptr<wia::IWiaAutomation> wia, QList<TOption
     connect(&sane_, &SaneScanner::scanProgress, this, &TfrmScanner::saneScanProgress);
     connect(&sane_, &SaneScanner::scanEnded, this, &TfrmScanner::saneScanEnded);
     connect(&sane_, &SaneScanner::notice, this, &TfrmScanner::log);
-    wiascan_.OnScanError = [this](TWIAScan&) { wiascanScanError(); };
-    wiascan_.OnScanAbort = [this](TWIAScan&) { wiascanScanAbort(); };
+    wiascan_.OnScanError = [this](WIAScan&) { wiascanScanError(); };
+    wiascan_.OnScanAbort = [this](WIAScan&) { wiascanScanAbort(); };
     wiascan_.OnWarning = [this](const QString& text) { warn(text); };
     wiascan_.OnError = [this](const QString& text) { showError(text); };
 }
@@ -189,7 +189,7 @@ void TfrmScanner::cbScanQualChange(int index) {
 
 void TfrmScanner::CollectDevices(std::function<void()> then) {
     wiascan_.SetOpen(true); // lists the WIA scanners; never raises
-    listedWia_ = wiascan_.WIAPresent() == TWIAPresence::wpYes ? wiascan_.Devices() : QStringList();
+    listedWia_ = wiascan_.WIAPresent() == WIAPresence::wpYes ? wiascan_.Devices() : QStringList();
     // The WIA devices are listed at once, the scanner library's when its thread answers.
     devices_ = BuildDeviceList(listedWia_, {});
     fillDeviceCombo();
@@ -214,7 +214,7 @@ void TfrmScanner::devicesListed(quint64 request, QList<SaneDeviceInfo> devices) 
 void TfrmScanner::fillDeviceCombo() {
     const QSignalBlocker block(cbScanner_);
     cbScanner_->clear();
-    for (const TDeviceEntry& e : devices_.entries)
+    for (const DeviceEntry& e : devices_.entries)
         cbScanner_->addItem(e.text, static_cast<int>(e.kind));
     cbScanner_->setCurrentIndex(-1);
 }
@@ -299,8 +299,8 @@ void TfrmScanner::scanSelected() {
     s.ScanDPI = seDPI_->value();
     scanSucceeded_ = false;
 
-    const TDeviceEntry entry = devices_.entries.value(cbScanner_->currentIndex());
-    if (entry.kind == TDeviceKind::dkWIA) {
+    const DeviceEntry entry = devices_.entries.value(cbScanner_->currentIndex());
+    if (entry.kind == DeviceKind::dkWIA) {
         scanWia();
         return;
     }
@@ -390,35 +390,35 @@ void TfrmScanner::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcom
     scanJob_ = 0;
     // A cancel asked for is a cancel, even when the page was complete by then; a scanner
     // that did not answer it is reported as such.
-    const TScanResult result = cancelRequested_ && outcome->result != TScanResult::NoResponse
-                                   ? TScanResult::Cancelled
+    const ScanResult result = cancelRequested_ && outcome->result != ScanResult::NoResponse
+                                   ? ScanResult::Cancelled
                                    : outcome->result;
     finishBusy();
     pnBase_->setEnabled(true);
     switch (result) {
-    case TScanResult::Scanned:
+    case ScanResult::Scanned:
         scanSucceeded_ = true;
         if (!scanInterrupted_)
             handOver(std::move(outcome->page), outcome->dpi);
         break;
-    case TScanResult::Cancelled:
+    case ScanResult::Cancelled:
         interrupted(QStringLiteral("Scanning has been interrupted by user."));
         break;
-    case TScanResult::Failed:
+    case ScanResult::Failed:
         log(QStringLiteral("Scanning failed: ") + outcome->detail);
         interrupted(QStringLiteral("Scanning has been interrupted."));
         break;
-    case TScanResult::OpenFailed:
+    case ScanResult::OpenFailed:
         log(QStringLiteral("Scanning failed: ") + outcome->detail);
         inform(outcome->reason.isEmpty()
                    ? QStringLiteral("Device not found, try another device.")
                    : QStringLiteral("Device not found, try another device.\n") + outcome->reason);
         break;
-    case TScanResult::NoResponse:
+    case ScanResult::NoResponse:
         log(QStringLiteral("Scanning stopped: ") + outcome->detail);
         interrupted(QStringLiteral("The scanner did not respond. Scanning has been stopped."));
         break;
-    case TScanResult::TooLarge:
+    case ScanResult::TooLarge:
         log(QStringLiteral("Scanning refused: ") + outcome->detail);
         warn(outcome->detail);
         break;
@@ -450,8 +450,8 @@ void TfrmScanner::scanWia() {
         wiascan_.SetOpen(true);
         scanSucceeded_ = wiascan_.PerformScan();
         if (scanSucceeded_) {
-            const TWIAPicture& picture = wiascan_.Graphic();
-            if (picture.kind == TWIAPicture::Kind::Jpeg) {
+            const WIAPicture& picture = wiascan_.Graphic();
+            if (picture.kind == WIAPicture::Kind::Jpeg) {
                 QString reason;
                 if (!core::DecodeJpeg(picture.jpeg, &page, &reason))
                     throw EWIAException(QStringLiteral("The scanned JPEG image cannot be read: ") +

@@ -4,7 +4,7 @@
 #include "scan/DeviceList.h"
 #include "scan/SaneScanner.h"
 #include "scan/ScanTypes.h"
-#include "scan/wia/TWIAScan.h"
+#include "scan/wia/WIAScan.h"
 #include "ui/main/ScanService.h"
 
 #include <QDialog>
@@ -48,7 +48,7 @@ class TfrmScanner : public QDialog, public ui::ScanService {
     /// `wia`: the WIA automation layer (none: this system has no WIA). `saneOptions`: device
     /// options set on every scan after the program's own (for virtual devices).
     explicit TfrmScanner(std::shared_ptr<wia::IWiaAutomation> wia = nullptr,
-                         QList<TOptionPreset> saneOptions = {}, QWidget* parent = nullptr);
+                         QList<OptionPreset> saneOptions = {}, QWidget* parent = nullptr);
     ~TfrmScanner() override;
 
     /// The main window receives the pages and holds the settings. It is created after this
@@ -63,7 +63,7 @@ class TfrmScanner : public QDialog, public ui::ScanService {
     /// True from the start of a scan (for an instant scan, from its device listing) until it
     /// has ended and its messages are answered.
     bool scanning() const { return busy_; }
-    TWIAScan& wiascan() { return wiascan_; }
+    WIAScan& wiascan() { return wiascan_; }
 
   signals:
     /// The scanner has delivered a page; it goes to the main window next.
@@ -109,8 +109,8 @@ class TfrmScanner : public QDialog, public ui::ScanService {
 
     QPointer<ui::TfrmTilvane> main_;
     SaneScanner sane_;
-    TWIAScan wiascan_;
-    TDeviceList devices_;
+    WIAScan wiascan_;
+    DeviceList devices_;
     QStringList listedWia_; ///< WIA names of the listing under way
 
     bool bInstant_ = false;

@@ -162,7 +162,7 @@ void TfrmTilvane::FormCreate() {
     imUser_->cancelAction();
     pageMenuAttached_ = false;
 
-    const core::TCommandLine commandLine = core::ParseCommandLine(arguments_);
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
     s.DebugMode = commandLine.debugMode();
     s.SaveIndividually = commandLine.saveIndividually();
     if (s.DebugMode) {
@@ -197,8 +197,8 @@ void TfrmTilvane::FormShow() {
 }
 
 void TfrmTilvane::OpenCommandLineFile() {
-    const core::TCommandLine commandLine = core::ParseCommandLine(arguments_);
-    if (commandLine.word != core::TStartWord::swPath)
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
+    if (commandLine.word != core::StartWord::swPath)
         return;
     // A folder of that name is not a page file.
     if (core::RegularFileExists(commandLine.path))
@@ -289,7 +289,7 @@ void TfrmTilvane::deliverHeldForwards() {
         QTimer::singleShot(0, this, &TfrmTilvane::deliverHeldForwards);
 }
 
-core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenCommand) {
+core::LoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenCommand) {
     if (isMinimized())
         showNormal();
     raise();
@@ -297,14 +297,14 @@ core::TLoadResult TfrmTilvane::OpenImageFile(const QString& path, bool fromOpenC
     BusyScope busy(busy_);
     CommitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
-        return core::TLoadResult::Declined;
+        return core::LoadResult::Declined;
     imUser_->finishPreparation(); // the old page is about to go
     // The loader clears the page and its stamps; the view and the stamps panel follow.
     imUser_->cancelAction();
     QString reason;
-    const core::TLoadResult result = core::LoadPageFile(
+    const core::LoadResult result = core::LoadPageFile(
         ws_, *host_, path, [this] { ProcessPage(); }, &reason);
-    if (result == core::TLoadResult::CannotOpen) {
+    if (result == core::LoadResult::CannotOpen) {
         if (fromOpenCommand) {
             const auto answer = QMessageBox::information(
                 this, QStringLiteral("Information"),
@@ -385,8 +385,8 @@ void TfrmTilvane::prepareViewOfNewPage() {
         AutoSplitterWidth(panelHeight, page.width(), page.height(), centralWidget()->width());
     if (panelWidth < 0)
         panelWidth = pnSrc_->width();
-    const TViewScale scale = UpdateViewScale(panelWidth, panelHeight, page.width(), page.height());
-    const TIntPoint size =
+    const ViewScale scale = UpdateViewScale(panelWidth, panelHeight, page.width(), page.height());
+    const IntPoint size =
         ImageControlSize(panelWidth, panelHeight, page.width(), page.height(), scale.rx);
     imUser_->prepareScaledPage(QSize(size.X, size.Y));
 }

@@ -76,7 +76,7 @@ class TfrmTilvane : public QMainWindow,
 
     /// Opens a page file. `fromOpenCommand` selects how a file that cannot be opened at all
     /// is reported (the help question of the open command, or a plain error box).
-    core::TLoadResult OpenImageFile(const QString& path, bool fromOpenCommand = false);
+    core::LoadResult OpenImageFile(const QString& path, bool fromOpenCommand = false);
     /// Takes a scanned page (the scanning module calls this): PageDPI = `dpi`, the page named
     /// by the base-name scheme, detected and shown.
     void AcceptScannedPage(detect::Bitmap24 bitmap, int dpi);
@@ -107,7 +107,7 @@ class TfrmTilvane : public QMainWindow,
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
     core::Workspace& workspace() { return ws_; }
-    detect::TDetectionState& detection() { return detection_; }
+    detect::DetectionState& detection() { return detection_; }
     core::EngineHost& host();
     PageView* pageView() const { return imUser_; }
     PreviewPanel* previewPanel() const { return sbPreview_; }
@@ -196,19 +196,19 @@ class TfrmTilvane : public QMainWindow,
 
     // Editing (PageViewHost and the split menu).
     void SplitEditFinished(int frame, bool changed) override;
-    void SplitDrawn(const detect::TSplitShape& shape) override;
+    void SplitDrawn(const detect::SplitShape& shape) override;
     void SplitClicked(int frame) override;
     void SplitRightPressed(int frame) override;
     void FineTuneRequested() override;
     void OpenFineTune();
     void mnuZoomClick();
     /// Extracts split `i` at full size with `antiAlias` and shows it in the zoom window.
-    void zoomInto(int i, output::TASAntiAlias antiAlias);
+    void zoomInto(int i, output::AntiAlias antiAlias);
     void SplitMenuRequested(const QPoint& globalPos) override;
     void pmFramePopup();
-    void changeSelectedImage(const std::function<void(core::TFrame&)>& change,
+    void changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
                              const QString& undoText);
-    void setQuarterTurn(core::TRotations turn, bool clearFlips);
+    void setQuarterTurn(core::Rotations turn, bool clearFlips);
     void toggleFlip(bool horizontal);
     void setShrinkExpandRatio(int ratio);
     void shrinkOrExpand(bool expand);
@@ -218,7 +218,7 @@ class TfrmTilvane : public QMainWindow,
     // The stamps panel (PreviewPanelHost, TfrmTilvanePreview.cpp).
     void PreviewStampReleased(int i) override;
     void PreviewNameCommitted(int i, const QString& typed) override;
-    void PreviewTurnStamp(int i, core::TRotations newTurn) override;
+    void PreviewTurnStamp(int i, core::Rotations newTurn) override;
     void PreviewDoubleClicked(int i) override;
     void PreviewMenuRequested(int i, const QPoint& globalPos) override;
     bool PreviewInfoAllowed() const override;
@@ -241,7 +241,7 @@ class TfrmTilvane : public QMainWindow,
 
     QStringList arguments_;
     core::Workspace ws_;
-    detect::TDetectionState detection_;
+    detect::DetectionState detection_;
     std::unique_ptr<MainWindowHost> host_;
     std::unique_ptr<MainMenus> menus_;
     TfrmBaseFilename* frmBaseFilename_ = nullptr;

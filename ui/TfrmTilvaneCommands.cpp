@@ -69,13 +69,13 @@ void TfrmTilvane::buildMenus() {
     connect(m.mnuExpert, &QAction::triggered, this, &TfrmTilvane::mnuExpertClick);
 
     connect(m.mnuNorotation, &QAction::triggered, this,
-            [this] { setQuarterTurn(core::TRotations::rotNone, false); });
+            [this] { setQuarterTurn(core::Rotations::rotNone, false); });
     connect(m.mnuRotRight, &QAction::triggered, this,
-            [this] { setQuarterTurn(core::TRotations::rotRight, false); });
+            [this] { setQuarterTurn(core::Rotations::rotRight, false); });
     connect(m.mnuRotLeft, &QAction::triggered, this,
-            [this] { setQuarterTurn(core::TRotations::rotLeft, true); });
+            [this] { setQuarterTurn(core::Rotations::rotLeft, true); });
     connect(m.mnuRot180, &QAction::triggered, this,
-            [this] { setQuarterTurn(core::TRotations::rot180, false); });
+            [this] { setQuarterTurn(core::Rotations::rot180, false); });
     connect(m.mnuFlipVert, &QAction::triggered, this, [this] { toggleFlip(false); });
     connect(m.mnuFlipHorz, &QAction::triggered, this, [this] { toggleFlip(true); });
     connect(m.ser2, &QAction::triggered, this, [this] { setShrinkExpandRatio(2); });
@@ -110,20 +110,20 @@ void TfrmTilvane::startScan(int trigger) {
         ValidateControls();
         return;
     }
-    StartScan(static_cast<TScanTrigger>(trigger), ws_.doc, ws_.settings, *host_, *scanner_);
+    StartScan(static_cast<ScanTrigger>(trigger), ws_.doc, ws_.settings, *host_, *scanner_);
     ValidateControls();
 }
 
 void TfrmTilvane::btnScanClick() {
-    startScan(static_cast<int>(TScanTrigger::ScanButton));
+    startScan(static_cast<int>(ScanTrigger::ScanButton));
 }
 
 void TfrmTilvane::mnuChooseScannerClick() {
-    startScan(static_cast<int>(TScanTrigger::ChooseScanner));
+    startScan(static_cast<int>(ScanTrigger::ChooseScanner));
 }
 
 void TfrmTilvane::mnuDefaultScanClick() {
-    startScan(static_cast<int>(TScanTrigger::DefaultScan));
+    startScan(static_cast<int>(ScanTrigger::DefaultScan));
 }
 
 void TfrmTilvane::mnuExpertClick() {

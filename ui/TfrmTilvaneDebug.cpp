@@ -35,7 +35,7 @@ void TfrmTilvane::buildDebugControls(QWidget* toolbar) {
 }
 
 void TfrmTilvane::cbDebugChange(int index) {
-    const detect::TMapArray* map = DebugMap(detection_, index);
+    const detect::MapArray* map = DebugMap(detection_, index);
     if (!map)
         return;
     imUser_->showDebugImage(
@@ -47,20 +47,20 @@ void TfrmTilvane::mnuDebug3Click() {
 }
 
 void TfrmTilvane::Button9Click() {
-    detect::TVisual& visual = detection_.Visual;
+    detect::VisualMaps& visual = detection_.Visual;
     if (visual.rwidth <= 0 || ws_.doc.PageWidth <= 0)
         return; // no detection run yet: nothing to cluster
-    const detect::TClusters clusters =
+    const detect::Clusters clusters =
         detect::ClusterObjects(visual, visual.mask_color, detection_.TakenMap);
     Log(QString::number(clusters.size()));
     mLog_->show();
     core::PageDocument& doc = ws_.doc;
     doc.selected = 0;
-    for (const detect::TCluster& cluster : clusters) {
+    for (const detect::Cluster& cluster : clusters) {
         doc.Splits.emplace_back();
         const int index = static_cast<int>(doc.Splits.size()) - 1;
         output::InitSplit(ws_, index);
-        static_cast<detect::TSplitShape&>(doc.Splits[index]) =
+        static_cast<detect::SplitShape&>(doc.Splits[index]) =
             detect::ShapeFromCluster(cluster, visual.invratio);
     }
     if (doc.Splits.empty())

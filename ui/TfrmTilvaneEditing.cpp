@@ -25,7 +25,7 @@ namespace tilvane::ui {
 void TfrmTilvane::extractWithProgress(int frame, const QString& text) {
     host_->progressInit();
     host_->progressSet(0, text);
-    output::Split(ws_, *host_, frame, output::TASAntiAlias::aaNone, true);
+    output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
     host_->progressDone();
 }
 
@@ -41,13 +41,13 @@ void TfrmTilvane::SplitEditFinished(int frame, bool changed) {
     ValidateControls();
 }
 
-void TfrmTilvane::SplitDrawn(const detect::TSplitShape& shape) {
+void TfrmTilvane::SplitDrawn(const detect::SplitShape& shape) {
     core::PageDocument& doc = ws_.doc;
     CommitFileNameEdit();
     BeginEdit();
     doc.Splits.emplace_back();
     const int index = static_cast<int>(doc.Splits.size()) - 1;
-    core::TFrame& frame = doc.Splits[index];
+    core::StampFrame& frame = doc.Splits[index];
     frame.centerpt = shape.centerpt;
     frame.width = shape.width;
     frame.height = shape.height;
@@ -108,7 +108,7 @@ void TfrmTilvane::OpenFineTune() {
     frmFineTune_->winId();
     p.dialogWidth = frmFineTune_->frameGeometry().width();
     p.dialogHeight = frmFineTune_->frameGeometry().height();
-    const TIntPoint at = FineTunePosition(p);
+    const IntPoint at = FineTunePosition(p);
     frmFineTune_->ShowFineTune(doc.selected, at.X, at.Y);
 }
 
@@ -120,7 +120,7 @@ void TfrmTilvane::FineTuneEditStarted() {
 void TfrmTilvane::ApplyFineTune(int frame, const QString& undoText) {
     // As after a mouse edit: the stamp again at preview size (its name checked anew), the
     // change recorded, both panels and the controls brought up to date.
-    output::Split(ws_, *host_, frame, output::TASAntiAlias::aaNone, true);
+    output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
     RecordEdit(undoText);
     DrawGUI();
     DrawPreview();
@@ -130,10 +130,10 @@ void TfrmTilvane::ApplyFineTune(int frame, const QString& undoText) {
 void TfrmTilvane::mnuZoomClick() {
     if (ws_.doc.selected < 0)
         return;
-    zoomInto(ws_.doc.selected, output::TASAntiAlias::aaNone);
+    zoomInto(ws_.doc.selected, output::AntiAlias::aaNone);
 }
 
-void TfrmTilvane::zoomInto(int i, output::TASAntiAlias antiAlias) {
+void TfrmTilvane::zoomInto(int i, output::AntiAlias antiAlias) {
     core::PageDocument& doc = ws_.doc;
     if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
         return;
@@ -171,16 +171,16 @@ void TfrmTilvane::pmFramePopup() {
             a->setChecked(false);
         return;
     }
-    const core::TFrame& f = doc.Splits[doc.selected];
+    const core::StampFrame& f = doc.Splits[doc.selected];
     m.mnuFlipHorz->setChecked(f.fliphorz);
     m.mnuFlipVert->setChecked(f.flipvert);
-    m.mnuRotRight->setChecked(f.rotate == core::TRotations::rotRight);
-    m.mnuRotLeft->setChecked(f.rotate == core::TRotations::rotLeft);
-    m.mnuNorotation->setChecked(f.rotate == core::TRotations::rotNone);
-    m.mnuRot180->setChecked(f.rotate == core::TRotations::rot180);
+    m.mnuRotRight->setChecked(f.rotate == core::Rotations::rotRight);
+    m.mnuRotLeft->setChecked(f.rotate == core::Rotations::rotLeft);
+    m.mnuNorotation->setChecked(f.rotate == core::Rotations::rotNone);
+    m.mnuRot180->setChecked(f.rotate == core::Rotations::rot180);
 }
 
-void TfrmTilvane::changeSelectedImage(const std::function<void(core::TFrame&)>& change,
+void TfrmTilvane::changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
                                       const QString& undoText) {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
@@ -191,15 +191,15 @@ void TfrmTilvane::changeSelectedImage(const std::function<void(core::TFrame&)>& 
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Processing..."));
     DrawGUI(); // the marker shows the new turn or flips at once
-    output::Split(ws_, *host_, doc.selected, output::TASAntiAlias::aaNone, true);
+    output::Split(ws_, *host_, doc.selected, output::AntiAlias::aaNone, true);
     host_->progressDone();
     RecordEdit(undoText);
     DrawPreview();
 }
 
-void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
+void TfrmTilvane::setQuarterTurn(core::Rotations turn, bool clearFlips) {
     changeSelectedImage(
-        [turn, clearFlips](core::TFrame& f) {
+        [turn, clearFlips](core::StampFrame& f) {
             f.rotate = turn;
             if (clearFlips)
                 f.fliphorz = f.flipvert = false;
@@ -209,7 +209,7 @@ void TfrmTilvane::setQuarterTurn(core::TRotations turn, bool clearFlips) {
 
 void TfrmTilvane::toggleFlip(bool horizontal) {
     changeSelectedImage(
-        [horizontal](core::TFrame& f) {
+        [horizontal](core::StampFrame& f) {
             if (horizontal)
                 f.fliphorz = !f.fliphorz;
             else
@@ -228,7 +228,7 @@ void TfrmTilvane::shrinkOrExpand(bool expand) {
         return;
     CommitFileNameEdit();
     BeginEdit();
-    core::TFrame& f = doc.Splits[doc.selected];
+    core::StampFrame& f = doc.Splits[doc.selected];
     // The ratio is a percentage: divided as a fraction, never as whole numbers.
     const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
     if (expand) {
@@ -255,10 +255,10 @@ void TfrmTilvane::mnuDuplicateClick() {
         return;
     CommitFileNameEdit();
     BeginEdit();
-    const core::TFrame copy = doc.Splits[doc.selected];
+    const core::StampFrame copy = doc.Splits[doc.selected];
     doc.Splits.push_back(copy);
     const int index = static_cast<int>(doc.Splits.size()) - 1;
-    core::TFrame& f = doc.Splits[index];
+    core::StampFrame& f = doc.Splits[index];
     f.centerpt.X += static_cast<long double>(doc.PageWidth) / 15;
     f.centerpt.Y += static_cast<long double>(doc.PageHeight) / 15;
     doc.selected = index;

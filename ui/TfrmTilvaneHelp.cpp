@@ -64,7 +64,7 @@ void TfrmTilvane::ShowHintsAtFirstShowing() {
 void TfrmTilvane::ShowHintsAfterFirstPage() {
     if (!IsFirstPageEver(ws_.settings.ProcessCount))
         return;
-    ShowHint(static_cast<int>(THintPage::hpImproveScan));
+    ShowHint(static_cast<int>(HintPage::hpImproveScan));
     pnShowTrouble_->show();
 }
 

@@ -39,7 +39,7 @@ void TfrmTilvane::RestoreSnapshot(const SplitSnapshot& snapshot) {
     core::PageDocument& doc = ws_.doc;
     CommitFileNameEdit();
     imUser_->cancelAction();
-    std::vector<core::TFrame> old = std::move(doc.Splits);
+    std::vector<core::StampFrame> old = std::move(doc.Splits);
     auto oldStamps = std::move(doc.StampBitmaps);
     auto oldPreviews = std::move(doc.PreviewImages);
     oldStamps.resize(old.size());
@@ -72,7 +72,7 @@ void TfrmTilvane::RestoreSnapshot(const SplitSnapshot& snapshot) {
         host_->progressInit();
         host_->progressSet(0, QStringLiteral("Processing..."));
         for (int i : extract)
-            output::Split(ws_, *host_, i, output::TASAntiAlias::aaNone, true);
+            output::Split(ws_, *host_, i, output::AntiAlias::aaNone, true);
         host_->progressDone();
         // With no save in between, the records come back exactly as they were, the saved
         // state of each stamp included. After a save, a stamp whose image changes back is
@@ -82,9 +82,9 @@ void TfrmTilvane::RestoreSnapshot(const SplitSnapshot& snapshot) {
     }
     // Names are checked against the folder as it is now; a saved state stays as recorded.
     for (int i = 0; i < static_cast<int>(doc.Splits.size()); ++i) {
-        const core::TFileNameResult state = doc.Splits[i].nameinfo;
-        if (state != core::TFileNameResult::fnSaved &&
-            state != core::TFileNameResult::fnSavedSeparately)
+        const core::FileNameResult state = doc.Splits[i].nameinfo;
+        if (state != core::FileNameResult::fnSaved &&
+            state != core::FileNameResult::fnSavedSeparately)
             output::CheckFileName(ws_, i);
     }
     DrawPreview();

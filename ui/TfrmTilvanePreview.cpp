@@ -30,7 +30,7 @@ void TfrmTilvane::PreviewNameCommitted(int i, const QString& typed) {
     ValidateControls();
 }
 
-void TfrmTilvane::PreviewTurnStamp(int i, core::TRotations newTurn) {
+void TfrmTilvane::PreviewTurnStamp(int i, core::Rotations newTurn) {
     core::PageDocument& doc = ws_.doc;
     if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
         return;
@@ -39,7 +39,7 @@ void TfrmTilvane::PreviewTurnStamp(int i, core::TRotations newTurn) {
     doc.Splits[i].rotate = newTurn;
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Rotating stamp..."));
-    output::Split(ws_, *host_, i, output::TASAntiAlias::aaNone, true);
+    output::Split(ws_, *host_, i, output::AntiAlias::aaNone, true);
     host_->progressDone();
     RecordEdit(QStringLiteral("Turn stamp"));
     DrawGUI();
@@ -49,7 +49,7 @@ void TfrmTilvane::PreviewTurnStamp(int i, core::TRotations newTurn) {
 void TfrmTilvane::PreviewDoubleClicked(int i) {
     if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
         return;
-    zoomInto(i, output::TASAntiAlias::aaResample);
+    zoomInto(i, output::AntiAlias::aaResample);
 }
 
 void TfrmTilvane::PreviewMenuRequested(int i, const QPoint& globalPos) {

@@ -68,10 +68,10 @@ void TfrmTilvane::mnuSaveSeparatelyClick() {
     CommitFileNameEdit();
     if (!doc.SelectionValid() || !ws_.settings.SaveIndividually)
         return;
-    const auto format = static_cast<core::TFileFormat>(ws_.settings.FileFormat);
-    if (singlePhotoFilter_.isEmpty() || format == core::TFileFormat::sffJPEG)
+    const auto format = static_cast<core::StampFileFormat>(ws_.settings.FileFormat);
+    if (singlePhotoFilter_.isEmpty() || format == core::StampFileFormat::sffJPEG)
         singlePhotoFilter_ = kJpegFilter;
-    if (format == core::TFileFormat::sffTIFF)
+    if (format == core::StampFileFormat::sffTIFF)
         singlePhotoFilter_ = kTiffFilter;
     const QString proposed = ws_.settings.OutputFolder + doc.Splits[doc.selected].filename;
     const QString path = AskSavePath(this, proposed, &singlePhotoFilter_);

@@ -134,14 +134,14 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     ws.dataFolder.clear(); // no settings file is ever written from here
 
     Admission admission(budget, index);
-    detect::TDetectionState detection;
+    detect::DetectionState detection;
     QString reason;
-    const core::TLoadResult loaded = core::LoadPageFile(
-        ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::TPreviews::Skip); },
+    const core::LoadResult loaded = core::LoadPageFile(
+        ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::Previews::Skip); },
         &reason, [&](int width, int height) { return admission.admit(width, height); });
-    if (loaded != core::TLoadResult::Loaded) {
+    if (loaded != core::LoadResult::Loaded) {
         outcome.pageFailed = true;
-        if (loaded == core::TLoadResult::CannotOpen)
+        if (loaded == core::LoadResult::CannotOpen)
             outcome.failures << path + QStringLiteral(": ") +
                                     (reason.isEmpty() ? QStringLiteral("cannot open file")
                                                       : reason);
@@ -172,11 +172,11 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     std::vector<QString> skipped(static_cast<size_t>(count));
     reservations.waitForTurn(index);
     for (int i = 0; i < count; ++i) {
-        const core::TFrame& frame = doc.Splits[i];
+        const core::StampFrame& frame = doc.Splits[i];
         const QString target = ws.settings.OutputFolder + frame.filename;
-        if (frame.nameinfo == core::TFileNameResult::fnInvalid)
+        if (frame.nameinfo == core::FileNameResult::fnInvalid)
             skipped[i] = target + QStringLiteral(": invalid file name");
-        else if (frame.nameinfo == core::TFileNameResult::fnTaken && !options.overwrite)
+        else if (frame.nameinfo == core::FileNameResult::fnTaken && !options.overwrite)
             skipped[i] =
                 target +
                 QStringLiteral(": file exists (taken), not written; use --overwrite to replace it");

@@ -21,7 +21,7 @@ QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QS
     page.insert(QStringLiteral("height"), doc.PageHeight);
     page.insert(QStringLiteral("dpi"), doc.PageDPI);
     QJsonArray splits;
-    for (const core::TFrame& f : doc.Splits) {
+    for (const core::StampFrame& f : doc.Splits) {
         QJsonObject s;
         s.insert(QStringLiteral("name"), f.filename);
         s.insert(QStringLiteral("center"), point(f.centerpt.X, f.centerpt.Y));

@@ -74,7 +74,7 @@ void WritePpm(const detect::Bitmap24& page, const QString& path) {
     QByteArray row(page.width() * 3, Qt::Uninitialized);
     for (int y = 0; y < page.height(); ++y) {
         for (int x = 0; x < page.width(); ++x) {
-            const detect::TRGB32 p = page.pixel(x, y);
+            const detect::RGB32 p = page.pixel(x, y);
             row[3 * x] = static_cast<char>(p.R);
             row[3 * x + 1] = static_cast<char>(p.G);
             row[3 * x + 2] = static_cast<char>(p.B);
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     }
     malloc_trim(0);
 
-    const QList<scan::TOptionPreset> presets = {
+    const QList<scan::OptionPreset> presets = {
         {"pnm:0", "filename", ppm.toLocal8Bit()},
         {"test:0", "test-picture", "Grid"},
         {"test:0", "read-delay", "yes"},

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
     core::PageDocument& doc = window.workspace().doc;
     auto markSaved = [&] {
-        for (core::TFrame& f : doc.Splits)
+        for (core::StampFrame& f : doc.Splits)
             f.changed = false;
     };
     const double openMs = BestMs(runs, [&] {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
     ui::PageView* view = window.pageView();
     doc.selected = 0;
-    const core::TFrame& f = doc.Splits[0];
+    const core::StampFrame& f = doc.Splits[0];
     const QPoint centre(static_cast<int>(std::nearbyint(f.centerpt.X * view->rx())),
                         static_cast<int>(std::nearbyint(f.centerpt.Y * view->rx())));
     SendButton(view, QEvent::MouseButtonPress, centre);

@@ -37,7 +37,7 @@ class BenchHost : public ui::PreviewPanelHost {
     explicit BenchHost(core::PageDocument& doc) : doc_(doc) {}
     void PreviewStampReleased(int i) override { doc_.selected = i; }
     void PreviewNameCommitted(int, const QString&) override {}
-    void PreviewTurnStamp(int, core::TRotations) override {}
+    void PreviewTurnStamp(int, core::Rotations) override {}
     void PreviewDoubleClicked(int) override {}
     void PreviewMenuRequested(int, const QPoint&) override {}
     bool PreviewInfoAllowed() const override { return true; }
@@ -50,7 +50,7 @@ class BenchHost : public ui::PreviewPanelHost {
 std::unique_ptr<detect::Bitmap24> MakePreview(int width, int seed) {
     auto image = std::make_unique<detect::Bitmap24>(width, 250);
     for (int y = 0; y < 250; ++y) {
-        detect::TRGB32* row = image->row(y);
+        detect::RGB32* row = image->row(y);
         for (int x = 0; x < width; ++x)
             row[x] = {static_cast<std::uint8_t>((x * 3 + seed * 17) & 255),
                       static_cast<std::uint8_t>((y * 2 + seed * 29) & 255),
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
     core::Workspace ws;
     core::PageDocument& doc = ws.doc;
     for (int i = 0; i < kStamps; ++i) {
-        core::TFrame f;
+        core::StampFrame f;
         f.filename = QStringLiteral("ST00001_%1.jpg").arg(i + 1);
-        f.nameinfo = static_cast<core::TFileNameResult>(i % 6);
+        f.nameinfo = static_cast<core::FileNameResult>(i % 6);
         f.ScanDPI = 600;
         doc.Splits.push_back(f);
         const int width = 150 + (i * 37) % 111;
         doc.PreviewImages.push_back(MakePreview(width, i));
-        auto stamp = std::make_unique<core::TASBitmap>(1, 1);
+        auto stamp = std::make_unique<core::StampBitmap>(1, 1);
         stamp->OutWidth = width * 4;
         stamp->OutHeight = 1000;
         doc.StampBitmaps.push_back(std::move(stamp));

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
                 "previews %.1f + 100)  %s; peak VmHWM %.0f MiB\n",
                 rss, budget, pageMiB, previews / (1 << 20), rss <= budget ? "ok" : "OVER",
                 StatusMiB("VmHWM"));
-    for (core::TFrame& f : window.workspace().doc.Splits)
+    for (core::StampFrame& f : window.workspace().doc.Splits)
         f.changed = false;
     window.close();
     return 0;

@@ -31,7 +31,7 @@ constexpr double kJoinShare = 2.0 / 3;
 
 /// The rectangle as a split shape: angle brought into (-45, 45] with the sides exchanged at
 /// each quarter turn, then into [0, 360).
-TSplitShape ToShape(const cv::RotatedRect& r) {
+SplitShape ToShape(const cv::RotatedRect& r) {
     double angle = r.angle;
     double w = r.size.width, h = r.size.height;
     while (angle > 45) {
@@ -42,8 +42,8 @@ TSplitShape ToShape(const cv::RotatedRect& r) {
         angle += 90;
         std::swap(w, h);
     }
-    TSplitShape s;
-    s.centerpt = TFPoint{r.center.x, r.center.y};
+    SplitShape s;
+    s.centerpt = PointF{r.center.x, r.center.y};
     s.width = w;
     s.height = h;
     s.rotangle = NormalizeAngle(angle);
@@ -166,7 +166,7 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
 
 } // namespace
 
-std::vector<TSplitShape>
+std::vector<SplitShape>
 DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress) {
     // OpenCV's calls here each take well under a millisecond: handing parts of them to its
     // thread pool costs more processor time in wake-ups than it saves, and page jobs run in
@@ -176,7 +176,7 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
         return true;
     }();
     (void)singleThreaded;
-    std::vector<TSplitShape> shapes;
+    std::vector<SplitShape> shapes;
     const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
     if (page.isEmpty() || grid.width < kMinGridSide || grid.height < kMinGridSide) {
         if (progress) {

@@ -276,10 +276,10 @@ cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
     cv::Mat samples(grid.height, grid.width, CV_8UC3);
     const int half = grid.k / 2;
     for (int y = 0; y < grid.height; ++y) {
-        const TRGB32* row = page.row(y * grid.k + half);
+        const RGB32* row = page.row(y * grid.k + half);
         std::uint8_t* out = samples.ptr<std::uint8_t>(y);
         for (int x = 0; x < grid.width; ++x, out += 3) {
-            const TRGB32 p = row[x * grid.k + half];
+            const RGB32 p = row[x * grid.k + half];
             out[0] = p.B, out[1] = p.G, out[2] = p.R;
         }
     }
@@ -305,7 +305,7 @@ BackgroundModel EstimateBackground(const cv::Mat& cells) {
     BackgroundModel model;
     const Colour dominant = DominantColour(samples);
     model.dominant =
-        TRGB32{static_cast<std::uint8_t>(dominant.b), static_cast<std::uint8_t>(dominant.g),
+        RGB32{static_cast<std::uint8_t>(dominant.b), static_cast<std::uint8_t>(dominant.g),
                static_cast<std::uint8_t>(dominant.r)};
     const int longer = std::max(samples.cols, samples.rows);
     const int nx = std::max(1, samples.cols * kRegionsAlongLongSide / longer);

@@ -34,11 +34,11 @@ WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight);
 /// over B, G and R above which a single page pixel counts as something on the page.
 struct BackgroundModel {
     cv::Mat colour;
-    TRGB32 dominant{};
+    RGB32 dominant{};
     int threshold = 0;
 
     /// True when page pixel `p` in working cell (cx, cy) differs from the background.
-    bool foreground(TRGB32 p, int cx, int cy) const {
+    bool foreground(RGB32 p, int cx, int cy) const {
         const std::uint8_t* b = colour.ptr<std::uint8_t>(cy) + 3 * cx;
         return std::abs(p.B - b[0]) + std::abs(p.G - b[1]) + std::abs(p.R - b[2]) > threshold;
     }

@@ -36,7 +36,7 @@ int FloorToInt(double v) {
     return t - (v < t);
 }
 
-int Distance(TRGB32 p, const std::uint8_t* c) {
+int Distance(RGB32 p, const std::uint8_t* c) {
     return std::abs(p.B - c[0]) + std::abs(p.G - c[1]) + std::abs(p.R - c[2]);
 }
 
@@ -86,7 +86,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     for (const Side& s : sides)
         for (double offset = kEdgeBlur + 0.5; offset < kEdgeBlur + 4; offset += 1)
             forEachOnLine(s, offset, [&](int x, int y) {
-                const TRGB32 p = page.pixel(x, y);
+                const RGB32 p = page.pixel(x, y);
                 ++histogram[0][p.B], ++histogram[1][p.G], ++histogram[2][p.R];
                 ++n;
             });
@@ -109,7 +109,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
         int paperLike = 0, total = 0, contrast = 0;
         forEachOnLine(s, offset, [&](int x, int y) {
             const std::uint8_t* e = expectedAt(x, y);
-            const TRGB32 p = page.pixel(x, y);
+            const RGB32 p = page.pixel(x, y);
             paperLike += Distance(p, paper) < Distance(p, e);
             contrast +=
                 std::abs(paper[0] - e[0]) + std::abs(paper[1] - e[1]) + std::abs(paper[2] - e[2]);

@@ -139,10 +139,10 @@ QDataStream& operator<<(QDataStream& s, const SaneDeviceInfo& d) {
 QDataStream& operator>>(QDataStream& s, SaneDeviceInfo& d) {
     return s >> d.name >> d.vendor >> d.model >> d.type;
 }
-QDataStream& operator<<(QDataStream& s, const TOptionPreset& p) {
+QDataStream& operator<<(QDataStream& s, const OptionPreset& p) {
     return s << p.device << p.option << p.value;
 }
-QDataStream& operator>>(QDataStream& s, TOptionPreset& p) {
+QDataStream& operator>>(QDataStream& s, OptionPreset& p) {
     return s >> p.device >> p.option >> p.value;
 }
 QDataStream& operator<<(QDataStream& s, const ScanRequest& r) {
@@ -154,16 +154,16 @@ QDataStream& operator>>(QDataStream& s, ScanRequest& r) {
     r.dpi = dpi;
     return s;
 }
-QDataStream& operator<<(QDataStream& s, const TFrameFormat& f) {
+QDataStream& operator<<(QDataStream& s, const FrameFormat& f) {
     return s << qint32(f.kind) << qint32(f.depth) << qint32(f.bytesPerLine)
              << qint32(f.pixelsPerLine) << qint32(f.lines) << f.lastFrame;
 }
-QDataStream& operator>>(QDataStream& s, TFrameFormat& f) {
+QDataStream& operator>>(QDataStream& s, FrameFormat& f) {
     qint32 kind = 0, depth = 0, bytesPerLine = 0, pixels = 0, lines = 0;
     s >> kind >> depth >> bytesPerLine >> pixels >> lines >> f.lastFrame;
-    if (kind < qint32(TFrameKind::Gray) || kind > qint32(TFrameKind::Blue))
+    if (kind < qint32(FrameKind::Gray) || kind > qint32(FrameKind::Blue))
         s.setStatus(QDataStream::ReadCorruptData);
-    f.kind = static_cast<TFrameKind>(kind);
+    f.kind = static_cast<FrameKind>(kind);
     f.depth = depth;
     f.bytesPerLine = bytesPerLine;
     f.pixelsPerLine = pixels;

@@ -15,12 +15,12 @@ namespace tilvane::scan {
 // Found by argument lookup, also inside Qt's container streaming.
 QDataStream& operator<<(QDataStream& s, const SaneDeviceInfo& d);
 QDataStream& operator>>(QDataStream& s, SaneDeviceInfo& d);
-QDataStream& operator<<(QDataStream& s, const TOptionPreset& p);
-QDataStream& operator>>(QDataStream& s, TOptionPreset& p);
+QDataStream& operator<<(QDataStream& s, const OptionPreset& p);
+QDataStream& operator>>(QDataStream& s, OptionPreset& p);
 QDataStream& operator<<(QDataStream& s, const ScanRequest& r);
 QDataStream& operator>>(QDataStream& s, ScanRequest& r);
-QDataStream& operator<<(QDataStream& s, const TFrameFormat& f);
-QDataStream& operator>>(QDataStream& s, TFrameFormat& f);
+QDataStream& operator<<(QDataStream& s, const FrameFormat& f);
+QDataStream& operator>>(QDataStream& s, FrameFormat& f);
 
 } // namespace tilvane::scan
 
@@ -37,10 +37,10 @@ enum class Message : std::uint8_t {
     Cancel = 3,      ///< job number; answered at once with Ended (Cancelled) when it runs
     // The scanning process answers:
     Devices = 16,    ///< request number, the devices
-    FrameBegin = 17, ///< job number, TFrameFormat, the resolution the device delivers
+    FrameBegin = 17, ///< job number, FrameFormat, the resolution the device delivers
     Data = 18,       ///< job number, bytes of the current frame
     FrameEnd = 19,   ///< job number
-    Ended = 20,      ///< job number, TScanResult, detail for the log, reason for the user
+    Ended = 20,      ///< job number, ScanResult, detail for the log, reason for the user
     Idle = 21,       ///< the device of the last job is closed; the next request may come
 };
 

@@ -27,22 +27,22 @@ QString StatusText(SANE_Status status) {
     return QString::fromLocal8Bit(sane_strstatus(status));
 }
 
-bool FrameKind(SANE_Frame frame, TFrameKind* kind) {
+bool ToFrameKind(SANE_Frame frame, FrameKind* kind) {
     switch (frame) {
     case SANE_FRAME_GRAY:
-        *kind = TFrameKind::Gray;
+        *kind = FrameKind::Gray;
         return true;
     case SANE_FRAME_RGB:
-        *kind = TFrameKind::RGB;
+        *kind = FrameKind::RGB;
         return true;
     case SANE_FRAME_RED:
-        *kind = TFrameKind::Red;
+        *kind = FrameKind::Red;
         return true;
     case SANE_FRAME_GREEN:
-        *kind = TFrameKind::Green;
+        *kind = FrameKind::Green;
         return true;
     case SANE_FRAME_BLUE:
-        *kind = TFrameKind::Blue;
+        *kind = FrameKind::Blue;
         return true;
     }
     return false;
@@ -143,10 +143,10 @@ void ScannerService::scan(const FrameView& frame) {
     try {
         ending = openAndScan(job, request, &handle);
     } catch (const std::exception& e) {
-        ending = Ending{TScanResult::Failed, QString::fromLocal8Bit(e.what()), QString()};
+        ending = Ending{ScanResult::Failed, QString::fromLocal8Bit(e.what()), QString()};
     }
     if (stop_)
-        ending.result = TScanResult::Cancelled;
+        ending.result = ScanResult::Cancelled;
     // The window hears the end first: a backend that hangs in its cancel or close must not
     // keep the user waiting for the result of a scan that is over.
     protocol::WriteFrame(socket_, Message::Ended,
@@ -161,14 +161,14 @@ void ScannerService::scan(const FrameView& frame) {
 ScannerService::Ending ScannerService::openAndScan(quint64 job, const ScanRequest& request,
                                                    SANE_Handle* handle) {
     if (!ensureInit())
-        return {TScanResult::OpenFailed, QStringLiteral("the scanner library did not start"),
+        return {ScanResult::OpenFailed, QStringLiteral("the scanner library did not start"),
                 QString()};
     if (stopAsked(job))
-        return {TScanResult::Cancelled, QString(), QString()};
+        return {ScanResult::Cancelled, QString(), QString()};
     const SANE_Status status = sane_open(request.device.constData(), handle);
     if (status != SANE_STATUS_GOOD || !*handle) {
         *handle = nullptr;
-        return {TScanResult::OpenFailed,
+        return {ScanResult::OpenFailed,
                 QStringLiteral("cannot open device ") + QString::fromLocal8Bit(request.device) +
                     QStringLiteral(": ") + StatusText(status),
                 DeviceOpenReason(status)};
@@ -189,11 +189,11 @@ ScannerService::Ending ScannerService::configureAndRead(SANE_Handle handle, quin
     options.setToRangeEnd("tl-y", false);
     options.setToRangeEnd("br-x", true);
     options.setToRangeEnd("br-y", true);
-    for (const TOptionPreset& preset : request.presets) {
+    for (const OptionPreset& preset : request.presets) {
         if (!preset.device.isEmpty() && preset.device != request.device)
             continue;
         if (!options.setFromText(preset.option, preset.value))
-            return {TScanResult::Failed,
+            return {ScanResult::Failed,
                     QStringLiteral("the device does not take ") +
                         QString::fromLocal8Bit(preset.option) + QStringLiteral(" = ") +
                         QString::fromLocal8Bit(preset.value),
@@ -210,24 +210,24 @@ ScannerService::Ending ScannerService::configureAndRead(SANE_Handle handle, quin
     SANE_Parameters estimate{};
     if (sane_get_parameters(handle, &estimate) == SANE_STATUS_GOOD) {
         if (const QString text = TooLargeText(estimate, dpi); !text.isEmpty())
-            return {TScanResult::TooLarge, text, QString()};
+            return {ScanResult::TooLarge, text, QString()};
     }
 
     for (bool last = false; !last;) {
         if (stopAsked(job))
-            return {TScanResult::Cancelled, QString(), QString()};
+            return {ScanResult::Cancelled, QString(), QString()};
         const SANE_Status started = sane_start(handle);
         if (stopAsked(job) || started == SANE_STATUS_CANCELLED)
-            return {TScanResult::Cancelled, QString(), QString()};
+            return {ScanResult::Cancelled, QString(), QString()};
         if (started != SANE_STATUS_GOOD)
-            return {TScanResult::Failed, StatusText(started), QString()};
+            return {ScanResult::Failed, StatusText(started), QString()};
 
         SANE_Parameters p{};
         if (const SANE_Status s = sane_get_parameters(handle, &p); s != SANE_STATUS_GOOD)
-            return {TScanResult::Failed, StatusText(s), QString()};
-        TFrameFormat format;
-        if (!FrameKind(p.format, &format.kind))
-            return {TScanResult::Failed,
+            return {ScanResult::Failed, StatusText(s), QString()};
+        FrameFormat format;
+        if (!ToFrameKind(p.format, &format.kind))
+            return {ScanResult::Failed,
                     QStringLiteral("frames of kind %1 are not supported").arg(p.format), QString()};
         format.depth = p.depth;
         format.bytesPerLine = p.bytes_per_line;
@@ -237,13 +237,13 @@ ScannerService::Ending ScannerService::configureAndRead(SANE_Handle handle, quin
         last = format.lastFrame;
         // The exact size is known now, before the first byte is read.
         if (const QString text = TooLargeText(p, dpi); !text.isEmpty())
-            return {TScanResult::TooLarge, text, QString()};
+            return {ScanResult::TooLarge, text, QString()};
         protocol::WriteFrame(socket_, Message::FrameBegin, protocol::Pack(job, format, qint32(dpi)));
-        if (Ending e = readFrame(handle, job); e.result != TScanResult::Scanned)
+        if (Ending e = readFrame(handle, job); e.result != ScanResult::Scanned)
             return e;
         protocol::WriteFrame(socket_, Message::FrameEnd, protocol::Pack(job));
     }
-    return {TScanResult::Scanned, QString(), QString()};
+    return {ScanResult::Scanned, QString(), QString()};
 }
 
 ScannerService::Ending ScannerService::readFrame(SANE_Handle handle, quint64 job) {
@@ -263,29 +263,29 @@ ScannerService::Ending ScannerService::readFrame(SANE_Handle handle, quint64 job
             outFill_ += static_cast<std::size_t>(std::min(length, kReadBytes));
         // After a cancel the device may answer anything; none of it is a page.
         if (stopAsked(job))
-            return {TScanResult::Cancelled, QString(), QString()};
+            return {ScanResult::Cancelled, QString(), QString()};
         if (read == SANE_STATUS_GOOD) {
             if (length > 0) {
                 if ((outFill_ >= protocol::kDataChunkBytes ||
                      std::chrono::steady_clock::now() - lastSent_ >= kFlushInterval) &&
                     !flush(job))
-                    return {TScanResult::Cancelled, QString(), QString()};
+                    return {ScanResult::Cancelled, QString(), QString()};
                 continue;
             }
             if (!flush(job))
-                return {TScanResult::Cancelled, QString(), QString()};
+                return {ScanResult::Cancelled, QString(), QString()};
             if (nonBlocking)
                 waitForData(selectFd);
             continue;
         }
         if (read == SANE_STATUS_EOF) {
             if (!flush(job))
-                return {TScanResult::Cancelled, QString(), QString()};
-            return {TScanResult::Scanned, QString(), QString()};
+                return {ScanResult::Cancelled, QString(), QString()};
+            return {ScanResult::Scanned, QString(), QString()};
         }
         if (read == SANE_STATUS_CANCELLED)
-            return {TScanResult::Cancelled, QString(), QString()};
-        return {TScanResult::Failed, StatusText(read), QString()};
+            return {ScanResult::Cancelled, QString(), QString()};
+        return {ScanResult::Failed, StatusText(read), QString()};
     }
 }
 

@@ -27,7 +27,7 @@ class ScannerService {
 
   private:
     struct Ending {
-        TScanResult result = TScanResult::Failed;
+        ScanResult result = ScanResult::Failed;
         QString detail;
         QString reason;
     };

@@ -272,14 +272,14 @@ TEST_F(SplitCliTest, WritesEveryStampOfBothSamplesWithTheirJsonAndKeepsThemWitho
         tilvane::core::Workspace ws;
         ws.settings.AutoSplit = true;
         tilvane::testing::ScriptedHost host;
-        tilvane::detect::TDetectionState state;
+        tilvane::detect::DetectionState state;
         ASSERT_EQ(tilvane::core::LoadPageFile(ws, host, SamplePage(1),
                                               [&] {
                                                   tilvane::output::ProcessPage(
                                                       ws, state, host,
-                                                      tilvane::output::TPreviews::Skip);
+                                                      tilvane::output::Previews::Skip);
                                               }),
-                  tilvane::core::TLoadResult::Loaded);
+                  tilvane::core::LoadResult::Loaded);
         const QJsonArray splits = json[0][QStringLiteral("splits")].toArray();
         ASSERT_EQ(splits.size(), static_cast<qsizetype>(ws.doc.Splits.size()));
         for (int i = 0; i < splits.size(); ++i) {
@@ -342,39 +342,39 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
         QString folder;
         QString extension;
         QByteArray magic;
-        tilvane::core::TPageLoader loader;
+        tilvane::core::PageLoader loader;
     };
     const Case cases[] = {
         {{},
          QStringLiteral("settings"),
          QStringLiteral("gif"),
          "GIF8",
-         tilvane::core::TPageLoader::LoadGIF},
+         tilvane::core::PageLoader::LoadGIF},
         {{QStringLiteral("--format"), QStringLiteral("png")},
          QStringLiteral("png"),
          QStringLiteral("png"),
          "\x89PNG\r\n\x1a\n",
-         tilvane::core::TPageLoader::LoadPNG},
+         tilvane::core::PageLoader::LoadPNG},
         {{QStringLiteral("--format=TIF")},
          QStringLiteral("tif"),
          QStringLiteral("tif"),
          "II*",
-         tilvane::core::TPageLoader::LoadTIF},
+         tilvane::core::PageLoader::LoadTIF},
         {{QStringLiteral("--format=jpg")},
          QStringLiteral("jpg30"),
          QStringLiteral("jpg"),
          "\xff\xd8\xff",
-         tilvane::core::TPageLoader::LoadJPG},
+         tilvane::core::PageLoader::LoadJPG},
         {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=30")},
          QStringLiteral("q30"),
          QStringLiteral("jpg"),
          "\xff\xd8\xff",
-         tilvane::core::TPageLoader::LoadJPG},
+         tilvane::core::PageLoader::LoadJPG},
         {{QStringLiteral("--format=jpg"), QStringLiteral("--quality=80")},
          QStringLiteral("q80"),
          QStringLiteral("jpg"),
          "\xff\xd8\xff",
-         tilvane::core::TPageLoader::LoadJPG},
+         tilvane::core::PageLoader::LoadJPG},
     };
     std::vector<std::pair<int, int>> sizes; // of the first format, for the others to match
     for (const Case& c : cases) {
@@ -388,9 +388,9 @@ TEST_F(SplitCliTest, FormatAndQualityComeFromTheOptionsOrElseFromTheUserSettings
         for (auto it = files.begin(); it != files.end(); ++it, ++i) {
             EXPECT_EQ(QFileInfo(it.key()).suffix(), c.extension);
             EXPECT_TRUE(it.value().startsWith(c.magic)) << it.key().toStdString();
-            const tilvane::core::TDecodedPage decoded =
+            const tilvane::core::DecodedPage decoded =
                 tilvane::core::DecodePageBytes(it.value(), c.loader);
-            ASSERT_EQ(decoded.status, tilvane::core::TDecodeStatus::Ok)
+            ASSERT_EQ(decoded.status, tilvane::core::DecodeStatus::Ok)
                 << decoded.reason.toStdString();
             const std::pair<int, int> size{decoded.bitmap.width(), decoded.bitmap.height()};
             if (sizes.size() < static_cast<size_t>(files.size())) {

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace tilvane;
     const QStringList arguments = core::DecodeArguments(argc, argv);
-    const core::TCommandLine commandLine = core::ParseCommandLine(arguments);
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments);
 
     ui::SingleInstance instance;
     switch (instance.forwardToRunning(

@@ -11,16 +11,16 @@
 
 using namespace tilvane::core;
 using tilvane::detect::Bitmap24;
-using tilvane::detect::TRGB32;
+using tilvane::detect::RGB32;
 
 namespace {
 
-constexpr TRGB32 rgb(int r, int g, int b) {
+constexpr RGB32 rgb(int r, int g, int b) {
     return {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
             static_cast<std::uint8_t>(r)};
 }
-constexpr TRGB32 kWhite = rgb(255, 255, 255);
-constexpr TRGB32 kBlack = rgb(0, 0, 0);
+constexpr RGB32 kWhite = rgb(255, 255, 255);
+constexpr RGB32 kBlack = rgb(0, 0, 0);
 
 struct BmpFixture {
     std::uint32_t infoSize = 40;
@@ -29,7 +29,7 @@ struct BmpFixture {
     int bpp = 24;
     std::uint32_t compression = 0;
     std::vector<std::uint32_t> masks; // R, G, B[, A]
-    std::vector<TRGB32> palette;
+    std::vector<RGB32> palette;
     std::uint32_t colorsUsed = 0;
     std::vector<std::vector<std::uint8_t>> rows; // file order, unpadded; or `raw` for RLE
     QByteArray raw;
@@ -87,7 +87,7 @@ QByteArray build(const BmpFixture& s) {
     if (masksAfter)
         for (std::uint32_t m : s.masks)
             le32(b, m);
-    for (TRGB32 p : s.palette) {
+    for (RGB32 p : s.palette) {
         b.append(char(p.B));
         b.append(char(p.G));
         b.append(char(p.R));
@@ -118,13 +118,13 @@ std::uint8_t overWhite(int c, int a) {
     return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
 }
 
-const std::vector<TRGB32> kPalette = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255),
+const std::vector<RGB32> kPalette = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255),
                                       rgb(10, 20, 30)};
 
 struct Case {
     const char* name;
     BmpFixture fixture;
-    std::vector<std::vector<TRGB32>> expected; // top row first
+    std::vector<std::vector<RGB32>> expected; // top row first
 };
 
 } // namespace
@@ -250,8 +250,8 @@ TEST(BmpDecoder, EveryVariantBecomesTheSamePixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDecodedPage page = DecodePageBytes(build(c.fixture), TPageLoader::LoadBMPFile);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = DecodePageBytes(build(c.fixture), PageLoader::LoadBMPFile);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         ASSERT_EQ(page.bitmap.height(), int(c.expected.size()));
         ASSERT_EQ(page.bitmap.width(), int(c.expected[0].size()));
         for (std::size_t y = 0; y < c.expected.size(); ++y)
@@ -280,7 +280,7 @@ TEST(BmpDecoder, BrokenFilesFail) {
     const BmpFixture good{
         40, 3, 2, 24, 0, {}, {}, 0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {}};
     const QByteArray goodFile = build(good);
-    ASSERT_EQ(DecodePageBytes(goodFile, TPageLoader::LoadBMPFile).status, TDecodeStatus::Ok);
+    ASSERT_EQ(DecodePageBytes(goodFile, PageLoader::LoadBMPFile).status, DecodeStatus::Ok);
 
     struct Bad {
         const char* name;
@@ -347,8 +347,8 @@ TEST(BmpDecoder, BrokenFilesFail) {
                                                         }).mid(14, 40)},
     };
     for (const Bad& b : bad) {
-        const TDecodedPage page = DecodePageBytes(b.file, TPageLoader::LoadBMPFile);
-        EXPECT_EQ(page.status, TDecodeStatus::CannotDecode) << b.name;
+        const DecodedPage page = DecodePageBytes(b.file, PageLoader::LoadBMPFile);
+        EXPECT_EQ(page.status, DecodeStatus::CannotDecode) << b.name;
         EXPECT_TRUE(page.bitmap.isEmpty()) << b.name;
         EXPECT_FALSE(page.reason.isEmpty()) << b.name;
     }

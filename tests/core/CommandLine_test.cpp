@@ -14,40 +14,40 @@ using namespace tilvane::core;
 
 namespace {
 
-TCommandLine Parse(const QStringList& args) {
+CommandLine Parse(const QStringList& args) {
     return ParseCommandLine(QStringList{QStringLiteral("/usr/bin/tilvane")} + args);
 }
 
 TEST(CommandLine, FirstArgumentWordsAreExactAndCaseSensitive) {
     struct Case {
         QStringList args;
-        TStartWord word;
+        StartWord word;
         QString path;
         bool forwards;
     };
     const Case cases[] = {
-        {{}, TStartWord::swNone, {}, false},
-        {{QString()}, TStartWord::swNone, {}, false},
-        {{QStringLiteral("uninstall")}, TStartWord::swUninstall, {}, false},
-        {{QStringLiteral("debug")}, TStartWord::swDebug, {}, false},
-        {{QStringLiteral("saveas")}, TStartWord::swSaveAs, {}, false},
-        {{QStringLiteral("Debug")}, TStartWord::swPath, QStringLiteral("Debug"), true},
-        {{QStringLiteral("DEBUG")}, TStartWord::swPath, QStringLiteral("DEBUG"), true},
-        {{QStringLiteral("SaveAs")}, TStartWord::swPath, QStringLiteral("SaveAs"), true},
-        {{QStringLiteral(" debug")}, TStartWord::swPath, QStringLiteral(" debug"), true},
+        {{}, StartWord::swNone, {}, false},
+        {{QString()}, StartWord::swNone, {}, false},
+        {{QStringLiteral("uninstall")}, StartWord::swUninstall, {}, false},
+        {{QStringLiteral("debug")}, StartWord::swDebug, {}, false},
+        {{QStringLiteral("saveas")}, StartWord::swSaveAs, {}, false},
+        {{QStringLiteral("Debug")}, StartWord::swPath, QStringLiteral("Debug"), true},
+        {{QStringLiteral("DEBUG")}, StartWord::swPath, QStringLiteral("DEBUG"), true},
+        {{QStringLiteral("SaveAs")}, StartWord::swPath, QStringLiteral("SaveAs"), true},
+        {{QStringLiteral(" debug")}, StartWord::swPath, QStringLiteral(" debug"), true},
         {{QStringLiteral("/scans/page 1.jpg")},
-         TStartWord::swPath,
+         StartWord::swPath,
          QStringLiteral("/scans/page 1.jpg"),
          true},
         // Only the first argument counts.
         {{QStringLiteral("a.jpg"), QStringLiteral("debug")},
-         TStartWord::swPath,
+         StartWord::swPath,
          QStringLiteral("a.jpg"),
          true},
-        {{QStringLiteral("saveas"), QStringLiteral("b.jpg")}, TStartWord::swSaveAs, {}, false},
+        {{QStringLiteral("saveas"), QStringLiteral("b.jpg")}, StartWord::swSaveAs, {}, false},
     };
     for (const Case& c : cases) {
-        const TCommandLine cl = Parse(c.args);
+        const CommandLine cl = Parse(c.args);
         const std::string label = c.args.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(cl.word, c.word) << label;
         EXPECT_EQ(cl.path, c.path) << label;
@@ -61,7 +61,7 @@ TEST(CommandLine, WordsSetTheRunFlags) {
     EXPECT_TRUE(Parse({QStringLiteral("saveas")}).saveIndividually());
     EXPECT_TRUE(Parse({QStringLiteral("uninstall")}).uninstall());
     EXPECT_FALSE(Parse({QStringLiteral("Debug")}).debugMode());
-    EXPECT_EQ(ParseCommandLine({}).word, TStartWord::swNone);
+    EXPECT_EQ(ParseCommandLine({}).word, StartWord::swNone);
 }
 
 } // namespace

@@ -23,38 +23,38 @@
 
 using namespace tilvane::core;
 using tilvane::detect::Bitmap24;
-using tilvane::detect::TRGB32;
+using tilvane::detect::RGB32;
 
 namespace {
 
-std::string str(TRGB32 p) {
+std::string str(RGB32 p) {
     return "(R" + std::to_string(p.R) + " G" + std::to_string(p.G) + " B" + std::to_string(p.B) +
            ")";
 }
 
-int maxDifference(TRGB32 a, TRGB32 b) {
+int maxDifference(RGB32 a, RGB32 b) {
     return std::max({std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
 }
 
-constexpr TRGB32 rgb(int r, int g, int b) {
+constexpr RGB32 rgb(int r, int g, int b) {
     return {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
             static_cast<std::uint8_t>(r)};
 }
 
 /// Six flat 16 x 16 blocks, 48 x 32 pixels: JPEG keeps flat blocks almost exactly.
-const TRGB32 kBlocks[6] = {rgb(200, 30, 40),   rgb(20, 180, 60), rgb(30, 40, 220),
+const RGB32 kBlocks[6] = {rgb(200, 30, 40),   rgb(20, 180, 60), rgb(30, 40, 220),
                            rgb(250, 250, 250), rgb(10, 10, 10),  rgb(128, 200, 90)};
-TRGB32 blockColour(int x, int y) {
+RGB32 blockColour(int x, int y) {
     return kBlocks[(y / 16) * 3 + x / 16];
 }
 
-TDecodedPage decode(const QByteArray& bytes, TPageLoader loader) {
+DecodedPage decode(const QByteArray& bytes, PageLoader loader) {
     return DecodePageBytes(bytes, loader);
 }
 
-void expectFailure(const QByteArray& bytes, TPageLoader loader, const char* what) {
-    const TDecodedPage page = decode(bytes, loader);
-    EXPECT_EQ(page.status, TDecodeStatus::CannotDecode) << what;
+void expectFailure(const QByteArray& bytes, PageLoader loader, const char* what) {
+    const DecodedPage page = decode(bytes, loader);
+    EXPECT_EQ(page.status, DecodeStatus::CannotDecode) << what;
     EXPECT_TRUE(page.bitmap.isEmpty()) << what;
     EXPECT_FALSE(page.reason.isEmpty()) << what;
 }
@@ -107,7 +107,7 @@ QByteArray blocksJpeg(bool progressive = false) {
     std::vector<unsigned char> rgbSamples;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 48; ++x) {
-            const TRGB32 p = blockColour(x, y);
+            const RGB32 p = blockColour(x, y);
             rgbSamples.insert(rgbSamples.end(), {p.R, p.G, p.B});
         }
     return writeJpeg(48, 32, JCS_RGB, 3, rgbSamples, progressive);
@@ -318,7 +318,7 @@ QByteArray writeGif(int sw, int sh, const std::vector<GifColorType>& colours,
 }
 
 const std::vector<GifColorType> kGifColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {17, 34, 51}};
-TRGB32 gifColour(int i) {
+RGB32 gifColour(int i) {
     return rgb(kGifColours[std::size_t(i)].Red, kGifColours[std::size_t(i)].Green,
                kGifColours[std::size_t(i)].Blue);
 }
@@ -341,8 +341,8 @@ GifFrame patternFrame(int w, int h, bool interlace) {
 TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        const TDecodedPage page = decode(blocksJpeg(progressive), TPageLoader::LoadJPG);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(blocksJpeg(progressive), PageLoader::LoadJPG);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         ASSERT_EQ(page.bitmap.width(), 48);
         ASSERT_EQ(page.bitmap.height(), 32);
         for (int y = 0; y < 32; ++y)
@@ -355,11 +355,11 @@ TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 grey.push_back(x < 8 ? 40 : 210);
-        const TDecodedPage page =
-            decode(writeJpeg(16, 16, JCS_GRAYSCALE, 1, grey), TPageLoader::LoadJPG);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page =
+            decode(writeJpeg(16, 16, JCS_GRAYSCALE, 1, grey), PageLoader::LoadJPG);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         for (int x : {0, 3, 12, 15}) {
-            const TRGB32 p = page.bitmap.pixel(x, 5);
+            const RGB32 p = page.bitmap.pixel(x, 5);
             EXPECT_EQ(p.R, p.G);
             EXPECT_EQ(p.G, p.B);
             EXPECT_NEAR(p.R, x < 8 ? 40 : 210, 4);
@@ -376,9 +376,9 @@ TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
                 else
                     cmyk.insert(cmyk.end(), {255, 255, 255, 128}); // half black
             }
-        const TDecodedPage page =
-            decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk), TPageLoader::LoadJPG);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page =
+            decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk), PageLoader::LoadJPG);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_LE(maxDifference(page.bitmap.pixel(2, 2), rgb(255, 0, 0)), 4)
             << str(page.bitmap.pixel(2, 2));
         EXPECT_LE(maxDifference(page.bitmap.pixel(13, 13), rgb(128, 128, 128)), 4)
@@ -390,25 +390,25 @@ TEST(DecodeJpeg, BrokenFilesFail) {
     const QByteArray good = blocksJpeg();
     const qsizetype sof = sofOffset(good);
     ASSERT_GT(sof, 0);
-    expectFailure(good.left(good.size() / 2), TPageLoader::LoadJPG, "truncated");
-    expectFailure(good.left(sof + 6), TPageLoader::LoadJPG, "truncated in the frame header");
+    expectFailure(good.left(good.size() / 2), PageLoader::LoadJPG, "truncated");
+    expectFailure(good.left(sof + 6), PageLoader::LoadJPG, "truncated in the frame header");
     QByteArray notJpeg = good;
     notJpeg[1] = 'X';
-    expectFailure(notJpeg, TPageLoader::LoadJPG, "no start marker");
+    expectFailure(notJpeg, PageLoader::LoadJPG, "no start marker");
     QByteArray badFrame = good;
     badFrame[sof + 4] = 7; // sample precision
-    expectFailure(badFrame, TPageLoader::LoadJPG, "corrupt frame header");
+    expectFailure(badFrame, PageLoader::LoadJPG, "corrupt frame header");
     QByteArray zero = good;
     put16be(zero, sof + 5, 0); // height 0
-    expectFailure(zero, TPageLoader::LoadJPG, "zero height");
+    expectFailure(zero, PageLoader::LoadJPG, "zero height");
     QByteArray huge = good;
     put16be(huge, sof + 5, 65500);
     put16be(huge, sof + 7, 65500);
-    expectFailure(huge, TPageLoader::LoadJPG, "beyond the pixel limit");
-    expectFailure(QByteArray(), TPageLoader::LoadJPG, "empty");
+    expectFailure(huge, PageLoader::LoadJPG, "beyond the pixel limit");
+    expectFailure(QByteArray(), PageLoader::LoadJPG, "empty");
     // The loader decides the decoder: a PNG given to the JPEG loader fails.
     PngFixture s{2, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2}, {}, {}, false};
-    expectFailure(writePng(s), TPageLoader::LoadJPG, "PNG through the JPEG loader");
+    expectFailure(writePng(s), PageLoader::LoadJPG, "PNG through the JPEG loader");
 }
 
 // ---- PNG ------------------------------------------------------------------------------
@@ -417,7 +417,7 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
     struct Case {
         const char* name;
         PngFixture fixture;
-        std::vector<TRGB32> expected; // row-major
+        std::vector<RGB32> expected; // row-major
     };
     const std::vector<png_color> palette = {{255, 0, 0}, {0, 128, 0}, {10, 20, 30}, {9, 9, 9}};
     const std::vector<Case> cases = {
@@ -452,12 +452,12 @@ TEST(DecodePng, EveryColourTypeBecomesBgr) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDecodedPage page = decode(writePng(c.fixture), TPageLoader::LoadPNG);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writePng(c.fixture), PageLoader::LoadPNG);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         ASSERT_EQ(page.bitmap.width(), c.fixture.w);
         ASSERT_EQ(page.bitmap.height(), c.fixture.h);
         for (int i = 0; i < c.fixture.w * c.fixture.h; ++i) {
-            const TRGB32 got = page.bitmap.pixel(i % c.fixture.w, i / c.fixture.w);
+            const RGB32 got = page.bitmap.pixel(i % c.fixture.w, i / c.fixture.w);
             EXPECT_TRUE(got == c.expected[std::size_t(i)])
                 << "pixel " << i << " " << str(got) << " expected "
                 << str(c.expected[std::size_t(i)]);
@@ -471,11 +471,11 @@ TEST(DecodePng, InterlacedImagesMatchTheirPlainTwin) {
         PngFixture s{13, 11, colorType, 8, {}, {}, {}, false};
         for (int i = 0; i < 13 * 11 * channels; ++i)
             s.rows.push_back(static_cast<unsigned char>((i * 37) % 256));
-        const TDecodedPage plain = decode(writePng(s), TPageLoader::LoadPNG);
+        const DecodedPage plain = decode(writePng(s), PageLoader::LoadPNG);
         s.interlace = true;
-        const TDecodedPage interlaced = decode(writePng(s), TPageLoader::LoadPNG);
-        ASSERT_EQ(plain.status, TDecodeStatus::Ok);
-        ASSERT_EQ(interlaced.status, TDecodeStatus::Ok) << interlaced.reason.toStdString();
+        const DecodedPage interlaced = decode(writePng(s), PageLoader::LoadPNG);
+        ASSERT_EQ(plain.status, DecodeStatus::Ok);
+        ASSERT_EQ(interlaced.status, DecodeStatus::Ok) << interlaced.reason.toStdString();
         EXPECT_TRUE(plain.bitmap == interlaced.bitmap) << channels;
         const unsigned char* px = s.rows.data() + channels; // pixel (1, 0)
         const int alpha = channels == 4 ? px[3] : 255;
@@ -488,18 +488,18 @@ TEST(DecodePng, BrokenFilesFail) {
     PngFixture s{8,  8,    PNG_COLOR_TYPE_RGB, 8, std::vector<unsigned char>(8 * 8 * 3, 90), {},
                  {}, false};
     const QByteArray good = writePng(s);
-    ASSERT_EQ(decode(good, TPageLoader::LoadPNG).status, TDecodeStatus::Ok);
-    expectFailure(good.left(good.size() - 20), TPageLoader::LoadPNG, "truncated");
-    expectFailure(good.left(40), TPageLoader::LoadPNG, "truncated before the pixels");
+    ASSERT_EQ(decode(good, PageLoader::LoadPNG).status, DecodeStatus::Ok);
+    expectFailure(good.left(good.size() - 20), PageLoader::LoadPNG, "truncated");
+    expectFailure(good.left(40), PageLoader::LoadPNG, "truncated before the pixels");
     QByteArray badCrc = good;
     badCrc[20] = static_cast<char>(badCrc[20] ^ 0x40); // IHDR byte without fixing its CRC
-    expectFailure(badCrc, TPageLoader::LoadPNG, "IHDR CRC mismatch");
+    expectFailure(badCrc, PageLoader::LoadPNG, "IHDR CRC mismatch");
     QByteArray badSignature = good;
     badSignature[1] = 'Q';
-    expectFailure(badSignature, TPageLoader::LoadPNG, "bad signature");
-    expectFailure(pngWithSize(good, 0, 8), TPageLoader::LoadPNG, "zero width");
-    expectFailure(pngWithSize(good, 100000, 100000), TPageLoader::LoadPNG, "beyond the limit");
-    expectFailure(pngWithSize(good, 30000, 30000), TPageLoader::LoadPNG,
+    expectFailure(badSignature, PageLoader::LoadPNG, "bad signature");
+    expectFailure(pngWithSize(good, 0, 8), PageLoader::LoadPNG, "zero width");
+    expectFailure(pngWithSize(good, 100000, 100000), PageLoader::LoadPNG, "beyond the limit");
+    expectFailure(pngWithSize(good, 30000, 30000), PageLoader::LoadPNG,
                   "within the side limit, beyond the pixel limit");
 }
 
@@ -509,8 +509,8 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
     {
         TiffFixture s{2,  2,    3, 8, PHOTOMETRIC_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
                       {}, false};
-        const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writeTiff(s), PageLoader::LoadTIF);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(1, 2, 3));
         EXPECT_EQ(page.bitmap.pixel(1, 0), rgb(4, 5, 6));
         EXPECT_EQ(page.bitmap.pixel(0, 1), rgb(7, 8, 9));
@@ -518,8 +518,8 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
     }
     {
         TiffFixture s{3, 1, 1, 8, PHOTOMETRIC_MINISBLACK, {0, 128, 255}, {}, false};
-        const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writeTiff(s), PageLoader::LoadTIF);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(0, 0, 0));
         EXPECT_EQ(page.bitmap.pixel(1, 0), rgb(128, 128, 128));
         EXPECT_EQ(page.bitmap.pixel(2, 0), rgb(255, 255, 255));
@@ -530,15 +530,15 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
         s.colormap[1] = 0xFFFF;       // red of entry 1
         s.colormap[256 + 0] = 0x8080; // green of entry 0
         s.colormap[512 + 1] = 0x3333; // blue of entry 1
-        const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writeTiff(s), PageLoader::LoadTIF);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(255, 0, 0x33)) << str(page.bitmap.pixel(0, 0));
         EXPECT_EQ(page.bitmap.pixel(1, 0), rgb(0, 0x80, 0)) << str(page.bitmap.pixel(1, 0));
     }
     {
         TiffFixture s{2, 1, 4, 8, PHOTOMETRIC_RGB, {10, 20, 30, 255, 10, 20, 30, 0}, {}, true};
-        const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writeTiff(s), PageLoader::LoadTIF);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(10, 20, 30));
         EXPECT_EQ(page.bitmap.pixel(1, 0), rgb(255, 255, 255));
     }
@@ -547,8 +547,8 @@ TEST(DecodeTiff, RgbGreyPaletteAlphaAnd16Bit) {
         TiffFixture s{1, 1, 3, 16, PHOTOMETRIC_RGB, {}, {}, false};
         s.rows.resize(6);
         std::memcpy(s.rows.data(), samples.data(), 6);
-        const TDecodedPage page = decode(writeTiff(s), TPageLoader::LoadTIF);
-        ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+        const DecodedPage page = decode(writeTiff(s), PageLoader::LoadTIF);
+        ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(0xAB, 0x12, 0xFF));
     }
 }
@@ -558,21 +558,21 @@ TEST(DecodeTiff, BrokenFilesFail) {
     for (int i = 0; i < 16 * 16 * 3; ++i)
         s.rows.push_back(static_cast<unsigned char>(i * 7));
     const QByteArray good = writeTiff(s);
-    ASSERT_EQ(decode(good, TPageLoader::LoadTIF).status, TDecodeStatus::Ok);
-    expectFailure(good.left(good.size() / 2), TPageLoader::LoadTIF, "truncated");
-    expectFailure(good.left(6), TPageLoader::LoadTIF, "truncated header");
+    ASSERT_EQ(decode(good, PageLoader::LoadTIF).status, DecodeStatus::Ok);
+    expectFailure(good.left(good.size() / 2), PageLoader::LoadTIF, "truncated");
+    expectFailure(good.left(6), PageLoader::LoadTIF, "truncated header");
     QByteArray badMagic = good;
     badMagic[0] = 'X';
-    expectFailure(badMagic, TPageLoader::LoadTIF, "bad byte order mark");
+    expectFailure(badMagic, PageLoader::LoadTIF, "bad byte order mark");
     QByteArray corrupt = good;
     for (qsizetype i = 8; i < corrupt.size(); i += 3)
         corrupt[i] = static_cast<char>(0xA5);
-    expectFailure(corrupt, TPageLoader::LoadTIF, "corrupt data and directory");
+    expectFailure(corrupt, PageLoader::LoadTIF, "corrupt data and directory");
     const QByteArray hand = handTiff(4, 4, 16);
-    ASSERT_EQ(decode(hand, TPageLoader::LoadTIF).status, TDecodeStatus::Ok);
-    expectFailure(hand.left(hand.size() - 8), TPageLoader::LoadTIF, "strip cut short");
-    expectFailure(handTiff(0, 4, 16), TPageLoader::LoadTIF, "zero width");
-    expectFailure(handTiff(100000, 100000, 1000), TPageLoader::LoadTIF, "beyond the limit");
+    ASSERT_EQ(decode(hand, PageLoader::LoadTIF).status, DecodeStatus::Ok);
+    expectFailure(hand.left(hand.size() - 8), PageLoader::LoadTIF, "strip cut short");
+    expectFailure(handTiff(0, 4, 16), PageLoader::LoadTIF, "zero width");
+    expectFailure(handTiff(100000, 100000, 1000), PageLoader::LoadTIF, "beyond the limit");
 }
 
 // ---- GIF ------------------------------------------------------------------------------
@@ -583,9 +583,9 @@ TEST(DecodeGif, FirstFrameOnlyWithTransparencyOverWhite) {
     first.transparent = 3;
     GifFrame second = patternFrame(6, 5, false);
     std::fill(second.indices.begin(), second.indices.end(), GifPixelType{2});
-    const TDecodedPage page =
-        decode(writeGif(6, 5, kGifColours, {first, second}), TPageLoader::LoadGIF);
-    ASSERT_EQ(page.status, TDecodeStatus::Ok) << page.reason.toStdString();
+    const DecodedPage page =
+        decode(writeGif(6, 5, kGifColours, {first, second}), PageLoader::LoadGIF);
+    ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
     ASSERT_EQ(page.bitmap.width(), 6);
     ASSERT_EQ(page.bitmap.height(), 5);
     EXPECT_EQ(page.bitmap.pixel(0, 0), rgb(255, 255, 255));
@@ -600,20 +600,20 @@ TEST(DecodeGif, FirstFrameOnlyWithTransparencyOverWhite) {
 }
 
 TEST(DecodeGif, InterlacedAndOffsetFrames) {
-    const TDecodedPage plain =
-        decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, false)}), TPageLoader::LoadGIF);
-    const TDecodedPage interlaced =
-        decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, true)}), TPageLoader::LoadGIF);
-    ASSERT_EQ(plain.status, TDecodeStatus::Ok);
-    ASSERT_EQ(interlaced.status, TDecodeStatus::Ok) << interlaced.reason.toStdString();
+    const DecodedPage plain =
+        decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, false)}), PageLoader::LoadGIF);
+    const DecodedPage interlaced =
+        decode(writeGif(7, 13, kGifColours, {patternFrame(7, 13, true)}), PageLoader::LoadGIF);
+    ASSERT_EQ(plain.status, DecodeStatus::Ok);
+    ASSERT_EQ(interlaced.status, DecodeStatus::Ok) << interlaced.reason.toStdString();
     EXPECT_TRUE(plain.bitmap == interlaced.bitmap);
     EXPECT_EQ(plain.bitmap.pixel(3, 5), gifColour((3 + 10) % 4));
 
     GifFrame small = patternFrame(2, 2, false);
     small.left = 3;
     small.top = 1;
-    const TDecodedPage offset = decode(writeGif(6, 4, kGifColours, {small}), TPageLoader::LoadGIF);
-    ASSERT_EQ(offset.status, TDecodeStatus::Ok) << offset.reason.toStdString();
+    const DecodedPage offset = decode(writeGif(6, 4, kGifColours, {small}), PageLoader::LoadGIF);
+    ASSERT_EQ(offset.status, DecodeStatus::Ok) << offset.reason.toStdString();
     EXPECT_EQ(offset.bitmap.width(), 6);
     EXPECT_EQ(offset.bitmap.pixel(0, 0), rgb(255, 255, 255));
     EXPECT_EQ(offset.bitmap.pixel(3, 1), gifColour(0));
@@ -623,29 +623,29 @@ TEST(DecodeGif, InterlacedAndOffsetFrames) {
 
 TEST(DecodeGif, BrokenFilesFail) {
     const QByteArray good = writeGif(16, 16, kGifColours, {patternFrame(16, 16, false)});
-    ASSERT_EQ(decode(good, TPageLoader::LoadGIF).status, TDecodeStatus::Ok);
-    expectFailure(good.left(good.size() / 2), TPageLoader::LoadGIF, "truncated");
-    expectFailure(good.left(8), TPageLoader::LoadGIF, "truncated screen descriptor");
+    ASSERT_EQ(decode(good, PageLoader::LoadGIF).status, DecodeStatus::Ok);
+    expectFailure(good.left(good.size() / 2), PageLoader::LoadGIF, "truncated");
+    expectFailure(good.left(8), PageLoader::LoadGIF, "truncated screen descriptor");
     QByteArray badSignature = good;
     badSignature[0] = 'X';
-    expectFailure(badSignature, TPageLoader::LoadGIF, "bad signature");
+    expectFailure(badSignature, PageLoader::LoadGIF, "bad signature");
     const qsizetype descriptor = good.indexOf(',', 6 + 7 + 3 * 4);
     ASSERT_GT(descriptor, 0);
     QByteArray corrupt = good;
     corrupt[descriptor + 10] = 11; // LZW minimum code size beyond 8 bits
-    expectFailure(corrupt, TPageLoader::LoadGIF, "corrupt image data");
+    expectFailure(corrupt, PageLoader::LoadGIF, "corrupt image data");
     QByteArray zero = good;
     put16le(zero, 6, 0);
     put16le(zero, 8, 0);
     put16le(zero, descriptor + 5, 0);
     put16le(zero, descriptor + 7, 0);
-    expectFailure(zero, TPageLoader::LoadGIF, "zero size");
+    expectFailure(zero, PageLoader::LoadGIF, "zero size");
     QByteArray huge = good;
     put16le(huge, 6, 65535);
     put16le(huge, 8, 65535);
-    expectFailure(huge, TPageLoader::LoadGIF, "screen beyond the limit");
+    expectFailure(huge, PageLoader::LoadGIF, "screen beyond the limit");
     const QByteArray noImage = QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14);
-    expectFailure(noImage, TPageLoader::LoadGIF, "no image");
+    expectFailure(noImage, PageLoader::LoadGIF, "no image");
 }
 
 // ---- Files ----------------------------------------------------------------------------
@@ -659,13 +659,13 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(blocksJpeg());
     }
-    const TDecodedPage page = DecodePageFile(path, LoaderFor(path));
-    ASSERT_EQ(page.status, TDecodeStatus::Ok);
+    const DecodedPage page = DecodePageFile(path, LoaderFor(path));
+    ASSERT_EQ(page.status, DecodeStatus::Ok);
     EXPECT_EQ(page.bitmap.width(), 48);
 
-    const TDecodedPage missing =
-        DecodePageFile(dir.filePath(QStringLiteral("missing.jpg")), TPageLoader::LoadJPG);
-    EXPECT_EQ(missing.status, TDecodeStatus::CannotOpen);
+    const DecodedPage missing =
+        DecodePageFile(dir.filePath(QStringLiteral("missing.jpg")), PageLoader::LoadJPG);
+    EXPECT_EQ(missing.status, DecodeStatus::CannotOpen);
     EXPECT_FALSE(missing.reason.isEmpty());
 
     const QString empty = dir.filePath(QStringLiteral("empty.png"));
@@ -673,9 +673,9 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
         QFile f(empty);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(DecodePageFile(empty, TPageLoader::LoadPNG).status, TDecodeStatus::CannotDecode);
+    EXPECT_EQ(DecodePageFile(empty, PageLoader::LoadPNG).status, DecodeStatus::CannotDecode);
 
-    EXPECT_EQ(DecodePageFile(dir.path(), TPageLoader::LoadJPG).status, TDecodeStatus::CannotOpen);
+    EXPECT_EQ(DecodePageFile(dir.path(), PageLoader::LoadJPG).status, DecodeStatus::CannotOpen);
 
     // A sparse file just over 2 GiB: refused by its size, never read.
     const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
@@ -686,8 +686,8 @@ TEST(DecodePageFile, ReadsFilesAndTellsOpenFromDecodeFailures) {
         if (!f.resize(kMaxPageFileBytes + 1))
             GTEST_SKIP() << "no sparse files here";
     }
-    const TDecodedPage tooLarge = DecodePageFile(huge, TPageLoader::LoadBMPFile);
-    EXPECT_EQ(tooLarge.status, TDecodeStatus::CannotDecode);
+    const DecodedPage tooLarge = DecodePageFile(huge, PageLoader::LoadBMPFile);
+    EXPECT_EQ(tooLarge.status, DecodeStatus::CannotDecode);
     EXPECT_FALSE(tooLarge.reason.isEmpty());
 }
 
@@ -705,18 +705,18 @@ TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, blockColour(x * 2, y));
     const struct {
-        TPageLoader loader;
+        PageLoader loader;
         QByteArray file;
     } fixtures[] = {
-        {TPageLoader::LoadJPG, blocksJpeg()},
-        {TPageLoader::LoadPNG, writePng(png)},
-        {TPageLoader::LoadTIF, writeTiff(tiff)},
-        {TPageLoader::LoadGIF, writeGif(16, 16, kGifColours, {patternFrame(16, 16, true)})},
-        {TPageLoader::LoadBMPFile, EncodeBmp(image)},
+        {PageLoader::LoadJPG, blocksJpeg()},
+        {PageLoader::LoadPNG, writePng(png)},
+        {PageLoader::LoadTIF, writeTiff(tiff)},
+        {PageLoader::LoadGIF, writeGif(16, 16, kGifColours, {patternFrame(16, 16, true)})},
+        {PageLoader::LoadBMPFile, EncodeBmp(image)},
     };
     std::mt19937 random(20261213);
     for (const auto& f : fixtures) {
-        ASSERT_EQ(decode(f.file, f.loader).status, TDecodeStatus::Ok);
+        ASSERT_EQ(decode(f.file, f.loader).status, DecodeStatus::Ok);
         for (int round = 0; round < 300; ++round) {
             QByteArray damaged = f.file;
             const int changes = 1 + static_cast<int>(random() % 4);
@@ -725,8 +725,8 @@ TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
                     static_cast<char>(random());
             if (round % 5 == 0)
                 damaged.truncate(static_cast<qsizetype>(random() % std::uint32_t(damaged.size())));
-            const TDecodedPage page = decode(damaged, f.loader);
-            EXPECT_EQ(page.status == TDecodeStatus::Ok, !page.bitmap.isEmpty());
+            const DecodedPage page = decode(damaged, f.loader);
+            EXPECT_EQ(page.status == DecodeStatus::Ok, !page.bitmap.isEmpty());
         }
     }
 }

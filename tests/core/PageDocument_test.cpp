@@ -13,7 +13,7 @@ core::PageDocument withSplits(int n) {
     for (int i = 0; i < n; ++i) {
         doc.Splits.emplace_back();
         doc.Splits.back().order = i + 1;
-        doc.StampBitmaps.push_back(std::make_unique<core::TASBitmap>(i + 1, 1));
+        doc.StampBitmaps.push_back(std::make_unique<core::StampBitmap>(i + 1, 1));
         doc.PreviewImages.push_back(std::make_unique<detect::Bitmap24>(i + 1, 1));
     }
     doc.selected = 0;

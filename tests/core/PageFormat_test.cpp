@@ -16,31 +16,31 @@ TEST(PageFormat, UpperExtension) {
 TEST(PageFormat, LoaderChoiceByExtension) {
     struct Case {
         const char* path;
-        TPageLoader loader;
+        PageLoader loader;
     };
     const Case cases[] = {
-        {"page.jpg", TPageLoader::LoadJPG},
-        {"page.JPEG", TPageLoader::LoadJPG},
-        {"page.jpe", TPageLoader::LoadJPG},
-        {"page", TPageLoader::LoadJPG},
-        {"page.webp", TPageLoader::LoadJPG},
-        {"page.tiff", TPageLoader::LoadTIF},
-        {"page.TIF", TPageLoader::LoadTIF},
-        {"page.png", TPageLoader::LoadPNG},
-        {"page.Gif", TPageLoader::LoadGIF},
-        {"page.bmp", TPageLoader::LoadBMPFile},
-        {"/home/u/my.scans/v1.2/page.png", TPageLoader::LoadPNG},
-        {"/home/u/my.scans/page", TPageLoader::LoadJPG},
-        {"page.png.bak", TPageLoader::LoadJPG},
+        {"page.jpg", PageLoader::LoadJPG},
+        {"page.JPEG", PageLoader::LoadJPG},
+        {"page.jpe", PageLoader::LoadJPG},
+        {"page", PageLoader::LoadJPG},
+        {"page.webp", PageLoader::LoadJPG},
+        {"page.tiff", PageLoader::LoadTIF},
+        {"page.TIF", PageLoader::LoadTIF},
+        {"page.png", PageLoader::LoadPNG},
+        {"page.Gif", PageLoader::LoadGIF},
+        {"page.bmp", PageLoader::LoadBMPFile},
+        {"/home/u/my.scans/v1.2/page.png", PageLoader::LoadPNG},
+        {"/home/u/my.scans/page", PageLoader::LoadJPG},
+        {"page.png.bak", PageLoader::LoadJPG},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoaderFor(QString::fromUtf8(c.path)), c.loader) << c.path;
 }
 
 TEST(PageFormat, FirstProgressTexts) {
-    EXPECT_EQ(FirstProgressText(TPageLoader::LoadJPG), QStringLiteral("Loading JPG file..."));
-    EXPECT_EQ(FirstProgressText(TPageLoader::LoadPNG), QStringLiteral("Loading PNG file..."));
-    EXPECT_EQ(FirstProgressText(TPageLoader::LoadTIF), QStringLiteral("Loading TIF file..."));
-    EXPECT_EQ(FirstProgressText(TPageLoader::LoadGIF), QStringLiteral("Loading GIF file..."));
-    EXPECT_EQ(FirstProgressText(TPageLoader::LoadBMPFile), QStringLiteral("Loading BMP file..."));
+    EXPECT_EQ(FirstProgressText(PageLoader::LoadJPG), QStringLiteral("Loading JPG file..."));
+    EXPECT_EQ(FirstProgressText(PageLoader::LoadPNG), QStringLiteral("Loading PNG file..."));
+    EXPECT_EQ(FirstProgressText(PageLoader::LoadTIF), QStringLiteral("Loading TIF file..."));
+    EXPECT_EQ(FirstProgressText(PageLoader::LoadGIF), QStringLiteral("Loading GIF file..."));
+    EXPECT_EQ(FirstProgressText(PageLoader::LoadBMPFile), QStringLiteral("Loading BMP file..."));
 }

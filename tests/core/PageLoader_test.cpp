@@ -60,7 +60,7 @@ TEST(OpenImageFile, NoToTheUnsavedQuestionKeepsTheDocument) {
     bool processed = false;
     const auto result =
         core::OpenImageFile(ws, host, tilvane::testing::SamplePage(1), [&] { processed = true; });
-    EXPECT_EQ(result, core::TLoadResult::Declined);
+    EXPECT_EQ(result, core::LoadResult::Declined);
     EXPECT_FALSE(processed);
     EXPECT_EQ(ws.doc.Splits.size(), 1u);
     EXPECT_EQ(ws.doc.PageName, QStringLiteral("/old/page.jpg"));
@@ -79,7 +79,7 @@ TEST(OpenImageFile, LoadsASamplePageWithItsResolutionAndName) {
         EXPECT_TRUE(ws.doc.Splits.empty()) << "old splits are cleared before processing";
         EXPECT_EQ(ws.doc.PageName, tilvane::testing::SamplePage(1));
     });
-    ASSERT_EQ(result, core::TLoadResult::Loaded);
+    ASSERT_EQ(result, core::LoadResult::Loaded);
     EXPECT_EQ(processed, 1);
     EXPECT_EQ(ws.doc.PageBitmap.width(), 2480);
     EXPECT_EQ(ws.doc.PageBitmap.height(), 3508);
@@ -118,7 +118,7 @@ TEST(OpenImageFile, UndecodableFileEmptiesTheDocumentAndSaysSo) {
         ScriptedHost host;
         bool processed = false;
         EXPECT_EQ(core::OpenImageFile(ws, host, path, [&] { processed = true; }),
-                  core::TLoadResult::CannotDecode)
+                  core::LoadResult::CannotDecode)
             << c.name;
         EXPECT_FALSE(processed);
         EXPECT_TRUE(ws.doc.Splits.empty());
@@ -136,7 +136,7 @@ TEST(OpenImageFile, MissingFileIsLeftToTheCallerToReport) {
     ScriptedHost host;
     QString reason;
     EXPECT_EQ(core::OpenImageFile(ws, host, QStringLiteral("/nonexistent/page.png"), {}, &reason),
-              core::TLoadResult::CannotOpen);
+              core::LoadResult::CannotOpen);
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(host.progress.last(), QStringLiteral("done"));

@@ -11,8 +11,8 @@ using namespace tilvane::detect;
 
 namespace {
 
-constexpr TRGB32 kWhite{255, 255, 255};
-constexpr TRGB32 kRed{0, 0, 255};
+constexpr RGB32 kWhite{255, 255, 255};
+constexpr RGB32 kRed{0, 0, 255};
 
 /// White 1000 x 1000 page with a pure red square over pixels 400..599 both ways.
 Bitmap24 redSquarePage() {
@@ -23,14 +23,14 @@ Bitmap24 redSquarePage() {
     return page;
 }
 
-TVisual build(const Bitmap24& page) {
-    TVisual v;
+VisualMaps build(const Bitmap24& page) {
+    VisualMaps v;
     const auto failure = BuildMaps(page, v);
     EXPECT_FALSE(failure.has_value()) << *failure;
     return v;
 }
 
-bool everyCell(const TMapArray& m, std::uint32_t value) {
+bool everyCell(const MapArray& m, std::uint32_t value) {
     for (std::size_t i = 0; i < m.cellCount(); ++i)
         if (m.data()[i] != value)
             return false;
@@ -42,8 +42,8 @@ TEST(BuildMaps, GridSizeAndSampling) {
     Bitmap24 page(3000, 2000, kWhite);
     for (int y = 0; y < 2000; ++y)
         for (int x = 0; x < 3000; ++x)
-            page.setPixel(x, y, TRGB32{0, 0, static_cast<std::uint8_t>(x % 256)});
-    const TVisual v = build(page);
+            page.setPixel(x, y, RGB32{0, 0, static_cast<std::uint8_t>(x % 256)});
+    const VisualMaps v = build(page);
     EXPECT_EQ(v.ratio, 0.3);
     EXPECT_EQ(v.rwidth, 900);
     EXPECT_EQ(v.rheight, 600);
@@ -57,8 +57,8 @@ TEST(BuildMaps, GridSizeAndSampling) {
 
 TEST(BuildMaps, SmallPageIsEnlarged) {
     Bitmap24 page(300, 400, kWhite);
-    page.setPixel(1, 1, TRGB32{30, 30, 30});
-    const TVisual v = build(page);
+    page.setPixel(1, 1, RGB32{30, 30, 30});
+    const VisualMaps v = build(page);
     EXPECT_EQ(v.ratio, 2.0);
     EXPECT_EQ(v.invratio, 0.5);
     EXPECT_EQ(v.rwidth, 600);
@@ -70,19 +70,19 @@ TEST(BuildMaps, SmallPageIsEnlarged) {
 }
 
 TEST(BuildMaps, UniformGreyPageHasNoObject) {
-    const TVisual v = build(Bitmap24(800, 600, TRGB32{128, 128, 128}));
+    const VisualMaps v = build(Bitmap24(800, 600, RGB32{128, 128, 128}));
     EXPECT_TRUE(everyCell(v.map_color, 212));
     EXPECT_TRUE(everyCell(v.map_saturation, 0));
     EXPECT_TRUE(everyCell(v.map_entropy, 0));
     EXPECT_EQ(v.chosen_hue, std::vector<std::uint32_t>{212});
-    for (const TMapArray* m : {&v.mask_background, &v.mask_background2, &v.mask_background3,
+    for (const MapArray* m : {&v.mask_background, &v.mask_background2, &v.mask_background3,
                                &v.mask_background4, &v.mask_background5, &v.mask_saturation,
                                &v.mask_color, &v.mask_super})
         EXPECT_TRUE(everyCell(*m, 0));
 }
 
 TEST(BuildMaps, RedSquareMapsAndMasks) {
-    const TVisual v = build(redSquarePage());
+    const VisualMaps v = build(redSquarePage());
     EXPECT_EQ(v.ratio, 0.6);
     ASSERT_EQ(v.rwidth, 600);
     ASSERT_EQ(v.rheight, 600);
@@ -145,7 +145,7 @@ TEST(BuildMaps, RecordsEveryStageWithTheStepTimer) {
         "Create mask based on top color values regardless entropy",
         "Create combined mask"};
     std::vector<std::string> names;
-    for (const TProfResults& r : ProfResults)
+    for (const ProfileStage& r : ProfResults)
         names.push_back(r.name);
     EXPECT_EQ(names, expected);
     build(Bitmap24(640, 480, kWhite));
@@ -157,7 +157,7 @@ TEST(BuildMaps, RefusesPagesWithoutAUsableGrid) {
         int w, h;
     } cases[] = {{0, 0}, {1, 7000}, {7000, 1}};
     for (const auto& c : cases) {
-        TVisual v;
+        VisualMaps v;
         const auto failure = BuildMaps(Bitmap24(c.w, c.h, kWhite), v);
         ASSERT_TRUE(failure.has_value()) << c.w << "x" << c.h;
         EXPECT_EQ(*failure, "Error during image preparation, shrink. x=0, y=0");
@@ -168,7 +168,7 @@ TEST(BuildMaps, RefusesPagesWithoutAUsableGrid) {
 // Hues exactly 10 from the background hue are background in the hue mask, 11 is object;
 // a saturation of 63 percent ignores hue in the entropy, 64 percent uses it.
 TEST(BuildMaps, HueMaskToleranceAndLowSaturationGate) {
-    Bitmap24 page(600, 600, TRGB32{128, 128, 128}); // hue 212 everywhere
+    Bitmap24 page(600, 600, RGB32{128, 128, 128}); // hue 212 everywhere
     // Patches of a colour whose map hue is 202 (10 away) and 201 (11 away).
     auto colourWithHue = [](int target) {
         for (int r = 0; r < 256; ++r)
@@ -177,16 +177,16 @@ TEST(BuildMaps, HueMaskToleranceAndLowSaturationGate) {
                                               static_cast<std::uint8_t>(b)).hue) == target &&
                     RGBToHSV(static_cast<std::uint8_t>(r), 0, static_cast<std::uint8_t>(b))
                             .saturation == 100)
-                    return TRGB32{static_cast<std::uint8_t>(b), 0, static_cast<std::uint8_t>(r)};
-        return TRGB32{};
+                    return RGB32{static_cast<std::uint8_t>(b), 0, static_cast<std::uint8_t>(r)};
+        return RGB32{};
     };
-    const TRGB32 near = colourWithHue(202), far = colourWithHue(201);
+    const RGB32 near = colourWithHue(202), far = colourWithHue(201);
     for (int y = 100; y < 120; ++y)
         for (int x = 100; x < 120; ++x) {
             page.setPixel(x, y, near);
             page.setPixel(x + 200, y, far);
         }
-    const TVisual v = build(page);
+    const VisualMaps v = build(page);
     ASSERT_EQ(v.chosen_hue, std::vector<std::uint32_t>{212});
     EXPECT_EQ(v.map_color.at(110, 110), 202u);
     EXPECT_EQ(v.mask_background2.at(110, 110), 0u);
@@ -198,20 +198,20 @@ TEST(BuildMaps, EntropyIgnoresHueBelowSixtyFourPercentSaturation) {
     // Two colours of equal brightness that differ only in hue: (R,G,B) and (B,G,R).
     // At 63 percent saturation the hue step is ignored, at 64 percent it counts.
     struct {
-        TRGB32 a, b;
+        RGB32 a, b;
         bool hueCounts;
     } cases[] = {
         // saturation 100 * (200 - 74) / 200 = 63: quantised 56
-        {TRGB32{74, 120, 200}, TRGB32{200, 120, 74}, false},
+        {RGB32{74, 120, 200}, RGB32{200, 120, 74}, false},
         // saturation 100 * (200 - 72) / 200 = 64: quantised 64
-        {TRGB32{72, 120, 200}, TRGB32{200, 120, 72}, true},
+        {RGB32{72, 120, 200}, RGB32{200, 120, 72}, true},
     };
     for (const auto& c : cases) {
         Bitmap24 page(600, 600, c.a);
         for (int y = 0; y < 600; ++y)
             for (int x = 300; x < 600; ++x)
                 page.setPixel(x, y, c.b);
-        const TVisual v = build(page);
+        const VisualMaps v = build(page);
         ASSERT_EQ(v.map_brightness.at(299, 300), v.map_brightness.at(300, 300));
         EXPECT_EQ(v.map_entropy.at(299, 300) > 0, c.hueCounts);
     }

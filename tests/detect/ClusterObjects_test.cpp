@@ -7,16 +7,16 @@ using namespace tilvane::detect;
 namespace {
 
 /// A grid of the given size with only the sizes set, as clustering reads nothing else.
-TVisual grid(int w, int h) {
-    TVisual v;
+VisualMaps grid(int w, int h) {
+    VisualMaps v;
     v.rwidth = w;
     v.rheight = h;
     return v;
 }
 
 /// A mask with object cells on columns x0..x0+w-1 and rows y0..y0+h-1.
-TMapArray rectMask(const TVisual& v, int x0, int y0, int w, int h) {
-    TMapArray m(v.rwidth, v.rheight);
+MapArray rectMask(const VisualMaps& v, int x0, int y0, int w, int h) {
+    MapArray m(v.rwidth, v.rheight);
     for (int x = x0; x < x0 + w; ++x)
         for (int y = y0; y < y0 + h; ++y)
             m.at(x, y) = 1;
@@ -24,10 +24,10 @@ TMapArray rectMask(const TVisual& v, int x0, int y0, int w, int h) {
 }
 
 TEST(ClusterObjects, SmallRectangleIsDroppedForItsHeight) {
-    TVisual v = grid(600, 800);
-    const TMapArray mask = rectMask(v, 300, 300, 60, 45);
-    const TMapArray taken(600, 800);
-    const TClusters clusters = ClusterObjects(v, mask, taken);
+    VisualMaps v = grid(600, 800);
+    const MapArray mask = rectMask(v, 300, 300, 60, 45);
+    const MapArray taken(600, 800);
+    const Clusters clusters = ClusterObjects(v, mask, taken);
     EXPECT_EQ(v.dwidth, 201);
     EXPECT_EQ(v.dheight, 267);
     EXPECT_TRUE(clusters.empty());
@@ -53,9 +53,9 @@ class ClusterLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ClusterLimits, BoxSizeAndProportions) {
     const LimitCase c = GetParam();
-    TVisual v = grid(600, 800); // density grid 201 x 267
-    const TMapArray mask = rectMask(v, 30, 30, 3 * c.densityW, 3 * c.densityH);
-    const TClusters clusters = ClusterObjects(v, mask, TMapArray(600, 800));
+    VisualMaps v = grid(600, 800); // density grid 201 x 267
+    const MapArray mask = rectMask(v, 30, 30, 3 * c.densityW, 3 * c.densityH);
+    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 800));
     ASSERT_EQ(clusters.size(), c.kept ? 1u : 0u) << c.why;
     if (c.kept) {
         EXPECT_EQ(clusters[0].wid, c.densityW - 3);
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{140, 190, true, "box just under half the grid"}));
 
 TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
-    TVisual v = grid(600, 600);
-    TMapArray mask(600, 600);
+    VisualMaps v = grid(600, 600);
+    MapArray mask(600, 600);
     // Two stamps, the right one higher: columns are scanned first, so the left one comes first.
     for (int x = 60; x < 180; ++x)
         for (int y = 300; y < 420; ++y)
@@ -84,7 +84,7 @@ TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
     for (int x = 360; x < 480; ++x)
         for (int y = 60; y < 180; ++y)
             mask.at(x, y) = 1;
-    const TClusters clusters = ClusterObjects(v, mask, TMapArray(600, 600));
+    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 600));
     ASSERT_EQ(clusters.size(), 2u);
     EXPECT_EQ(clusters[0].x, 39.5L);
     EXPECT_EQ(clusters[0].y, 119.5L);
@@ -95,10 +95,10 @@ TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
 }
 
 TEST(ClusterObjects, TakenCellsYieldNothing) {
-    TVisual v = grid(600, 600);
-    const TMapArray mask = rectMask(v, 240, 240, 120, 120);
-    EXPECT_EQ(ClusterObjects(v, mask, TMapArray(600, 600)).size(), 1u);
-    TMapArray taken(600, 600);
+    VisualMaps v = grid(600, 600);
+    const MapArray mask = rectMask(v, 240, 240, 120, 120);
+    EXPECT_EQ(ClusterObjects(v, mask, MapArray(600, 600)).size(), 1u);
+    MapArray taken(600, 600);
     for (int x = 200; x < 400; ++x)
         for (int y = 200; y < 400; ++y)
             taken.at(x, y) = 1;
@@ -111,25 +111,25 @@ TEST(ClusterObjects, TakenCellsYieldNothing) {
 // patches of their own. It must not exhaust the call stack, must consume the whole grid and
 // may keep only pieces that pass the size tests.
 TEST(ClusterObjects, PageWideObjectIsConsumedWithoutExhaustingTheStack) {
-    TVisual v = grid(600, 600);
-    TMapArray mask(600, 600);
+    VisualMaps v = grid(600, 600);
+    MapArray mask(600, 600);
     mask.fill(1);
-    const TClusters clusters = ClusterObjects(v, mask, TMapArray(600, 600));
-    for (const TCluster& c : clusters) {
+    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 600));
+    for (const Cluster& c : clusters) {
         EXPECT_LE(static_cast<long double>(c.wid) * c.hei / (201.0L * 201), 0.5L);
         EXPECT_GE(c.wid, 11);
         EXPECT_GE(c.hei, 11);
     }
     for (std::size_t i = 0; i < v.map_density.cellCount(); ++i)
         ASSERT_LT(v.map_density.data()[i], 27u);
-    EXPECT_EQ(ClusterObjects(v, mask, TMapArray(600, 600)).size(), clusters.size());
+    EXPECT_EQ(ClusterObjects(v, mask, MapArray(600, 600)).size(), clusters.size());
 }
 
 TEST(ClusterObjects, MaskOfAnotherSizeGivesNothing) {
-    TVisual v = grid(600, 600);
-    TMapArray mask(300, 300);
+    VisualMaps v = grid(600, 600);
+    MapArray mask(300, 300);
     mask.fill(1);
-    EXPECT_TRUE(ClusterObjects(v, mask, TMapArray(600, 600)).empty());
+    EXPECT_TRUE(ClusterObjects(v, mask, MapArray(600, 600)).empty());
 }
 
 } // namespace
@@ -139,8 +139,8 @@ namespace {
 /// The density map before patch finding, straight from its definition: every 2 x 2 window
 /// counted in the density cell its top-left corner falls in, taken cells cleared, and the
 /// gaps three cells high cut open.
-TMapArray referenceDensity(const TMapArray& mask, const TMapArray& taken, int dw, int dh) {
-    TMapArray d(dw, dh);
+MapArray referenceDensity(const MapArray& mask, const MapArray& taken, int dw, int dh) {
+    MapArray d(dw, dh);
     for (int x = 0; x + 1 < mask.width(); ++x)
         for (int y = 0; y + 1 < mask.height(); ++y)
             d.at(x / 3, y / 3) += mask.at(x, y) + mask.at(x + 1, y) + mask.at(x, y + 1) +
@@ -149,7 +149,7 @@ TMapArray referenceDensity(const TMapArray& mask, const TMapArray& taken, int dw
         for (int y = 0; y + 1 < dh; ++y)
             if (taken.at(3 * x, 3 * y) == 1)
                 d.at(x, y) = 0;
-    TMapArray cut = d;
+    MapArray cut = d;
     for (int x = 1; x + 1 < dw; ++x)
         for (int y = 3; y + 4 <= dh; ++y)
             if (d.at(x, y - 1) < 27 && d.at(x, y) < 27 && d.at(x, y + 1) < 27)
@@ -169,15 +169,15 @@ TEST(ClusterObjects, DensityMatchesWindowCountsOnEveryGridRemainder) {
     for (int w : {40, 41, 42})
         for (int h : {37, 38, 39}) {
             SCOPED_TRACE(testing::Message() << w << " x " << h);
-            TVisual v = grid(w, h);
-            TMapArray mask(w, h), taken(w, h);
+            VisualMaps v = grid(w, h);
+            MapArray mask(w, h), taken(w, h);
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y) {
                     mask.at(x, y) = (next() >> 24) < 210 ? 1u : 0u;
                     taken.at(x, y) = (next() >> 24) < 8 ? 1u : 0u;
                 }
             ClusterObjects(v, mask, taken);
-            const TMapArray expected = referenceDensity(mask, taken, v.dwidth, v.dheight);
+            const MapArray expected = referenceDensity(mask, taken, v.dwidth, v.dheight);
             ASSERT_EQ(v.map_density_o.width(), expected.width());
             ASSERT_EQ(v.map_density_o.height(), expected.height());
             for (int x = 0; x < expected.width(); ++x)

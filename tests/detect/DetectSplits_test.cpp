@@ -18,18 +18,18 @@ using tilvane::pagegen::TrueStamp;
 namespace {
 
 Bitmap24 redSquarePage() {
-    Bitmap24 page(1000, 1000, TRGB32{255, 255, 255});
+    Bitmap24 page(1000, 1000, RGB32{255, 255, 255});
     for (int y = 400; y < 600; ++y)
         for (int x = 400; x < 600; ++x)
-            page.setPixel(x, y, TRGB32{0, 0, 255});
+            page.setPixel(x, y, RGB32{0, 0, 255});
     return page;
 }
 
 TEST(DetectSplits, RedSquareFromMapsToGrownSplit) {
-    TDetectionState state;
+    DetectionState state;
     std::vector<int> progress;
     std::optional<std::string> failure = "stale";
-    std::vector<TSplitShape> shapes = DetectSplitShapes(
+    std::vector<SplitShape> shapes = DetectSplitShapes(
         redSquarePage(), state, [&](int p) { progress.push_back(p); }, &failure);
     EXPECT_FALSE(failure.has_value());
     EXPECT_EQ(progress, (std::vector<int>{48, 75}));
@@ -38,8 +38,8 @@ TEST(DetectSplits, RedSquareFromMapsToGrownSplit) {
     EXPECT_EQ(state.EdgeMap.height(), 600);
 
     // The cluster behind it, on a 201 x 201 density grid.
-    TVisual again = state.Visual;
-    const TClusters clusters = ClusterObjects(again, again.mask_color, TMapArray(600, 600));
+    VisualMaps again = state.Visual;
+    const Clusters clusters = ClusterObjects(again, again.mask_color, MapArray(600, 600));
     ASSERT_EQ(clusters.size(), 1u);
     EXPECT_EQ(again.dwidth, 201);
     EXPECT_EQ(again.dheight, 201);
@@ -48,7 +48,7 @@ TEST(DetectSplits, RedSquareFromMapsToGrownSplit) {
     EXPECT_EQ(clusters[0].wid, 37);
     EXPECT_EQ(clusters[0].hei, 35);
 
-    TSplitShape s = shapes[0];
+    SplitShape s = shapes[0];
     EXPECT_NEAR(static_cast<double>(s.centerpt.X), 497.5, 1e-9);
     EXPECT_NEAR(static_cast<double>(s.centerpt.Y), 497.5, 1e-9);
     EXPECT_NEAR(static_cast<double>(s.width), 185, 1e-9);
@@ -66,7 +66,7 @@ TEST(DetectSplits, RedSquareFromMapsToGrownSplit) {
 }
 
 TEST(DetectSplits, EmptyPageReportsAndFindsNothing) {
-    TDetectionState state;
+    DetectionState state;
     std::optional<std::string> failure;
     EXPECT_TRUE(DetectSplitShapes(Bitmap24(), state, {}, &failure).empty());
     ASSERT_TRUE(failure.has_value());
@@ -74,7 +74,7 @@ TEST(DetectSplits, EmptyPageReportsAndFindsNothing) {
 }
 
 /// Intersection over union of a shape and a true rectangle.
-double overlap(const TSplitShape& s, const TrueStamp& t) {
+double overlap(const SplitShape& s, const TrueStamp& t) {
     const double sx0 = static_cast<double>(s.rotpts[0].X), sy0 = static_cast<double>(s.rotpts[0].Y);
     const double sx1 = static_cast<double>(s.rotpts[3].X), sy1 = static_cast<double>(s.rotpts[3].Y);
     const double ix = std::max(0.0, std::min(sx1, t.x + t.width * 1.0) - std::max(sx0, t.x * 1.0));
@@ -85,7 +85,7 @@ double overlap(const TSplitShape& s, const TrueStamp& t) {
 
 struct PageCase {
     const char* name;
-    TRGB32 background;
+    RGB32 background;
     int stamps;
     std::uint32_t seed;
     int noise = 2;
@@ -104,9 +104,9 @@ TEST_P(SyntheticPages, EveryStampFoundOnce) {
     opt.seed = c.seed;
     opt.noise = c.noise;
     const AlbumPage page = GenerateAlbumPage(opt);
-    TDetectionState state;
-    std::vector<TSplitShape> shapes = DetectSplitShapes(page.bitmap, state, {}, nullptr);
-    for (TSplitShape& s : shapes)
+    DetectionState state;
+    std::vector<SplitShape> shapes = DetectSplitShapes(page.bitmap, state, {}, nullptr);
+    for (SplitShape& s : shapes)
         GrowSplit(s, page.bitmap.width(), page.bitmap.height());
 
     ASSERT_EQ(shapes.size(), page.stamps.size()) << c.name;
@@ -127,15 +127,15 @@ TEST_P(SyntheticPages, EveryStampFoundOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Backgrounds, SyntheticPages,
-    ::testing::Values(PageCase{"white", TRGB32{255, 255, 255}, 9, 11},
-                      PageCase{"cream", TRGB32{200, 232, 245}, 12, 12},
+    ::testing::Values(PageCase{"white", RGB32{255, 255, 255}, 9, 11},
+                      PageCase{"cream", RGB32{200, 232, 245}, 12, 12},
                       // Noise on a grey page scatters its hue over the whole circle; kept clean here.
-                      PageCase{"grey", TRGB32{150, 150, 150}, 6, 13, 0},
-                      PageCase{"green", TRGB32{60, 110, 40}, 8, 5},
-                      PageCase{"empty", TRGB32{255, 255, 255}, 0, 14}),
+                      PageCase{"grey", RGB32{150, 150, 150}, 6, 13, 0},
+                      PageCase{"green", RGB32{60, 110, 40}, 8, 5},
+                      PageCase{"empty", RGB32{255, 255, 255}, 0, 14}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
-bool sameShapes(const std::vector<TSplitShape>& a, const std::vector<TSplitShape>& b) {
+bool sameShapes(const std::vector<SplitShape>& a, const std::vector<SplitShape>& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t k = 0; k < a.size(); ++k)
@@ -152,13 +152,13 @@ TEST(DetectSplits, RepeatedRunsGiveIdenticalShapesInOrder) {
     opt.dpi = 200;
     opt.stampCount = 20;
     opt.seed = 7;
-    opt.background = TRGB32{210, 235, 240};
+    opt.background = RGB32{210, 235, 240};
     const AlbumPage page = GenerateAlbumPage(opt);
     EXPECT_EQ(GenerateAlbumPage(opt).bitmap, page.bitmap);
-    TDetectionState state;
-    const std::vector<TSplitShape> first = DetectSplitShapes(page.bitmap, state, {}, nullptr);
-    const TMapArray takenFirst = state.TakenMap;
-    const std::vector<TSplitShape> second = DetectSplitShapes(page.bitmap, state, {}, nullptr);
+    DetectionState state;
+    const std::vector<SplitShape> first = DetectSplitShapes(page.bitmap, state, {}, nullptr);
+    const MapArray takenFirst = state.TakenMap;
+    const std::vector<SplitShape> second = DetectSplitShapes(page.bitmap, state, {}, nullptr);
     EXPECT_GE(first.size(), 15u);
     EXPECT_TRUE(sameShapes(first, second));
     EXPECT_EQ(takenFirst, state.TakenMap);
@@ -166,8 +166,8 @@ TEST(DetectSplits, RepeatedRunsGiveIdenticalShapesInOrder) {
     // A state reused from another page of the same size gives what a new state gives.
     opt.seed = 8;
     const AlbumPage other = GenerateAlbumPage(opt);
-    TDetectionState fresh;
-    const std::vector<TSplitShape> expected = DetectSplitShapes(other.bitmap, fresh, {}, nullptr);
+    DetectionState fresh;
+    const std::vector<SplitShape> expected = DetectSplitShapes(other.bitmap, fresh, {}, nullptr);
     EXPECT_TRUE(sameShapes(DetectSplitShapes(other.bitmap, state, {}, nullptr), expected));
     EXPECT_EQ(state.Visual.mask_super, fresh.Visual.mask_super);
     EXPECT_EQ(state.Visual.map_entropy_denoise, fresh.Visual.map_entropy_denoise);

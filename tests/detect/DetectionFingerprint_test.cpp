@@ -41,7 +41,7 @@ class Fingerprint {
         std::memcpy(raw, &v, sizeof v);
         bytes(raw, 10);
     }
-    void map(const TMapArray& m) {
+    void map(const MapArray& m) {
         i64(m.width());
         i64(m.height());
         bytes(m.data(), m.cellCount() * sizeof(std::uint32_t));
@@ -51,8 +51,8 @@ class Fingerprint {
         for (std::uint32_t v : c)
             u32(v);
     }
-    void shape(const TSplitShape& s) {
-        for (const TFPoint& p : s.rotpts) {
+    void shape(const SplitShape& s) {
+        for (const PointF& p : s.rotpts) {
             ld(p.X);
             ld(p.Y);
         }
@@ -75,9 +75,9 @@ std::string hex(std::uint64_t v) {
 }
 
 /// One fingerprint per part of the state, so that a mismatch names what drifted.
-std::vector<std::pair<std::string, std::uint64_t>> parts(const TDetectionState& st,
-                                                         const std::vector<TSplitShape>& shapes) {
-    const TVisual& v = st.Visual;
+std::vector<std::pair<std::string, std::uint64_t>> parts(const DetectionState& st,
+                                                         const std::vector<SplitShape>& shapes) {
+    const VisualMaps& v = st.Visual;
     std::vector<std::pair<std::string, std::uint64_t>> out;
     auto add = [&out](const char* name, auto&& feed) {
         Fingerprint f;
@@ -90,7 +90,7 @@ std::vector<std::pair<std::string, std::uint64_t>> parts(const TDetectionState& 
         f.bytes(&v.ratio, sizeof v.ratio);
         f.bytes(&v.invratio, sizeof v.invratio);
     });
-    const std::pair<const char*, const TMapArray*> maps[] = {
+    const std::pair<const char*, const MapArray*> maps[] = {
         {"map_brightness", &v.map_brightness},
         {"map_color", &v.map_color},
         {"map_saturation", &v.map_saturation},
@@ -130,25 +130,25 @@ std::vector<std::pair<std::string, std::uint64_t>> parts(const TDetectionState& 
     });
     add("shapes", [&](Fingerprint& f) {
         f.i64(static_cast<long long>(shapes.size()));
-        for (const TSplitShape& s : shapes)
+        for (const SplitShape& s : shapes)
             f.shape(s);
     });
     // The run's own density maps come from its second pass, which on most pages meets
     // little besides taken ground; clustering the masks against an empty taken map pins
     // the density, gap and fill steps on busy input too.
-    const TMapArray empty(v.rwidth, v.rheight);
+    const MapArray empty(v.rwidth, v.rheight);
     for (const auto& [name, mask] :
          {std::pair{"clusters_color", &v.mask_color}, std::pair{"clusters_super", &v.mask_super},
           std::pair{"clusters_saturation", &v.mask_saturation}}) {
         add(name, [&, mask = mask](Fingerprint& f) {
-            TVisual copy; // clustering reads only the grid size
+            VisualMaps copy; // clustering reads only the grid size
             copy.rwidth = v.rwidth;
             copy.rheight = v.rheight;
-            const TClusters clusters = ClusterObjects(copy, *mask, empty);
+            const Clusters clusters = ClusterObjects(copy, *mask, empty);
             f.map(copy.map_density_o);
             f.map(copy.map_density);
             f.i64(static_cast<long long>(clusters.size()));
-            for (const TCluster& c : clusters) {
+            for (const Cluster& c : clusters) {
                 f.ld(c.x);
                 f.ld(c.y);
                 f.i64(c.wid);
@@ -180,10 +180,10 @@ Bitmap24 confettiPage(int width, int height, std::uint32_t seed) {
     std::mt19937 rng(seed);
     Bitmap24 page(width, height);
     const int block = 7;
-    std::vector<TRGB32> colours(
+    std::vector<RGB32> colours(
         static_cast<std::size_t>((width / block + 1) * (height / block + 1)));
-    for (TRGB32& c : colours)
-        c = TRGB32{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+    for (RGB32& c : colours)
+        c = RGB32{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
                    static_cast<std::uint8_t>(rng())};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -196,7 +196,7 @@ Bitmap24 confettiPage(int width, int height, std::uint32_t seed) {
 struct PageCase {
     const char* name;
     int width, height, dpi;
-    TRGB32 background;
+    RGB32 background;
     int stamps;
     std::uint32_t seed;
     int noise;
@@ -223,8 +223,8 @@ TEST_P(DetectionFingerprint, EveryCellAndShapeUnchanged) {
         opt.perforations = c.perforations;
         page = GenerateAlbumPage(opt).bitmap;
     }
-    TDetectionState state;
-    const std::vector<TSplitShape> shapes = DetectSplitShapes(page, state, {}, nullptr);
+    DetectionState state;
+    const std::vector<SplitShape> shapes = DetectSplitShapes(page, state, {}, nullptr);
     const auto ps = parts(state, shapes);
     EXPECT_EQ(hex(combined(ps)), hex(c.expected)) << c.name << "\n" << describe(ps);
 }
@@ -232,34 +232,34 @@ TEST_P(DetectionFingerprint, EveryCellAndShapeUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, DetectionFingerprint,
     ::testing::Values(
-        PageCase{"cream", 1240, 1754, 150, TRGB32{200, 232, 245}, 12, 12, 2, true,
+        PageCase{"cream", 1240, 1754, 150, RGB32{200, 232, 245}, 12, 12, 2, true,
                  0xc8b933522267d158},
-        PageCase{"green", 1240, 1754, 150, TRGB32{60, 110, 40}, 8, 5, 2, true, 0xad2e2a7219b9a7b1},
-        PageCase{"noisyGrey", 1240, 1754, 150, TRGB32{150, 150, 150}, 6, 13, 3, true,
+        PageCase{"green", 1240, 1754, 150, RGB32{60, 110, 40}, 8, 5, 2, true, 0xad2e2a7219b9a7b1},
+        PageCase{"noisyGrey", 1240, 1754, 150, RGB32{150, 150, 150}, 6, 13, 3, true,
                  0x1d77b11c14147fc8},
-        PageCase{"landscapeOdd", 1003, 701, 100, TRGB32{240, 240, 235}, 5, 21, 6, false,
+        PageCase{"landscapeOdd", 1003, 701, 100, RGB32{240, 240, 235}, 5, 21, 6, false,
                  0x71888b6c5dda63a7},
-        PageCase{"enlarged", 300, 400, 30, TRGB32{255, 255, 255}, 2, 3, 1, false,
+        PageCase{"enlarged", 300, 400, 30, RGB32{255, 255, 255}, 2, 3, 1, false,
                  0xad2af4342c50232f},
-        PageCase{"confetti", 997, 1301, 0, TRGB32{0, 0, 0}, -1, 4, 0, false, 0x5bd3273624041f81}),
+        PageCase{"confetti", 997, 1301, 0, RGB32{0, 0, 0}, -1, 4, 0, false, 0x5bd3273624041f81}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 /// The coverage measure and the marks of many shapes, upright with fractional corners and
 /// turned, some reaching past the grid, against a taken map with scattered marks.
 TEST(DetectionFingerprint, CoverageAndMarksOfManyShapes) {
-    TVisual v;
+    VisualMaps v;
     v.rwidth = 211;
     v.rheight = 297;
     v.ratio = 0.3;
     v.invratio = 1 / 0.3;
     std::mt19937 rng(77);
-    TMapArray taken(v.rwidth, v.rheight);
+    MapArray taken(v.rwidth, v.rheight);
     for (int k = 0; k < 4000; ++k)
         taken.at(static_cast<int>(rng() % 211), static_cast<int>(rng() % 297)) = 1;
     std::uniform_real_distribution<double> pos(-100.0, 1100.0), size(0.0, 500.0), angle(0, 360);
     Fingerprint f;
     for (int k = 0; k < 400; ++k) {
-        TSplitShape s;
+        SplitShape s;
         s.centerpt.X = pos(rng);
         s.centerpt.Y = pos(rng);
         s.width = size(rng);
@@ -273,12 +273,12 @@ TEST(DetectionFingerprint, CoverageAndMarksOfManyShapes) {
     }
     for (int k = 0; k < 200; ++k) {
         // Upright shapes straight from clusters, as detection makes them.
-        TCluster c;
+        Cluster c;
         c.x = static_cast<long double>(rng() % 140) / 2;
         c.y = static_cast<long double>(rng() % 200) / 2;
         c.wid = static_cast<std::int32_t>(rng() % 40);
         c.hei = static_cast<std::int32_t>(rng() % 40);
-        const TSplitShape s = ShapeFromCluster(c, v.invratio);
+        const SplitShape s = ShapeFromCluster(c, v.invratio);
         f.i64(CoveragePercent(v, taken, s, -1));
         f.i64(CoveragePercent(v, taken, s, 2000));
         if (k % 4 == 0)

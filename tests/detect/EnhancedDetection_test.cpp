@@ -23,7 +23,7 @@ namespace {
 
 /// Every true item found once with IoU of at least 0.8, and nothing else found.
 void ExpectEveryItemFound(const ScenarioPage& page, const std::string& what) {
-    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+    const std::vector<SplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
     const std::vector<ItemMatch> matches = MatchItems(page.items, found, 0.8);
     EXPECT_EQ(matches.size(), page.items.size()) << what;
     EXPECT_EQ(found.size(), page.items.size()) << what;
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
 
 TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
     for (double angle : {-30.0, -12.5, 4.0, 21.0, 30.0}) {
-        const ScenarioPage page = GenerateSingleStampPage(200, angle, TRGB32{200, 232, 245}, 3);
-        const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+        const ScenarioPage page = GenerateSingleStampPage(200, angle, RGB32{200, 232, 245}, 3);
+        const std::vector<SplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
         ASSERT_EQ(found.size(), 1u) << angle;
         EXPECT_LE(AngleError(angle, static_cast<double>(found[0].rotangle)), 0.5) << angle;
         EXPECT_GE(RotatedIoU(page.items[0], found[0]), 0.9) << angle;
@@ -90,7 +90,7 @@ TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
 // strong as the margin's difference from it: pixel by pixel the margin looks like the page,
 // and only its print would be framed. The rectangle must take in the whole paper.
 TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
-    const TRGB32 cream{217, 231, 237}, paper{230, 239, 242};
+    const RGB32 cream{217, 231, 237}, paper{230, 239, 242};
     Bitmap24 page(1240, 1754, cream);
     std::mt19937 random(3);
     std::uniform_int_distribution<int> grain(-7, 7);
@@ -107,19 +107,19 @@ TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
     };
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
-            TRGB32 c = onPaper(x, y) ? paper : cream;
+            RGB32 c = onPaper(x, y) ? paper : cream;
             if (x >= x0 + inset && x < x0 + w - inset && y >= y0 + inset && y < y0 + h - inset)
-                c = TRGB32{static_cast<std::uint8_t>(60 + (x / 7) % 90),
+                c = RGB32{static_cast<std::uint8_t>(60 + (x / 7) % 90),
                            static_cast<std::uint8_t>(90 + (y / 5) % 80), 170};
             const int g = grain(random);
             page.setPixel(x, y,
-                          TRGB32{static_cast<std::uint8_t>(std::clamp(c.B + g, 0, 255)),
+                          RGB32{static_cast<std::uint8_t>(std::clamp(c.B + g, 0, 255)),
                                  static_cast<std::uint8_t>(std::clamp(c.G + g, 0, 255)),
                                  static_cast<std::uint8_t>(std::clamp(c.R + g, 0, 255))});
         }
-    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page, {});
+    const std::vector<SplitShape> found = DetectEnhancedSplitShapes(page, {});
     ASSERT_EQ(found.size(), 1u);
-    const TSplitShape& s = found[0];
+    const SplitShape& s = found[0];
     EXPECT_NEAR(static_cast<double>(s.centerpt.X), x0 + w / 2.0, 3);
     EXPECT_NEAR(static_cast<double>(s.centerpt.Y), y0 + h / 2.0, 3);
     EXPECT_NEAR(static_cast<double>(s.width), w + 2 * teeth, 5);
@@ -131,14 +131,14 @@ TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
 // meets it, so the print falls into two pieces, each filling about a third of its rectangle:
 // together they are still one stamp.
 TEST(EnhancedDetection, APrintFallenIntoPiecesIsOneStamp) {
-    const TRGB32 page{215, 229, 235}; // cream, and the stamp's paper alike
-    const TRGB32 ink{170, 70, 40}, pale{200, 140, 120};
+    const RGB32 page{215, 229, 235}; // cream, and the stamp's paper alike
+    const RGB32 ink{170, 70, 40}, pale{200, 140, 120};
     Bitmap24 bitmap(945, 945, page); // 80 mm at 300 DPI
     Canvas canvas{bitmap, 0, 0, bitmap.width(), bitmap.height()};
     const int x0 = 350, y0 = 370, x1 = 590, y1 = 570, line = 3;
     for (int y = y0; y < y1; ++y) {
         const int band = x1 - (y - y0) * (x1 - x0) / (y1 - y0);
-        const TRGB32 stripe = (y / 6) % 2 ? ink : pale;
+        const RGB32 stripe = (y / 6) % 2 ? ink : pale;
         canvas.rect(x0, y, std::max(x0, band - 40), y + 1, stripe);
         canvas.rect(std::min(x1, band + 40), y, x1, y + 1, stripe);
     }
@@ -151,7 +151,7 @@ TEST(EnhancedDetection, APrintFallenIntoPiecesIsOneStamp) {
     Random rnd(5);
     AddNoise(bitmap, 2, rnd);
 
-    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(bitmap, {});
+    const std::vector<SplitShape> found = DetectEnhancedSplitShapes(bitmap, {});
     ASSERT_EQ(found.size(), 1u);
     const TrueItem frame{(x0 + x1) / 2.0, (y0 + y1) / 2.0, x1 - x0, y1 - y0, 0};
     EXPECT_GE(RotatedIoU(frame, found[0]), 0.9);
@@ -160,15 +160,15 @@ TEST(EnhancedDetection, APrintFallenIntoPiecesIsOneStamp) {
 // On sample page 2 the white paper of the stamps lies within the threshold of the cream page,
 // so the pale blue engraving at the right of the third row shows only as pieces of print.
 TEST(EnhancedDetection, FramesEveryStampOfSamplePage2) {
-    const tilvane::core::TDecodedPage page = tilvane::core::DecodePageFile(
-        tilvane::testing::SamplePage(2), tilvane::core::TPageLoader::LoadJPG);
-    ASSERT_EQ(page.status, tilvane::core::TDecodeStatus::Ok);
-    const std::vector<TSplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
+    const tilvane::core::DecodedPage page = tilvane::core::DecodePageFile(
+        tilvane::testing::SamplePage(2), tilvane::core::PageLoader::LoadJPG);
+    ASSERT_EQ(page.status, tilvane::core::DecodeStatus::Ok);
+    const std::vector<SplitShape> found = DetectEnhancedSplitShapes(page.bitmap, {});
     EXPECT_EQ(found.size(), 15u);
     // That stamp's paper to the tips of its teeth, measured on the page.
     const TrueItem paper{2085.5, 2177.5, 501, 417, 0};
     double best = 0;
-    for (const TSplitShape& s : found)
+    for (const SplitShape& s : found)
         best = std::max(best, RotatedIoU(paper, s));
     EXPECT_GE(best, 0.8);
 }
@@ -178,7 +178,7 @@ TEST(EnhancedDetection, EmptyAndSingleColourPagesGiveNoSplits) {
     EXPECT_TRUE(
         DetectEnhancedSplitShapes(Bitmap24(), [&](int p) { progress.push_back(p); }).empty());
     EXPECT_EQ(progress, (std::vector<int>{48, 75}));
-    for (TRGB32 colour : {TRGB32{255, 255, 255}, TRGB32{0, 0, 0}, TRGB32{40, 180, 90}})
+    for (RGB32 colour : {RGB32{255, 255, 255}, RGB32{0, 0, 0}, RGB32{40, 180, 90}})
         EXPECT_TRUE(DetectEnhancedSplitShapes(Bitmap24(1240, 1754, colour), {}).empty());
 }
 
@@ -188,9 +188,9 @@ TEST(EnhancedDetection, HostilePageShapesGiveNoSplits) {
     const std::pair<int, int> shapes[] = {{1, 65535}, {65535, 1}, {1, 1},
                                           {3, 2},     {15, 15},   {40, 65535}};
     for (auto [w, h] : shapes) {
-        Bitmap24 page(w, h, TRGB32{255, 255, 255});
+        Bitmap24 page(w, h, RGB32{255, 255, 255});
         for (int y = 0; y < h; y += 7)
-            page.setPixel(w / 2, y, TRGB32{0, 0, 200});
+            page.setPixel(w / 2, y, RGB32{0, 0, 200});
         EXPECT_TRUE(DetectEnhancedSplitShapes(page, {}).empty()) << w << " x " << h;
     }
 }

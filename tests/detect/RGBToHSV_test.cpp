@@ -19,12 +19,12 @@ class RGBToHSVCases : public ::testing::TestWithParam<HsvCase> {};
 
 TEST_P(RGBToHSVCases, HueAndSaturation) {
     const HsvCase c = GetParam();
-    const THSV hsv = RGBToHSV(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+    const HSV hsv = RGBToHSV(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
                               static_cast<std::uint8_t>(c.b));
     EXPECT_EQ(hsv.hue, c.hue); // exact: the double rounding decides the truncated hue
     EXPECT_EQ(hsv.saturation, c.saturation);
     EXPECT_EQ(static_cast<int>(hsv.hue), c.mapHue);
-    const THueSat cell = HueSatCell(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+    const HueSat cell = HueSatCell(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
                                     static_cast<std::uint8_t>(c.b));
     EXPECT_EQ(cell.hue, c.mapHue);
     EXPECT_EQ(cell.sat, static_cast<int>(c.saturation));
@@ -60,8 +60,8 @@ TEST(RGBToHSV, IntegerFormMatchesForEveryColour) {
             for (int b = 0; b < 256; ++b) {
                 const auto R = static_cast<std::uint8_t>(r), G = static_cast<std::uint8_t>(g),
                            B = static_cast<std::uint8_t>(b);
-                const THSV e = RGBToHSV(R, G, B);
-                const THueSat f = HueSatCell(R, G, B);
+                const HSV e = RGBToHSV(R, G, B);
+                const HueSat f = HueSatCell(R, G, B);
                 mismatches +=
                     static_cast<int>(e.hue) != f.hue || static_cast<int>(e.saturation) != f.sat;
             }
@@ -82,7 +82,7 @@ TEST(RGBToHSV, ColumnFormMatchesForEveryColour) {
             }
             GreyHueSatCells(R, G, B, 256, bri, hue, sat, scratch);
             for (int b = 0; b < 256; ++b) {
-                const THueSat f = HueSatCell(R[b], G[b], B[b]);
+                const HueSat f = HueSatCell(R[b], G[b], B[b]);
                 mismatches += bri[b] != static_cast<std::uint32_t>((r + g + b) / 3) ||
                               hue[b] != f.hue || sat[b] != f.sat;
             }
@@ -100,10 +100,10 @@ TEST(Contrast, KeepsDifferencesFromThresholdOn) {
 }
 
 TEST(QuantisedReaders, ClearLowBitsAndClampToTheEdge) {
-    TVisual v;
+    VisualMaps v;
     v.rwidth = 2;
     v.rheight = 3;
-    for (TMapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation})
+    for (MapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation})
         m->resize(2, 3);
     v.map_brightness.at(0, 0) = 255;
     v.map_brightness.at(1, 2) = 15;

@@ -7,8 +7,8 @@ using namespace tilvane::detect;
 namespace {
 
 /// A grid of w x h cells at one cell per page pixel.
-TVisual unitGrid(int w, int h) {
-    TVisual v;
+VisualMaps unitGrid(int w, int h) {
+    VisualMaps v;
     v.width = w;
     v.height = h;
     v.rwidth = w;
@@ -18,8 +18,8 @@ TVisual unitGrid(int w, int h) {
     return v;
 }
 
-TSplitShape upright(long double left, long double top, long double w, long double h) {
-    TSplitShape s;
+SplitShape upright(long double left, long double top, long double w, long double h) {
+    SplitShape s;
     s.centerpt = {left + w / 2, top + h / 2};
     s.width = w;
     s.height = h;
@@ -28,12 +28,12 @@ TSplitShape upright(long double left, long double top, long double w, long doubl
 }
 
 TEST(SplitFitting, ShapeFromClusterScalesDensityCellsToPagePixels) {
-    TCluster c;
+    Cluster c;
     c.x = 40;
     c.y = 50;
     c.wid = 20;
     c.hei = 15;
-    const TSplitShape s = ShapeFromCluster(c, 5);
+    const SplitShape s = ShapeFromCluster(c, 5);
     EXPECT_EQ(s.centerpt.X, 600);
     EXPECT_EQ(s.centerpt.Y, 750);
     EXPECT_EQ(s.width, 300);
@@ -56,10 +56,10 @@ class Coverage : public ::testing::TestWithParam<CoverageCase> {};
 
 TEST_P(Coverage, MeasureAndKeepDecision) {
     const CoverageCase c = GetParam();
-    const TVisual v = unitGrid(200, 200);
-    TMapArray taken(200, 200);
+    const VisualMaps v = unitGrid(200, 200);
+    MapArray taken(200, 200);
     // Height rows - 1 gives rows 0..rows-1; 21 samples per row from column 10.
-    const TSplitShape s = upright(10, 10, 20, c.rows - 1);
+    const SplitShape s = upright(10, 10, 20, c.rows - 1);
     for (int k = 0; k < c.covered; ++k)
         taken.at(10 + k, 10 + k) = 1;
     EXPECT_EQ(CoveragePercent(v, taken, s, kCoverageEarlyStop), c.expected);
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, Coverage,
                                            CoverageCase{10, 10, 100}));
 
 TEST(SplitFitting, CoverageStopsEarlyAtTheLimit) {
-    const TVisual v = unitGrid(200, 200);
-    TMapArray taken(200, 200);
-    const TSplitShape s = upright(0, 0, 100, 100); // 101 x 101 samples
+    const VisualMaps v = unitGrid(200, 200);
+    MapArray taken(200, 200);
+    const SplitShape s = upright(0, 0, 100, 100); // 101 x 101 samples
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x <= 100; ++x)
             taken.at(x, y) = 1; // 2020 covered samples in the first 20 rows
@@ -84,8 +84,8 @@ TEST(SplitFitting, CoverageStopsEarlyAtTheLimit) {
 }
 
 TEST(SplitFitting, MarkCoveredMarksTheSampleGridClampedToTheMap) {
-    const TVisual v = unitGrid(50, 40);
-    TMapArray taken(50, 40);
+    const VisualMaps v = unitGrid(50, 40);
+    MapArray taken(50, 40);
     MarkCovered(v, taken, upright(45, -5, 10, 10)); // sticks out right and top
     int marked = 0;
     for (int x = 0; x < 50; ++x)
@@ -99,9 +99,9 @@ TEST(SplitFitting, MarkCoveredMarksTheSampleGridClampedToTheMap) {
 }
 
 TEST(SplitFitting, TurnedShapeSamplesFollowTheTurn) {
-    const TVisual v = unitGrid(100, 100);
-    TMapArray taken(100, 100);
-    TSplitShape s;
+    const VisualMaps v = unitGrid(100, 100);
+    MapArray taken(100, 100);
+    SplitShape s;
     s.centerpt = {50, 50};
     s.width = 40;
     s.height = 2;
@@ -120,11 +120,11 @@ TEST(SplitFitting, TurnedShapeSamplesFollowTheTurn) {
 }
 
 TEST(SplitFitting, ShapeOfZeroSizeMeasuresWithoutFailing) {
-    const TVisual v = unitGrid(20, 20);
-    TMapArray taken(20, 20);
+    const VisualMaps v = unitGrid(20, 20);
+    MapArray taken(20, 20);
     taken.fill(1);
     EXPECT_EQ(CoveragePercent(v, taken, upright(5, 5, 0, 0), -1), 100);
-    EXPECT_EQ(CoveragePercent(v, TMapArray(3, 3), upright(5, 5, 4, 4), -1), 0);
+    EXPECT_EQ(CoveragePercent(v, MapArray(3, 3), upright(5, 5, 4, 4), -1), 0);
 }
 
 struct GrowthCase {
@@ -136,7 +136,7 @@ class Growth : public ::testing::TestWithParam<GrowthCase> {};
 
 TEST_P(Growth, MarginsFromPageSize) {
     const GrowthCase c = GetParam();
-    TSplitShape s = upright(100, 200, 300, 400);
+    SplitShape s = upright(100, 200, 300, 400);
     GrowSplit(s, c.pageW, c.pageH);
     EXPECT_EQ(s.width, 300 + c.addW);
     EXPECT_EQ(s.height, 400 + c.addH);

@@ -6,8 +6,8 @@ using namespace tilvane::detect;
 
 namespace {
 
-TSplitShape shape(long double cx, long double cy, long double w, long double h, long double a) {
-    TSplitShape s;
+SplitShape shape(long double cx, long double cy, long double w, long double h, long double a) {
+    SplitShape s;
     s.centerpt = {cx, cy};
     s.width = w;
     s.height = h;
@@ -16,7 +16,7 @@ TSplitShape shape(long double cx, long double cy, long double w, long double h, 
     return s;
 }
 
-void expectPoint(TFPoint p, double x, double y) {
+void expectPoint(PointF p, double x, double y) {
     EXPECT_NEAR(static_cast<double>(p.X), x, 1e-9);
     EXPECT_NEAR(static_cast<double>(p.Y), y, 1e-9);
 }
@@ -24,13 +24,13 @@ void expectPoint(TFPoint p, double x, double y) {
 } // namespace
 
 TEST(SplitGeometry, CornersOfUprightAndQuarterTurnedSplit) {
-    const TSplitShape upright = shape(100, 100, 40, 20, 0);
+    const SplitShape upright = shape(100, 100, 40, 20, 0);
     expectPoint(upright.rotpts[0], 80, 90);
     expectPoint(upright.rotpts[1], 120, 90);
     expectPoint(upright.rotpts[2], 80, 110);
     expectPoint(upright.rotpts[3], 120, 110);
 
-    TSplitShape turned = shape(100, 100, 40, 20, 90);
+    SplitShape turned = shape(100, 100, 40, 20, 90);
     expectPoint(turned.rotpts[0], 110, 80);
     expectPoint(turned.rotpts[1], 110, 120);
     expectPoint(turned.rotpts[2], 90, 80);
@@ -46,7 +46,7 @@ TEST(SplitGeometry, CornersOfUprightAndQuarterTurnedSplit) {
 
 TEST(SplitGeometry, FromCornersRestoresAnyAngle) {
     for (long double angle : {0.0L, 7.5L, 33.0L, 135.0L, 271.25L}) {
-        TSplitShape s = shape(512.25L, 300.5L, 181, 97, angle);
+        SplitShape s = shape(512.25L, 300.5L, 181, 97, angle);
         UpdateFromCorners(s);
         EXPECT_NEAR(static_cast<double>(s.width), 181, 1e-9) << static_cast<double>(angle);
         EXPECT_NEAR(static_cast<double>(s.height), 97, 1e-9) << static_cast<double>(angle);
@@ -54,7 +54,7 @@ TEST(SplitGeometry, FromCornersRestoresAnyAngle) {
 }
 
 TEST(SplitGeometry, DegenerateShapeGivesZeroSize) {
-    TSplitShape s = shape(10, 10, 0, 0, 45);
+    SplitShape s = shape(10, 10, 0, 0, 45);
     UpdateFromCorners(s);
     EXPECT_EQ(s.width, 0);
     EXPECT_EQ(s.height, 0);
@@ -66,7 +66,7 @@ TEST(SplitGeometry, RotatePointTurnsClockwiseOnScreen) {
 
 TEST(SplitGeometry, PointAngleQuadrantsAndAxisShift) {
     struct Case {
-        TFPoint c, p;
+        PointF c, p;
         double expected;
         double tolerance;
     };
@@ -97,7 +97,7 @@ TEST(SplitGeometry, NormalizeAngleAndToFPoint) {
     EXPECT_EQ(NormalizeAngle(-30), 330);
     EXPECT_EQ(NormalizeAngle(720), 0);
     EXPECT_EQ(NormalizeAngle(359.5L), 359.5L);
-    const TFPoint p = ToFPoint(-3, 7);
+    const PointF p = ToFPoint(-3, 7);
     EXPECT_EQ(p.X, -3);
     EXPECT_EQ(p.Y, 7);
 }

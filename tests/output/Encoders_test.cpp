@@ -18,9 +18,9 @@
 #include <set>
 
 using namespace tilvane;
-using core::TFileFormat;
+using core::StampFileFormat;
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 namespace {
 
@@ -29,7 +29,7 @@ Bitmap24 testImage() {
     Bitmap24 image(53, 37);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            TRGB32 p{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 6),
+            RGB32 p{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 6),
                      static_cast<std::uint8_t>(200 - x * 2)};
             if (x > 30 && y > 20)
                 p = {20, 200, 240};
@@ -40,7 +40,7 @@ Bitmap24 testImage() {
 
 /// Few flat colours: a GIF palette holds them exactly.
 Bitmap24 flatImage() {
-    const TRGB32 colours[4] = {{0, 0, 255}, {30, 140, 20}, {250, 250, 250}, {90, 10, 60}};
+    const RGB32 colours[4] = {{0, 0, 255}, {30, 140, 20}, {250, 250, 250}, {90, 10, 60}};
     Bitmap24 image(29, 17);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -58,7 +58,7 @@ Difference compare(const Bitmap24& a, const Bitmap24& b) {
     long long sum = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            const TRGB32 p = a.pixel(x, y), q = b.pixel(x, y);
+            const RGB32 p = a.pixel(x, y), q = b.pixel(x, y);
             for (int delta : {p.B - q.B, p.G - q.G, p.R - q.R}) {
                 d.max = std::max(d.max, std::abs(delta));
                 sum += std::abs(delta);
@@ -68,14 +68,14 @@ Difference compare(const Bitmap24& a, const Bitmap24& b) {
     return d;
 }
 
-Bitmap24 roundTrip(const Bitmap24& image, TFileFormat format, core::TPageLoader loader,
+Bitmap24 roundTrip(const Bitmap24& image, StampFileFormat format, core::PageLoader loader,
                    int quality = 90, int dpi = 300) {
     QByteArray bytes;
     QString reason;
     EXPECT_TRUE(output::EncodeImage(image, format, quality, dpi, &bytes, &reason))
         << reason.toStdString();
-    const core::TDecodedPage page = core::DecodePageBytes(bytes, loader);
-    EXPECT_EQ(page.status, core::TDecodeStatus::Ok) << page.reason.toStdString();
+    const core::DecodedPage page = core::DecodePageBytes(bytes, loader);
+    EXPECT_EQ(page.status, core::DecodeStatus::Ok) << page.reason.toStdString();
     EXPECT_EQ(page.bitmap.width(), image.width());
     EXPECT_EQ(page.bitmap.height(), image.height());
     return page.bitmap;
@@ -84,7 +84,7 @@ Bitmap24 roundTrip(const Bitmap24& image, TFileFormat format, core::TPageLoader 
 QByteArray jpegBytes(const Bitmap24& image, int quality, int dpi) {
     QByteArray bytes;
     QString reason;
-    EXPECT_TRUE(output::EncodeImage(image, TFileFormat::sffJPEG, quality, dpi, &bytes, &reason));
+    EXPECT_TRUE(output::EncodeImage(image, StampFileFormat::sffJPEG, quality, dpi, &bytes, &reason));
     return bytes;
 }
 
@@ -148,7 +148,7 @@ TEST(Encoders, TiffAndPngCarryTheResolution) {
         QByteArray bytes;
         QString reason;
         ASSERT_TRUE(
-            output::EncodeImage(flatImage(), TFileFormat::sffTIFF, 80, c.dpi, &bytes, &reason));
+            output::EncodeImage(flatImage(), StampFileFormat::sffTIFF, 80, c.dpi, &bytes, &reason));
         const auto tiff = readTiffResolution(writeTemp(dir, QStringLiteral("s.tif"), bytes));
         ASSERT_EQ(tiff.has_value(), c.dpi > 0);
         if (tiff) {
@@ -158,7 +158,7 @@ TEST(Encoders, TiffAndPngCarryTheResolution) {
         }
 
         ASSERT_TRUE(
-            output::EncodeImage(flatImage(), TFileFormat::sffPNG, 80, c.dpi, &bytes, &reason));
+            output::EncodeImage(flatImage(), StampFileFormat::sffPNG, 80, c.dpi, &bytes, &reason));
         const QString png = writeTemp(dir, QStringLiteral("s.png"), bytes);
         FILE* file = std::fopen(QFile::encodeName(png).constData(), "rb");
         ASSERT_NE(file, nullptr);
@@ -176,44 +176,44 @@ TEST(Encoders, TiffAndPngCarryTheResolution) {
 
 TEST(Encoders, LosslessFormatsRoundTripExactly) {
     const Bitmap24 image = testImage();
-    EXPECT_TRUE(roundTrip(image, TFileFormat::sffPNG, core::TPageLoader::LoadPNG) == image);
-    EXPECT_TRUE(roundTrip(image, TFileFormat::sffTIFF, core::TPageLoader::LoadTIF) == image);
+    EXPECT_TRUE(roundTrip(image, StampFileFormat::sffPNG, core::PageLoader::LoadPNG) == image);
+    EXPECT_TRUE(roundTrip(image, StampFileFormat::sffTIFF, core::PageLoader::LoadTIF) == image);
 }
 
 TEST(Encoders, JpegRoundTripsWithinItsLoss) {
     const Bitmap24 image = testImage();
     const Difference high =
-        compare(image, roundTrip(image, TFileFormat::sffJPEG, core::TPageLoader::LoadJPG, 95));
+        compare(image, roundTrip(image, StampFileFormat::sffJPEG, core::PageLoader::LoadJPG, 95));
     // Chroma is subsampled, so the hard colour edge alone may differ a lot; the mean may not.
     EXPECT_LT(high.mean, 3.0);
     // Lower quality loses more: the quality setting reaches the encoder.
     const Difference low =
-        compare(image, roundTrip(image, TFileFormat::sffJPEG, core::TPageLoader::LoadJPG, 20));
+        compare(image, roundTrip(image, StampFileFormat::sffJPEG, core::PageLoader::LoadJPG, 20));
     EXPECT_GT(low.mean, high.mean);
     EXPECT_LT(jpegBytes(image, 20, 96).size(), jpegBytes(image, 95, 96).size());
 }
 
 TEST(Encoders, GifKeepsFewColoursExactlyAndApproximatesMany) {
     const Bitmap24 flat = flatImage();
-    EXPECT_TRUE(roundTrip(flat, TFileFormat::sffGIF, core::TPageLoader::LoadGIF) == flat);
+    EXPECT_TRUE(roundTrip(flat, StampFileFormat::sffGIF, core::PageLoader::LoadGIF) == flat);
 
     const Bitmap24 image = testImage();
-    const Bitmap24 back = roundTrip(image, TFileFormat::sffGIF, core::TPageLoader::LoadGIF);
+    const Bitmap24 back = roundTrip(image, StampFileFormat::sffGIF, core::PageLoader::LoadGIF);
     const Difference d = compare(image, back);
     EXPECT_LT(d.mean, 6.0) << d.max;
     EXPECT_LE(d.max, 64);
     std::set<std::uint32_t> colours;
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x) {
-            const TRGB32 p = back.pixel(x, y);
+            const RGB32 p = back.pixel(x, y);
             colours.insert(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
         }
     EXPECT_LE(colours.size(), 256u);
 }
 
 TEST(Encoders, EmptyBitmapIsRefusedByEveryFormat) {
-    for (TFileFormat f :
-         {TFileFormat::sffJPEG, TFileFormat::sffTIFF, TFileFormat::sffPNG, TFileFormat::sffGIF}) {
+    for (StampFileFormat f :
+         {StampFileFormat::sffJPEG, StampFileFormat::sffTIFF, StampFileFormat::sffPNG, StampFileFormat::sffGIF}) {
         QByteArray bytes("stale");
         QString reason;
         EXPECT_FALSE(output::EncodeImage(Bitmap24(), f, 80, 300, &bytes, &reason));
@@ -279,7 +279,7 @@ TEST(Encoders, WriteJpegDpiPatchesOnlyTheDensity) {
 TEST(Encoders, WriteJpegDpiLeavesFilesWithoutJfifAlone) {
     QByteArray png;
     QString reason;
-    ASSERT_TRUE(output::EncodeImage(flatImage(), TFileFormat::sffPNG, 80, 300, &png, &reason));
+    ASSERT_TRUE(output::EncodeImage(flatImage(), StampFileFormat::sffPNG, 80, 300, &png, &reason));
     QByteArray copy = png;
     EXPECT_FALSE(output::WriteJpegDPI(&copy, 300, 300));
     EXPECT_EQ(copy, png);

@@ -12,12 +12,12 @@
 namespace tilvane::output {
 namespace {
 
-using core::TFileNameResult;
-using core::TFrame;
+using core::FileNameResult;
+using core::StampFrame;
 using core::Workspace;
 
-TFrame MakeFrame(long double cx, long double cy, long double w, long double h) {
-    TFrame f;
+StampFrame MakeFrame(long double cx, long double cy, long double w, long double h) {
+    StampFrame f;
     f.centerpt = {cx, cy};
     f.width = w;
     f.height = h;
@@ -121,7 +121,7 @@ TEST_F(NamingFixture, OrderAndNameSplitsNamesInReadingOrderFromBackslashPath) {
     EXPECT_EQ(ws.doc.Splits[2].centerpt.Y, 500);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(ws.doc.Splits[i].order, i + 1);
-        EXPECT_EQ(ws.doc.Splits[i].nameinfo, TFileNameResult::fnAvailable);
+        EXPECT_EQ(ws.doc.Splits[i].nameinfo, FileNameResult::fnAvailable);
         EXPECT_TRUE(ws.doc.Splits[i].changed);
     }
     EXPECT_EQ(ws.doc.Splits[0].area.Left, 50);
@@ -151,7 +151,7 @@ TEST_F(NamingFixture, StampsTravelWithTheirSplitsWhenSorted) {
     for (int i = 0; i < 5; ++i) {
         ws.doc.Splits.push_back(MakeFrame(xs[i], 200, 100, 100));
         ws.doc.Splits.back().ScanDPI = xs[i];
-        auto stamp = std::make_unique<core::TASBitmap>(1, 1);
+        auto stamp = std::make_unique<core::StampBitmap>(1, 1);
         stamp->OutWidth = xs[i];
         ws.doc.StampBitmaps.push_back(std::move(stamp));
         ws.doc.PreviewImages.push_back(std::make_unique<detect::Bitmap24>(xs[i] / 100, 1));
@@ -177,26 +177,26 @@ TEST_F(NamingFixture, InitSplitTakesTheNextFreeNumber) {
                      MakeFrame(300, 100, 50, 50)};
     OrderAndNameSplits(ws);
 
-    TFrame added;
-    added.rotate = core::TRotations::rotLeft;
+    StampFrame added;
+    added.rotate = core::Rotations::rotLeft;
     added.fliphorz = added.flipvert = added.changed = true;
     added.method = 99;
     added.order = 7;
     ws.doc.Splits.push_back(added);
     InitSplit(ws, 3);
-    const TFrame& f = ws.doc.Splits[3];
+    const StampFrame& f = ws.doc.Splits[3];
     EXPECT_EQ(f.filename, QStringLiteral("album_4.jpg"));
     EXPECT_EQ(f.directory, QStringLiteral("C:\\Scans\\"));
-    EXPECT_EQ(f.nameinfo, TFileNameResult::fnAvailable);
+    EXPECT_EQ(f.nameinfo, FileNameResult::fnAvailable);
     EXPECT_EQ(f.order, 0);
-    EXPECT_EQ(f.rotate, core::TRotations::rotNone);
+    EXPECT_EQ(f.rotate, core::Rotations::rotNone);
     EXPECT_FALSE(f.fliphorz || f.flipvert || f.changed);
     EXPECT_EQ(f.ScanDPI, 600);
     EXPECT_EQ(f.method, 0);
 
     // The fifth split tries number 5 first; another split holds it in other case.
     ws.doc.Splits[1].filename = QStringLiteral("ALBUM_5.JPG");
-    ws.doc.Splits.push_back(TFrame{});
+    ws.doc.Splits.push_back(StampFrame{});
     InitSplit(ws, 4);
     EXPECT_EQ(ws.doc.Splits[4].filename, QStringLiteral("album_6.jpg"));
 
@@ -226,12 +226,12 @@ TEST_F(NamingFixture, CheckFileNameAgainstARealFolder) {
     ws.doc.Splits[1].filename = QStringLiteral("taken.jpg");
     ws.doc.Splits[2].filename = QStringLiteral("bad:name.jpg");
     touch(QStringLiteral("taken.jpg"));
-    EXPECT_EQ(CheckFileName(ws, 0), TFileNameResult::fnAvailable);
-    EXPECT_EQ(CheckFileName(ws, 1), TFileNameResult::fnTaken);
-    EXPECT_EQ(CheckFileName(ws, 2), TFileNameResult::fnInvalid);
-    EXPECT_EQ(CheckFileName(ws, 3), TFileNameResult::fnInvalid);
-    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnTaken);
-    EXPECT_EQ(ws.doc.Splits[2].nameinfo, TFileNameResult::fnInvalid);
+    EXPECT_EQ(CheckFileName(ws, 0), FileNameResult::fnAvailable);
+    EXPECT_EQ(CheckFileName(ws, 1), FileNameResult::fnTaken);
+    EXPECT_EQ(CheckFileName(ws, 2), FileNameResult::fnInvalid);
+    EXPECT_EQ(CheckFileName(ws, 3), FileNameResult::fnInvalid);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[2].nameinfo, FileNameResult::fnInvalid);
 }
 
 TEST_F(NamingFixture, FormatChangeRenamesAndRechecks) {
@@ -244,9 +244,9 @@ TEST_F(NamingFixture, FormatChangeRenamesAndRechecks) {
     ChangeOutputFormat(ws, 2);
     EXPECT_EQ(ws.settings.FileFormat, 2);
     EXPECT_EQ(names(), (QStringList{"a_1.png", "B_2.png", "c:3.png", "noext"}));
-    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnAvailable);
-    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnTaken);
-    EXPECT_EQ(ws.doc.Splits[2].nameinfo, TFileNameResult::fnInvalid);
+    EXPECT_EQ(ws.doc.Splits[0].nameinfo, FileNameResult::fnAvailable);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[2].nameinfo, FileNameResult::fnInvalid);
 }
 
 TEST_F(NamingFixture, CommitSplitNameAppendsTheFormatExtension) {
@@ -269,7 +269,7 @@ TEST_F(NamingFixture, CommitSplitNameAppendsTheFormatExtension) {
     };
     for (const Case& c : cases) {
         ws.settings.FileFormat = c.format;
-        ws.doc.Splits.assign(1, TFrame{});
+        ws.doc.Splits.assign(1, StampFrame{});
         ws.doc.Splits[0].filename = QString::fromUtf8(c.before);
         const CommittedName r = CommitSplitName(ws, 0, QString::fromUtf8(c.typed));
         EXPECT_EQ(r.text, QString::fromUtf8(c.stored)) << c.typed;
@@ -277,7 +277,7 @@ TEST_F(NamingFixture, CommitSplitNameAppendsTheFormatExtension) {
         EXPECT_EQ(r.differs, c.differs) << c.typed;
         EXPECT_EQ(ws.doc.Splits[0].changed, c.differs) << c.typed;
         EXPECT_EQ(ws.doc.Splits[0].nameinfo,
-                  c.differs ? TFileNameResult::fnAvailable : TFileNameResult::fnUnknown)
+                  c.differs ? FileNameResult::fnAvailable : FileNameResult::fnUnknown)
             << c.typed;
     }
     // A split changed before is re-checked even when the name stays.
@@ -285,14 +285,14 @@ TEST_F(NamingFixture, CommitSplitNameAppendsTheFormatExtension) {
     touch(QStringLiteral("kept.jpg"));
     ws.doc.Splits[0].filename = QStringLiteral("kept.jpg");
     ws.doc.Splits[0].changed = true;
-    ws.doc.Splits[0].nameinfo = TFileNameResult::fnSaved;
+    ws.doc.Splits[0].nameinfo = FileNameResult::fnSaved;
     EXPECT_FALSE(CommitSplitName(ws, 0, QStringLiteral("kept.jpg")).differs);
-    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[0].nameinfo, FileNameResult::fnTaken);
 }
 
 TEST_F(NamingFixture, FindDuplicateNameIgnoresCase) {
     auto withNames = [this](QStringList list) {
-        ws.doc.Splits.assign(static_cast<std::size_t>(list.size()), TFrame{});
+        ws.doc.Splits.assign(static_cast<std::size_t>(list.size()), StampFrame{});
         for (int i = 0; i < list.size(); ++i)
             ws.doc.Splits[i].filename = list[i];
         return FindDuplicateName(ws.doc);

@@ -17,9 +17,9 @@ namespace {
 /// A workspace holding sample page 1 as a freshly loaded page.
 core::Workspace loadedSample() {
     core::Workspace ws;
-    core::TDecodedPage page =
-        core::DecodePageFile(tilvane::testing::SamplePage(1), core::TPageLoader::LoadJPG);
-    EXPECT_EQ(page.status, core::TDecodeStatus::Ok);
+    core::DecodedPage page =
+        core::DecodePageFile(tilvane::testing::SamplePage(1), core::PageLoader::LoadJPG);
+    EXPECT_EQ(page.status, core::DecodeStatus::Ok);
     ws.doc.PageBitmap = std::move(page.bitmap);
     ws.doc.PageDPI = 300;
     ws.doc.PageName = QStringLiteral("/albums/stamps1.jpg");
@@ -33,7 +33,7 @@ core::Workspace loadedSample() {
 
 TEST(ProcessPage, DetectsNamesAndPreviewsEveryStampOfAPage) {
     core::Workspace ws = loadedSample();
-    detect::TDetectionState state;
+    detect::DetectionState state;
     ScriptedHost host;
     output::ProcessPage(ws, state, host);
 
@@ -48,7 +48,7 @@ TEST(ProcessPage, DetectsNamesAndPreviewsEveryStampOfAPage) {
     ASSERT_EQ(doc.StampBitmaps.size(), 12u);
     ASSERT_EQ(doc.PreviewImages.size(), 12u);
     for (int i = 0; i < 12; ++i) {
-        const core::TFrame& f = doc.Splits[i];
+        const core::StampFrame& f = doc.Splits[i];
         EXPECT_EQ(f.filename, QStringLiteral("stamps1_%1.jpg").arg(i + 1));
         EXPECT_EQ(f.method, core::kMethodDetected);
         EXPECT_EQ(f.ScanDPI, 300);
@@ -61,8 +61,8 @@ TEST(ProcessPage, DetectsNamesAndPreviewsEveryStampOfAPage) {
     }
     // Reading order: rows of stamps from the top, each row from the left.
     for (int i = 1; i < 12; ++i) {
-        const core::TFrame& a = doc.Splits[i - 1];
-        const core::TFrame& b = doc.Splits[i];
+        const core::StampFrame& a = doc.Splits[i - 1];
+        const core::StampFrame& b = doc.Splits[i];
         EXPECT_TRUE(b.centerpt.Y > a.centerpt.Y + a.height / 2 || b.centerpt.X > a.centerpt.X) << i;
     }
     EXPECT_EQ(host.progress.first(), QStringLiteral("init"));
@@ -75,10 +75,10 @@ TEST(ProcessPage, DetectsNamesAndPreviewsEveryStampOfAPage) {
 TEST(ProcessPage, WithoutAutomaticDetectionThePageArrivesWithoutSplits) {
     core::Workspace ws = loadedSample();
     ws.settings.AutoSplit = false;
-    detect::TDetectionState state;
+    detect::DetectionState state;
     ScriptedHost host;
     host.visible = true; // opened by the loader
-    output::ProcessPage(ws, state, host, output::TPreviews::Extract);
+    output::ProcessPage(ws, state, host, output::Previews::Extract);
     EXPECT_TRUE(ws.doc.Splits.empty());
     EXPECT_EQ(ws.doc.selected, -1);
     EXPECT_EQ(ws.doc.PageWidth, 2480);
@@ -88,11 +88,11 @@ TEST(ProcessPage, WithoutAutomaticDetectionThePageArrivesWithoutSplits) {
 
 TEST(ProcessPage, RedetectingFollowsTheChosenDetector) {
     core::Workspace ws = loadedSample();
-    detect::TDetectionState state;
+    detect::DetectionState state;
     ScriptedHost host;
     EXPECT_FALSE(output::RedetectPage(ws, state, host)) << "no page has been processed yet";
-    output::ProcessPage(ws, state, host, output::TPreviews::Skip);
-    const std::vector<core::TFrame> standard = ws.doc.Splits;
+    output::ProcessPage(ws, state, host, output::Previews::Skip);
+    const std::vector<core::StampFrame> standard = ws.doc.Splits;
     ASSERT_EQ(standard.size(), 12u);
 
     // Enhanced: the same stamps in the same reading order, each rectangle tight inside the
@@ -104,8 +104,8 @@ TEST(ProcessPage, RedetectingFollowsTheChosenDetector) {
     ASSERT_EQ(doc.PreviewImages.size(), 12u);
     EXPECT_EQ(doc.selected, 0);
     for (int i = 0; i < 12; ++i) {
-        const core::TFrame& f = doc.Splits[i];
-        const core::TFrame& s = standard[static_cast<std::size_t>(i)];
+        const core::StampFrame& f = doc.Splits[i];
+        const core::StampFrame& s = standard[static_cast<std::size_t>(i)];
         EXPECT_EQ(f.filename, QStringLiteral("stamps1_%1.jpg").arg(i + 1));
         EXPECT_EQ(f.method, core::kMethodDetected);
         EXPECT_LT(f.width * f.height, s.width * s.height) << i;

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 using namespace tilvane;
-using core::TFileNameResult;
+using core::FileNameResult;
 using tilvane::testing::ScriptedHost;
 
 namespace {
@@ -54,7 +54,7 @@ class PageWithStamps : public ::testing::Test {
         for (int i = 0; i < count; ++i) {
             doc.Splits.emplace_back();
             output::InitSplit(ws, i);
-            core::TFrame& f = doc.Splits[i];
+            core::StampFrame& f = doc.Splits[i];
             f.centerpt = {120.0L * i + 60, 80};
             f.width = 100;
             f.height = 140;
@@ -82,17 +82,17 @@ QByteArray readAll(const QString& path) {
 TEST_F(PageWithStamps, SaveAllWritesEveryStampAtFullSizeAndAdvancesTheCounterOnce) {
     output::SetFileFormat(ws, 2, 80); // PNG
     EXPECT_EQ(ws.doc.Splits[0].filename, QStringLiteral("album_1.png"));
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
 
     EXPECT_EQ(writtenFiles(), QStringList({"album_1.png", "album_2.png", "album_3.png",
                                            "album_4.png", "album_5.png"}));
-    for (const core::TFrame& f : ws.doc.Splits) {
-        EXPECT_EQ(f.nameinfo, TFileNameResult::fnSaved);
+    for (const core::StampFrame& f : ws.doc.Splits) {
+        EXPECT_EQ(f.nameinfo, FileNameResult::fnSaved);
         EXPECT_FALSE(f.changed);
     }
-    const core::TDecodedPage stamp = core::DecodePageFile(
-        out.filePath(QStringLiteral("album_2.png")), core::TPageLoader::LoadPNG);
-    ASSERT_EQ(stamp.status, core::TDecodeStatus::Ok);
+    const core::DecodedPage stamp = core::DecodePageFile(
+        out.filePath(QStringLiteral("album_2.png")), core::PageLoader::LoadPNG);
+    ASSERT_EQ(stamp.status, core::DecodeStatus::Ok);
     EXPECT_EQ(stamp.bitmap.width(), 100);
     EXPECT_EQ(stamp.bitmap.height(), 140);
     EXPECT_EQ(ws.baseNames.NextValue, 2);
@@ -102,9 +102,9 @@ TEST_F(PageWithStamps, SaveAllWritesEveryStampAtFullSizeAndAdvancesTheCounterOnc
     // Saving the same page again as JPEG: new names, free, and the split's DPI as density.
     output::SetFileFormat(ws, 0, 80);
     EXPECT_EQ(ws.doc.Splits[4].filename, QStringLiteral("album_5.jpg"));
-    EXPECT_EQ(ws.doc.Splits[4].nameinfo, TFileNameResult::fnAvailable);
+    EXPECT_EQ(ws.doc.Splits[4].nameinfo, FileNameResult::fnAvailable);
     ws.doc.Splits[4].ScanDPI = 70000;
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
     EXPECT_EQ(core::ReadImageDPI(out.filePath(QStringLiteral("album_1.jpg"))), 300);
     const QByteArray wide = readAll(out.filePath(QStringLiteral("album_5.jpg")));
     const qsizetype j = wide.indexOf(QByteArray("JFIF\0", 5));
@@ -120,23 +120,23 @@ TEST_F(PageWithStamps, DuplicateNamesAskOnceAndNoWritesNothing) {
     ws.doc.Splits[1].filename = QStringLiteral("A.jpg");
     ws.doc.Splits[3].filename = QStringLiteral("a.jpg");
     host.answers = {false};
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Declined);
     ASSERT_EQ(host.questions.size(), 1);
     EXPECT_TRUE(host.questions[0].contains(QStringLiteral("\"A.jpg\"")));
     EXPECT_TRUE(writtenFiles().isEmpty());
 
     host.answers = {true};
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
-    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnSaved);
-    EXPECT_EQ(ws.doc.Splits[3].nameinfo, TFileNameResult::fnSaved);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnSaved);
+    EXPECT_EQ(ws.doc.Splits[3].nameinfo, FileNameResult::fnSaved);
 }
 
 TEST_F(PageWithStamps, AnInvalidNameStopsTheRunAndSelectsIt) {
     output::CommitSplitName(ws, 2, QStringLiteral("bad:name"));
-    ASSERT_EQ(ws.doc.Splits[2].nameinfo, TFileNameResult::fnInvalid);
+    ASSERT_EQ(ws.doc.Splits[2].nameinfo, FileNameResult::fnInvalid);
     QList<int> walked;
     EXPECT_EQ(output::SaveAll(ws, host, [&](int i) { walked << i; }),
-              output::TSaveAllResult::InvalidNames);
+              output::SaveAllResult::InvalidNames);
     EXPECT_TRUE(writtenFiles().isEmpty());
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("warn: 1 ")));
@@ -161,7 +161,7 @@ TEST_F(PageWithStamps, TakenNamesAskOneQuestionWithTheirCount) {
         output::SetOutputFolder(ws, host, out.path());
         host.questions.clear();
         host.answers = {false};
-        EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+        EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Declined);
         ASSERT_EQ(host.questions.size(), 1);
         EXPECT_TRUE(host.questions[0].startsWith(c.questionStart))
             << host.questions[0].toStdString();
@@ -188,9 +188,9 @@ TEST_F(PageWithStamps, AFolderThatCannotTakeTheStampsFailsEachWithItsReason) {
             continue;
         host.messages.clear();
         output::SetOutputFolder(ws, host, c.folder);
-        ws.doc.Splits[0].nameinfo = TFileNameResult::fnSavedSeparately;
-        EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::SomeFailed);
-        EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately) << "skipped";
+        ws.doc.Splits[0].nameinfo = FileNameResult::fnSavedSeparately;
+        EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::SomeFailed);
+        EXPECT_EQ(ws.doc.Splits[0].nameinfo, FileNameResult::fnSavedSeparately) << "skipped";
         QStringList errors;
         for (const QString& m : host.messages)
             if (m.startsWith(QStringLiteral("error: ")))
@@ -201,7 +201,7 @@ TEST_F(PageWithStamps, AFolderThatCannotTakeTheStampsFailsEachWithItsReason) {
                                  QStringLiteral(")!"));
         EXPECT_TRUE(host.logLines.contains(errors[3].mid(7))) << "the same text in the log";
         for (int i = 1; i < 5; ++i) {
-            EXPECT_EQ(ws.doc.Splits[i].nameinfo, TFileNameResult::fnInvalid);
+            EXPECT_EQ(ws.doc.Splits[i].nameinfo, FileNameResult::fnInvalid);
             EXPECT_TRUE(ws.doc.Splits[i].changed);
         }
         EXPECT_EQ(ws.baseNames.NextValue, 1);
@@ -218,7 +218,7 @@ TEST_F(PageWithStamps, AMissingPicturesFolderIsCreatedWhenItIsTheOutputFolder) {
     ASSERT_TRUE(pictures.startsWith(home.path())) << pictures.toStdString();
     ASSERT_FALSE(QFileInfo::exists(pictures));
     output::SetOutputFolder(ws, host, pictures);
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
     EXPECT_EQ(QDir(pictures).entryList(QDir::Files).size(), 5);
 }
 
@@ -245,7 +245,7 @@ TEST_F(PageWithStamps, AStampThatCannotBeCutOutIsAFailedSaveNeverASkippedOrStale
         host.messages.clear();
         host.logLines.clear();
         makePage(2);
-        core::TFrame& f = ws.doc.Splits[1];
+        core::StampFrame& f = ws.doc.Splits[1];
         f.width = c.width;
         detect::UpdateCorners(f);
         if (c.dropStampImage) {
@@ -260,7 +260,7 @@ TEST_F(PageWithStamps, AStampThatCannotBeCutOutIsAFailedSaveNeverASkippedOrStale
             EXPECT_EQ(remaining, 1);
             EXPECT_EQ(ws.baseNames.NextValue, 1);
             EXPECT_TRUE(writtenFiles().isEmpty());
-            EXPECT_EQ(f.nameinfo, TFileNameResult::fnInvalid);
+            EXPECT_EQ(f.nameinfo, FileNameResult::fnInvalid);
             ASSERT_FALSE(host.messages.isEmpty());
             EXPECT_TRUE(host.messages.last().contains(out.filePath(QStringLiteral("album_2.jpg"))));
             EXPECT_TRUE(host.messages.last().contains(QLatin1String(c.reason)))
@@ -268,11 +268,11 @@ TEST_F(PageWithStamps, AStampThatCannotBeCutOutIsAFailedSaveNeverASkippedOrStale
             output::SetOutputFolder(ws, host, out.path()); // names checked again
         }
         EXPECT_EQ(output::SaveAll(ws, host),
-                  fails ? output::TSaveAllResult::SomeFailed : output::TSaveAllResult::Saved);
+                  fails ? output::SaveAllResult::SomeFailed : output::SaveAllResult::Saved);
         EXPECT_EQ(writtenFiles(), fails ? QStringList({"album_1.jpg"})
                                         : QStringList({"album_1.jpg", "album_2.jpg"}));
         EXPECT_EQ(ws.doc.Splits[1].nameinfo,
-                  fails ? TFileNameResult::fnInvalid : TFileNameResult::fnSaved);
+                  fails ? FileNameResult::fnInvalid : FileNameResult::fnSaved);
         EXPECT_EQ(ws.doc.Splits[1].changed, fails);
         bool completed = false;
         for (const QString& line : host.logLines)
@@ -285,22 +285,22 @@ TEST_F(PageWithStamps, AStampThatCannotBeCutOutIsAFailedSaveNeverASkippedOrStale
 TEST_F(PageWithStamps, SavedStampsKeepOnlyPreviewSizedImages) {
     // Stamps larger than their previews (white where they reach over the page).
     makePage(2);
-    for (core::TFrame& f : ws.doc.Splits) {
+    for (core::StampFrame& f : ws.doc.Splits) {
         f.width = 500;
         f.height = 600;
         detect::UpdateCorners(f);
     }
-    ws.doc.Splits[1].rotate = core::TRotations::rotRight;
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    ws.doc.Splits[1].rotate = core::Rotations::rotRight;
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
     for (int i = 0; i < 2; ++i) {
-        const core::TASBitmap& stamp = *ws.doc.StampBitmaps[i];
+        const core::StampBitmap& stamp = *ws.doc.StampBitmaps[i];
         EXPECT_TRUE(stamp == *ws.doc.PreviewImages[i]) << i;
         EXPECT_LE(stamp.height(), 250);
         EXPECT_EQ(stamp.OutWidth, 500);
         EXPECT_EQ(stamp.OutHeight, 600);
     }
-    const core::TDecodedPage turned = core::DecodePageFile(
-        out.filePath(QStringLiteral("album_2.jpg")), core::TPageLoader::LoadJPG);
+    const core::DecodedPage turned = core::DecodePageFile(
+        out.filePath(QStringLiteral("album_2.jpg")), core::PageLoader::LoadJPG);
     EXPECT_EQ(turned.bitmap.width(), 600);
     EXPECT_EQ(turned.bitmap.height(), 500);
 }
@@ -311,13 +311,13 @@ TEST_F(PageWithStamps, SavedSeparatelyIsSkippedByTheNextSaveAll) {
     const QString chosen = out.filePath(QStringLiteral("single"));
     EXPECT_TRUE(output::SaveSinglePhotoAs(ws, host, chosen));
     EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".tif")));
-    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnSavedSeparately);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnSavedSeparately);
     EXPECT_EQ(ws.doc.Splits[1].filename, QStringLiteral("single.tif"));
     EXPECT_FALSE(ws.doc.Splits[1].changed);
 
     output::ChangeOutputFormat(ws, 1);
-    ws.doc.Splits[1].nameinfo = TFileNameResult::fnSavedSeparately;
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    ws.doc.Splits[1].nameinfo = FileNameResult::fnSavedSeparately;
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("album_2.tif"))));
     EXPECT_EQ(writtenFiles().size(), 5); // single.tif and four stamps
 }
@@ -362,7 +362,7 @@ TEST_F(PageWithStamps, SaveSinglePhotoRefusesAnEmptyNameAndWritesNothing) {
         EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("warn: The file name is empty")));
     }
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_NE(ws.doc.Splits[0].nameinfo, TFileNameResult::fnSavedSeparately);
+    EXPECT_NE(ws.doc.Splits[0].nameinfo, FileNameResult::fnSavedSeparately);
 
     ws.settings.FileFormat = 2;
     EXPECT_TRUE(output::SaveSinglePhotoAs(ws, host, out.filePath(QStringLiteral("front"))));
@@ -399,21 +399,21 @@ TEST_F(PageWithStamps, LinksInTheOutputFolderAreTakenAndSaveAllReplacesTheLinksN
     ASSERT_TRUE(QFile::link(escaped, out.filePath(ws.doc.Splits[0].filename)));
     ASSERT_TRUE(QFile::link(victim, out.filePath(ws.doc.Splits[1].filename)));
     output::SetOutputFolder(ws, host, out.path());
-    EXPECT_EQ(ws.doc.Splits[0].nameinfo, TFileNameResult::fnTaken);
-    EXPECT_EQ(ws.doc.Splits[1].nameinfo, TFileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[0].nameinfo, FileNameResult::fnTaken);
+    EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnTaken);
 
     host.answers = {false};
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Declined);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Declined);
     ASSERT_EQ(host.questions.size(), 1);
     EXPECT_TRUE(host.questions[0].startsWith(QStringLiteral("2 files")));
 
     host.answers = {true};
-    EXPECT_EQ(output::SaveAll(ws, host), output::TSaveAllResult::Saved);
+    EXPECT_EQ(output::SaveAll(ws, host), output::SaveAllResult::Saved);
     for (int i = 0; i < 2; ++i) {
         const QFileInfo written(out.filePath(ws.doc.Splits[i].filename));
         EXPECT_FALSE(written.isSymLink()) << i;
-        EXPECT_EQ(core::DecodePageFile(written.filePath(), core::TPageLoader::LoadJPG).status,
-                  core::TDecodeStatus::Ok)
+        EXPECT_EQ(core::DecodePageFile(written.filePath(), core::PageLoader::LoadJPG).status,
+                  core::DecodeStatus::Ok)
             << i;
     }
     EXPECT_FALSE(QFileInfo::exists(escaped));

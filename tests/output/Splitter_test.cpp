@@ -14,10 +14,10 @@
 namespace tilvane::output {
 namespace {
 
-using core::TFrame;
-using core::TRotations;
+using core::StampFrame;
+using core::Rotations;
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 /// Captures the diagnostic lines as well.
 struct Host : testing::ScriptedHost {
@@ -37,9 +37,9 @@ Bitmap24 NoisePage(int w, int h, std::uint32_t seed = 7) {
     return page;
 }
 
-TFrame MakeFrame(long double cx, long double cy, long double w, long double h,
+StampFrame MakeFrame(long double cx, long double cy, long double w, long double h,
                  long double angle = 0) {
-    TFrame f;
+    StampFrame f;
     f.centerpt = {cx, cy};
     f.width = w;
     f.height = h;
@@ -56,7 +56,7 @@ struct SplitterFixture : ::testing::Test {
         ws.doc.PageHeight = bmp.height();
         ws.doc.PageBitmap = std::move(bmp);
     }
-    const core::TASBitmap& stamp(int i) const { return *ws.doc.StampBitmaps[i]; }
+    const core::StampBitmap& stamp(int i) const { return *ws.doc.StampBitmaps[i]; }
     const Bitmap24& preview(int i) const { return *ws.doc.PreviewImages[i]; }
 };
 
@@ -64,21 +64,21 @@ struct SplitterFixture : ::testing::Test {
 /// and weight in extended precision, indices clamped to the box. The engine's windowed,
 /// table-driven version must match it bit for bit.
 Bitmap24 Reference(const Bitmap24& page, StampCorners k, int aw, int ah, bool fh, bool fv,
-                   TRotations rot, TASAntiAlias aa, bool thumb) {
+                   Rotations rot, AntiAlias aa, bool thumb) {
     bool exchange = false;
-    if (rot == TRotations::rot180) {
+    if (rot == Rotations::rot180) {
         fh = !fh;
         fv = !fv;
-    } else if (rot == TRotations::rotRight) {
+    } else if (rot == Rotations::rotRight) {
         exchange = true;
         fv = !fv;
-    } else if (rot == TRotations::rotLeft) {
+    } else if (rot == Rotations::rotLeft) {
         exchange = true;
         fh = !fh;
     }
     const int left = std::min(k.X0, k.X2), top = std::min(k.Y0, k.Y1);
     const int bw = std::max(k.X1, k.X3) - left, bh = std::max(k.Y2, k.Y3) - top;
-    std::vector<TRGB32> box(static_cast<std::size_t>(bw) * bh, TRGB32{255, 255, 255});
+    std::vector<RGB32> box(static_cast<std::size_t>(bw) * bh, RGB32{255, 255, 255});
     for (int s = 0; s < bh; ++s)
         for (int q = 0; q < bw; ++q)
             if (top + s >= 0 && top + s < page.height() && left + q >= 0 && left + q < page.width())
@@ -109,8 +109,8 @@ Bitmap24 Reference(const Bitmap24& page, StampCorners k, int aw, int ah, bool fh
                 FY = q * static_cast<long double>(A) - s * static_cast<long double>(B) + y0;
                 FX = s * static_cast<long double>(D) - q * static_cast<long double>(C) + x0;
             }
-            TRGB32 v{};
-            if (aa == TASAntiAlias::aaNone) {
+            RGB32 v{};
+            if (aa == AntiAlias::aaNone) {
                 const long c = std::clamp<long>(std::lrint(FX), 0, bw - 1);
                 const long r = std::clamp<long>(std::lrint(FY), 0, bh - 1);
                 v = px(c, r);
@@ -119,20 +119,20 @@ Bitmap24 Reference(const Bitmap24& page, StampCorners k, int aw, int ah, bool fh
                 const long c = std::clamp<long>(std::lrint(fx), 0, std::max(bw - 2, 0));
                 const long r = std::clamp<long>(std::lrint(fy), 0, std::max(bh - 2, 0));
                 const long c1 = bw >= 2 ? c + 1 : c, r1 = bh >= 2 ? r + 1 : r;
-                const TRGB32 p[4] = {px(c, r), px(c1, r), px(c, r1), px(c1, r1)};
+                const RGB32 p[4] = {px(c, r), px(c1, r), px(c, r1), px(c1, r1)};
                 const long double vx = static_cast<long double>(fx) + 0.5L;
                 const long double vy = static_cast<long double>(fy) + 0.5L;
                 const long double ux = 1 - (vx - std::trunc(vx)), uy = 1 - (vy - std::trunc(vy));
-                auto chan = [&](std::uint8_t TRGB32::*m) {
+                auto chan = [&](std::uint8_t RGB32::*m) {
                     long double t;
-                    if (aa == TASAntiAlias::aaBilinear)
+                    if (aa == AntiAlias::aaBilinear)
                         t = 0.25L * (p[0].*m + p[1].*m + p[2].*m + p[3].*m);
                     else
                         t = ux * uy * (p[0].*m) + (1 - ux) * uy * (p[1].*m) +
                             ux * (1 - uy) * (p[2].*m) + (1 - ux) * (1 - uy) * (p[3].*m);
                     return static_cast<std::uint8_t>(std::clamp(std::nearbyint(t), 0.0L, 255.0L));
                 };
-                v = {chan(&TRGB32::B), chan(&TRGB32::G), chan(&TRGB32::R)};
+                v = {chan(&RGB32::B), chan(&RGB32::G), chan(&RGB32::R)};
             }
             out.setPixel(fv ? w - 1 - q : q, fh ? h - 1 - s : s, v);
         }
@@ -140,7 +140,7 @@ Bitmap24 Reference(const Bitmap24& page, StampCorners k, int aw, int ah, bool fh
     return out;
 }
 
-StampCorners CornersOf(const TFrame& f) {
+StampCorners CornersOf(const StampFrame& f) {
     auto r = [](long double v) { return static_cast<int>(std::nearbyint(v)); };
     return {r(f.rotpts[0].X), r(f.rotpts[0].Y), r(f.rotpts[1].X), r(f.rotpts[1].Y),
             r(f.rotpts[2].X), r(f.rotpts[2].Y), r(f.rotpts[3].X), r(f.rotpts[3].Y)};
@@ -188,20 +188,20 @@ TEST_F(SplitterFixture, PreviewSizesAndQuarterTurns) {
     page(NoisePage(1100, 600));
     struct Case {
         int w, h;
-        TRotations rot;
+        Rotations rot;
         int sw, sh, pw, ph;
     };
     const Case cases[] = {
-        {1000, 200, TRotations::rotNone, 700, 140, 700, 140},
-        {400, 500, TRotations::rotNone, 200, 250, 200, 250},
-        {400, 500, TRotations::rotRight, 250, 200, 312, 250},
-        {400, 500, TRotations::rotLeft, 250, 200, 312, 250},
-        {400, 500, TRotations::rot180, 200, 250, 200, 250},
+        {1000, 200, Rotations::rotNone, 700, 140, 700, 140},
+        {400, 500, Rotations::rotNone, 200, 250, 200, 250},
+        {400, 500, Rotations::rotRight, 250, 200, 312, 250},
+        {400, 500, Rotations::rotLeft, 250, 200, 312, 250},
+        {400, 500, Rotations::rot180, 200, 250, 200, 250},
     };
     for (const Case& c : cases) {
         ws.doc.Splits = {MakeFrame(550, 300, c.w, c.h)};
         ws.doc.Splits[0].rotate = c.rot;
-        ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, true));
+        ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, true));
         EXPECT_EQ(stamp(0).width(), c.sw);
         EXPECT_EQ(stamp(0).height(), c.sh);
         EXPECT_EQ(stamp(0).OutWidth, c.w);
@@ -212,8 +212,8 @@ TEST_F(SplitterFixture, PreviewSizesAndQuarterTurns) {
     }
     // Full size: the stamp at the split's size, the preview reduced from it.
     ws.doc.Splits = {MakeFrame(550, 300, 400, 500)};
-    ws.doc.Splits[0].rotate = TRotations::rotRight;
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaResample, false));
+    ws.doc.Splits[0].rotate = Rotations::rotRight;
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaResample, false));
     EXPECT_EQ(stamp(0).width(), 500);
     EXPECT_EQ(stamp(0).height(), 400);
     EXPECT_EQ(preview(0).width(), 312);
@@ -223,7 +223,7 @@ TEST_F(SplitterFixture, PreviewSizesAndQuarterTurns) {
 TEST_F(SplitterFixture, AxisAlignedNearestReproducesThePage) {
     page(NoisePage(300, 200));
     ws.doc.Splits = {MakeFrame(100.5L, 80, 121, 60)};   // box [40, 161) x [50, 110)
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, false));
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, false));
     const auto& s = stamp(0);
     ASSERT_EQ(s.width(), 121);
     ASSERT_EQ(s.height(), 60);
@@ -236,27 +236,27 @@ TEST_F(SplitterFixture, AxisAlignedNearestReproducesThePage) {
 
 TEST_F(SplitterFixture, QuarterTurnsAndFlipsMatchTheirMeaning) {
     page(NoisePage(200, 200));
-    auto extract = [&](TRotations rot, bool fh, bool fv) {
+    auto extract = [&](Rotations rot, bool fh, bool fv) {
         ws.doc.Splits = {MakeFrame(100, 100, 40, 30)};
         ws.doc.Splits[0].rotate = rot;
         ws.doc.Splits[0].fliphorz = fh;
         ws.doc.Splits[0].flipvert = fv;
-        EXPECT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, false));
+        EXPECT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, false));
         return Bitmap24(stamp(0));
     };
-    const Bitmap24 plain = extract(TRotations::rotNone, false, false);
-    EXPECT_EQ(extract(TRotations::rot180, true, false), extract(TRotations::rotNone, false, true));
-    EXPECT_EQ(extract(TRotations::rot180, false, true), extract(TRotations::rotNone, true, false));
+    const Bitmap24 plain = extract(Rotations::rotNone, false, false);
+    EXPECT_EQ(extract(Rotations::rot180, true, false), extract(Rotations::rotNone, false, true));
+    EXPECT_EQ(extract(Rotations::rot180, false, true), extract(Rotations::rotNone, true, false));
 
-    const Bitmap24 right = extract(TRotations::rotRight, false, false);
-    const Bitmap24 leftTurn = extract(TRotations::rotLeft, false, false);
-    const Bitmap24 mirrored = extract(TRotations::rotNone, false, true);
-    const Bitmap24 upside = extract(TRotations::rotNone, true, false);
+    const Bitmap24 right = extract(Rotations::rotRight, false, false);
+    const Bitmap24 leftTurn = extract(Rotations::rotLeft, false, false);
+    const Bitmap24 mirrored = extract(Rotations::rotNone, false, true);
+    const Bitmap24 upside = extract(Rotations::rotNone, true, false);
     ASSERT_EQ(right.width(), 30);
     ASSERT_EQ(right.height(), 40);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
-            const TRGB32 p = plain.pixel(x, y);
+            const RGB32 p = plain.pixel(x, y);
             // Clockwise: the bottom-left corner comes to the top-left.
             EXPECT_EQ(std::memcmp(&p, &right.row(x)[29 - y], 3), 0);
             EXPECT_EQ(std::memcmp(&p, &leftTurn.row(39 - x)[y], 3), 0);
@@ -269,12 +269,12 @@ TEST_F(SplitterFixture, QuarterTurnsAndFlipsMatchTheirMeaning) {
 TEST_F(SplitterFixture, OutsideThePageIsWhite) {
     page(NoisePage(100, 100));
     ws.doc.Splits = {MakeFrame(0, 95, 40, 30)};   // box [-20, 20) x [80, 110)
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, false));
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, false));
     const auto& s = stamp(0);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             const bool onPage = x >= 20 && y < 20;
-            const TRGB32 p = s.pixel(x, y);
+            const RGB32 p = s.pixel(x, y);
             if (onPage)
                 EXPECT_EQ(std::memcmp(&p, &ws.doc.PageBitmap.row(80 + y)[x - 20], 3), 0);
             else
@@ -283,23 +283,23 @@ TEST_F(SplitterFixture, OutsideThePageIsWhite) {
     }
     // Wholly off the page, and with no page at all.
     ws.doc.Splits = {MakeFrame(5000, -3000, 40, 30, 10)};
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaResample, false));
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaResample, false));
     EXPECT_EQ(stamp(0), Bitmap24(40, 30, {255, 255, 255}));
     page(Bitmap24());
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, true));
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, true));
     EXPECT_EQ(stamp(0).pixel(3, 3).G, 255);
 }
 
 TEST_F(SplitterFixture, ZeroOrNegativeSizeKeepsTheOldStamp) {
     page(NoisePage(100, 100));
     ws.doc.Splits = {MakeFrame(50, 50, 40, 30)};
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaNone, true));
-    const core::TASBitmap* before = ws.doc.StampBitmaps[0].get();
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaNone, true));
+    const core::StampBitmap* before = ws.doc.StampBitmaps[0].get();
     ws.doc.Splits[0].changed = false;
     for (long double w : {0.4L, -12.0L}) {
         ws.doc.Splits[0].width = w;
         detect::UpdateCorners(ws.doc.Splits[0]);
-        EXPECT_FALSE(Split(ws, host, 0, TASAntiAlias::aaNone, true));
+        EXPECT_FALSE(Split(ws, host, 0, AntiAlias::aaNone, true));
         EXPECT_EQ(ws.doc.StampBitmaps[0].get(), before);
         EXPECT_FALSE(ws.doc.Splits[0].changed);
     }
@@ -307,10 +307,10 @@ TEST_F(SplitterFixture, ZeroOrNegativeSizeKeepsTheOldStamp) {
     ws.doc.Splits[0].width = 1;
     ws.doc.Splits[0].height = 1000;
     detect::UpdateCorners(ws.doc.Splits[0]);
-    EXPECT_FALSE(Split(ws, host, 0, TASAntiAlias::aaNone, true));
-    EXPECT_TRUE(Split(ws, host, 0, TASAntiAlias::aaResample, false));   // 1 x 1000 full size
+    EXPECT_FALSE(Split(ws, host, 0, AntiAlias::aaNone, true));
+    EXPECT_TRUE(Split(ws, host, 0, AntiAlias::aaResample, false));   // 1 x 1000 full size
     EXPECT_EQ(stamp(0).width(), 1);
-    EXPECT_FALSE(Split(ws, host, 1, TASAntiAlias::aaNone, true));      // no such split
+    EXPECT_FALSE(Split(ws, host, 1, AntiAlias::aaNone, true));      // no such split
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
@@ -326,8 +326,8 @@ TEST_F(SplitterFixture, ResampleFollowsASmoothGradient) {
         }
     page(std::move(grad));
     ws.doc.Splits = {MakeFrame(400, 400, 300, 200, 7)};
-    const TFrame& fr = ws.doc.Splits[0];
-    ASSERT_TRUE(Split(ws, host, 0, TASAntiAlias::aaResample, false));
+    const StampFrame& fr = ws.doc.Splits[0];
+    ASSERT_TRUE(Split(ws, host, 0, AntiAlias::aaResample, false));
     const StampCorners k = CornersOf(fr);
     const int left = std::min(k.X0, k.X2), top = std::min(k.Y0, k.Y1);
     const double A = double(k.X1 - k.X0) / 300, B = double(k.X2 - k.X0) / 200;
@@ -348,19 +348,19 @@ TEST_F(SplitterFixture, MatchesTheStraightforwardRenderingBitForBit) {
     page(NoisePage(320, 240, 11));
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> pos(-40, 360), size(1, 90), angle(-30, 30);
-    const TRotations rots[] = {TRotations::rotNone, TRotations::rotRight, TRotations::rotLeft,
-                               TRotations::rot180};
-    const TASAntiAlias modes[] = {TASAntiAlias::aaNone, TASAntiAlias::aaBilinear,
-                                  TASAntiAlias::aaResample};
+    const Rotations rots[] = {Rotations::rotNone, Rotations::rotRight, Rotations::rotLeft,
+                               Rotations::rot180};
+    const AntiAlias modes[] = {AntiAlias::aaNone, AntiAlias::aaBilinear,
+                                  AntiAlias::aaResample};
     int compared = 0;
     for (int trial = 0; trial < 120; ++trial) {
-        TFrame fr = MakeFrame(pos(rng), pos(rng) * 0.7, size(rng), size(rng),
+        StampFrame fr = MakeFrame(pos(rng), pos(rng) * 0.7, size(rng), size(rng),
                               trial % 3 == 0 ? 0 : angle(rng));
         fr.rotate = rots[trial % 4];
         fr.fliphorz = trial & 4;
         fr.flipvert = trial & 8;
         ws.doc.Splits = {fr};
-        const TASAntiAlias mode = modes[trial % 3];
+        const AntiAlias mode = modes[trial % 3];
         const bool thumb = trial % 5 == 0;
         if (!Split(ws, host, 0, mode, thumb))
             continue;
@@ -395,13 +395,13 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
     for (int i = 0; i < 88; ++i)
         splits.push_back({px(rng), py(rng), size(rng), size(rng), false});
 
-    const TRotations rots[] = {TRotations::rotNone, TRotations::rotRight, TRotations::rotLeft,
-                               TRotations::rot180};
-    const TASAntiAlias modes[] = {TASAntiAlias::aaResample, TASAntiAlias::aaNone,
-                                  TASAntiAlias::aaBilinear};
+    const Rotations rots[] = {Rotations::rotNone, Rotations::rotRight, Rotations::rotLeft,
+                               Rotations::rot180};
+    const AntiAlias modes[] = {AntiAlias::aaResample, AntiAlias::aaNone,
+                                  AntiAlias::aaBilinear};
     for (std::size_t i = 0; i < splits.size(); ++i) {
         const Box& k = splits[i];
-        TFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
+        StampFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
         fr.rotate = rots[i % 4];
         fr.fliphorz = (i / 4) & 1;
         fr.flipvert = (i / 8) & 1;
@@ -411,7 +411,7 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
             << "split " << i;
         ws.doc.Splits = {fr};
         // Mode, turn and flips cycle with different periods, so every combination occurs.
-        const TASAntiAlias mode = modes[i % 3];
+        const AntiAlias mode = modes[i % 3];
         ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb)) << "split " << i;
         const Bitmap24 ref = Reference(ws.doc.PageBitmap, c, k.w, k.h, fr.fliphorz,
                                        fr.flipvert, fr.rotate, mode, k.thumb);
@@ -424,11 +424,11 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
                          {-100, 20, 250, 250, true}};
     for (std::size_t i = 0; i < std::size(large); ++i) {
         const Box& k = large[i];
-        TFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
+        StampFrame fr = MakeFrame(k.x + k.w / 2.0L, k.y + k.h / 2.0L, k.w, k.h);
         fr.rotate = rots[i + 1];
         fr.flipvert = true;
         ws.doc.Splits = {fr};
-        const TASAntiAlias mode = k.thumb ? TASAntiAlias::aaNone : TASAntiAlias::aaResample;
+        const AntiAlias mode = k.thumb ? AntiAlias::aaNone : AntiAlias::aaResample;
         ASSERT_TRUE(Split(ws, host, 0, mode, k.thumb));
         EXPECT_EQ(Bitmap24(stamp(0)), Reference(ws.doc.PageBitmap, CornersOf(fr), k.w, k.h,
                                                 false, true, fr.rotate, mode, k.thumb))
@@ -454,7 +454,7 @@ TEST_F(SplitterFixture, DrawSplitsReportsProgressAndCropsEverySplit) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(stamp(i).height(), 250);
         EXPECT_TRUE(ws.doc.Splits[i].changed);
-        EXPECT_EQ(ws.doc.Splits[i].nameinfo, core::TFileNameResult::fnInvalid);   // no names yet
+        EXPECT_EQ(ws.doc.Splits[i].nameinfo, core::FileNameResult::fnInvalid);   // no names yet
     }
     ASSERT_EQ(host.debugLines.size(), 8);
     EXPECT_TRUE(host.debugLines[0].startsWith(QStringLiteral("split time: ")));

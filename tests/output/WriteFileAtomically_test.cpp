@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-using tilvane::output::TReplace;
+using tilvane::output::Replace;
 using tilvane::output::WriteFileAtomically;
 
 namespace {
@@ -105,13 +105,13 @@ TEST(WriteFileAtomically, LinksAreReplacedThemselvesAndNeverWrittenThrough) {
     // Without leave to replace, a link of the name is a taken name, dangling or not.
     QString reason;
     for (const QString& link : {live, dangling}) {
-        EXPECT_FALSE(WriteFileAtomically(link, "stamp", &reason, TReplace::Never));
+        EXPECT_FALSE(WriteFileAtomically(link, "stamp", &reason, Replace::Never));
         EXPECT_EQ(reason, QStringLiteral("File exists"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     // With it, the link itself gives way; what it pointed at is left alone.
     for (const QString& link : {live, dangling}) {
-        EXPECT_TRUE(WriteFileAtomically(link, "stamp", &reason, TReplace::Allowed))
+        EXPECT_TRUE(WriteFileAtomically(link, "stamp", &reason, Replace::Allowed))
             << reason.toStdString();
         EXPECT_FALSE(QFileInfo(link).isSymLink());
         EXPECT_EQ(contents(link), QByteArray("stamp"));

@@ -12,8 +12,8 @@
 #include <QTest>
 
 using namespace tilvane;
-using scan::TOptionPreset;
-using scan::TScanResult;
+using scan::OptionPreset;
+using scan::ScanResult;
 using tilvane::testing::Preset;
 
 namespace {
@@ -23,7 +23,7 @@ const QByteArray kPnm = "pnm:0";
 
 /// Presets of the test device: a grid picture, so every format scans the same black and white
 /// squares, and `extra`.
-QList<TOptionPreset> Grid(QList<std::pair<const char*, QByteArray>> extra) {
+QList<OptionPreset> Grid(QList<std::pair<const char*, QByteArray>> extra) {
     return tilvane::testing::TestDevice("Grid", std::move(extra));
 }
 
@@ -45,19 +45,19 @@ int Differences(const detect::Bitmap24& a, const detect::Bitmap24& b) {
     return n;
 }
 
-const char* ResultName(TScanResult r) {
+const char* ResultName(ScanResult r) {
     switch (r) {
-    case TScanResult::Scanned:
+    case ScanResult::Scanned:
         return "Scanned";
-    case TScanResult::Cancelled:
+    case ScanResult::Cancelled:
         return "Cancelled";
-    case TScanResult::Failed:
+    case ScanResult::Failed:
         return "Failed";
-    case TScanResult::OpenFailed:
+    case ScanResult::OpenFailed:
         return "OpenFailed";
-    case TScanResult::TooLarge:
+    case ScanResult::TooLarge:
         return "TooLarge";
-    case TScanResult::NoResponse:
+    case ScanResult::NoResponse:
         return "NoResponse";
     }
     return "?";
@@ -70,7 +70,7 @@ class SaneLayer : public ::testing::Test {
     scan::SaneScanner scanner;
 
     std::shared_ptr<scan::ScanOutcome> scan(const QByteArray& device, int dpi,
-                                            QList<TOptionPreset> presets) {
+                                            QList<OptionPreset> presets) {
         scanner.setPresets(std::move(presets));
         return tilvane::testing::ScanAndWait(scanner, device, dpi).outcome;
     }
@@ -94,7 +94,7 @@ TEST_F(SaneLayer, ListsTheVirtualDevices) {
 TEST_F(SaneLayer, EveryFrameFormatGivesTheSamePage) {
     const auto reference = scan(kTest, 50, Grid({{"mode", "Gray"}, {"depth", "8"}}));
     ASSERT_TRUE(reference);
-    ASSERT_EQ(reference->result, TScanResult::Scanned) << reference->detail.toStdString();
+    ASSERT_EQ(reference->result, ScanResult::Scanned) << reference->detail.toStdString();
     // The whole bed of 297 mm at 50 DPI, set through the area options.
     ASSERT_EQ(reference->page.width(), 584);
     ASSERT_EQ(reference->page.height(), 584);
@@ -124,7 +124,7 @@ TEST_F(SaneLayer, EveryFrameFormatGivesTheSamePage) {
         SCOPED_TRACE(c.name);
         const auto outcome = scan(kTest, 50, Grid(c.options));
         ASSERT_TRUE(outcome);
-        ASSERT_EQ(outcome->result, TScanResult::Scanned) << outcome->detail.toStdString();
+        ASSERT_EQ(outcome->result, ScanResult::Scanned) << outcome->detail.toStdString();
         ASSERT_EQ(outcome->page.width(), c.width);
         ASSERT_EQ(outcome->page.height(), c.height);
         EXPECT_EQ(Differences(outcome->page, Crop(reference->page, c.width, c.height)), 0);
@@ -137,7 +137,7 @@ TEST_F(SaneLayer, ColourLineartIsFullIntensityWhereSet) {
         const auto outcome =
             scan(kTest, 40, tilvane::testing::TestDevice(picture, {{"depth", "1"}}));
         ASSERT_TRUE(outcome);
-        ASSERT_EQ(outcome->result, TScanResult::Scanned) << outcome->detail.toStdString();
+        ASSERT_EQ(outcome->result, ScanResult::Scanned) << outcome->detail.toStdString();
         const detect::Bitmap24 expected(outcome->page.width(), outcome->page.height(),
                                         {value, value, value});
         EXPECT_EQ(Differences(outcome->page, expected), 0) << picture.constData();
@@ -151,10 +151,10 @@ TEST_F(SaneLayer, SixteenBitSamplesInHostOrder) {
         scan(kTest, 50,
              tilvane::testing::TestDevice("Color pattern", {{"mode", "Gray"}, {"depth", "16"}}));
     ASSERT_TRUE(outcome);
-    ASSERT_EQ(outcome->result, TScanResult::Scanned) << outcome->detail.toStdString();
+    ASSERT_EQ(outcome->result, ScanResult::Scanned) << outcome->detail.toStdString();
     for (int k = 0; k < 256; ++k) {
         const auto v = static_cast<std::uint8_t>((k * 256 + 128) / 257);
-        ASSERT_EQ(outcome->page.pixel(4 + k, 4), (detect::TRGB32{v, v, v})) << k;
+        ASSERT_EQ(outcome->page.pixel(4 + k, 4), (detect::RGB32{v, v, v})) << k;
     }
 }
 
@@ -171,12 +171,12 @@ TEST_F(SaneLayer, FileReaderDeliversTheAlbumPageExactly) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.ppm"));
     ASSERT_TRUE(tilvane::testing::WritePpm(page.bitmap, path));
-    const TOptionPreset file = Preset("pnm:0", "filename", path.toLocal8Bit());
+    const OptionPreset file = Preset("pnm:0", "filename", path.toLocal8Bit());
 
     struct Case {
         const char* name;
         int dpi;
-        QList<TOptionPreset> extra;
+        QList<OptionPreset> extra;
         int delivered;
     };
     const Case cases[] = {
@@ -186,9 +186,9 @@ TEST_F(SaneLayer, FileReaderDeliversTheAlbumPageExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto outcome = scan(kPnm, c.dpi, QList<TOptionPreset>{file} + c.extra);
+        const auto outcome = scan(kPnm, c.dpi, QList<OptionPreset>{file} + c.extra);
         ASSERT_TRUE(outcome);
-        ASSERT_EQ(outcome->result, TScanResult::Scanned) << outcome->detail.toStdString();
+        ASSERT_EQ(outcome->result, ScanResult::Scanned) << outcome->detail.toStdString();
         EXPECT_EQ(outcome->dpi, c.delivered);
         ASSERT_EQ(outcome->page.width(), page.bitmap.width());
         ASSERT_EQ(outcome->page.height(), page.bitmap.height());
@@ -200,7 +200,7 @@ TEST_F(SaneLayer, ResolutionIsReadBackInTheOptionsType) {
     // The test device's resolution is fixed point, the file reader's an integer list.
     const auto fixed = scan(kTest, 123, tilvane::testing::TestDevice("Solid white"));
     ASSERT_TRUE(fixed);
-    EXPECT_EQ(fixed->result, TScanResult::Scanned);
+    EXPECT_EQ(fixed->result, ScanResult::Scanned);
     EXPECT_EQ(fixed->dpi, 123);
     EXPECT_EQ(fixed->page.width(), 1438); // 297 mm at 123 DPI
 }
@@ -212,7 +212,7 @@ TEST_F(SaneLayer, APageBeyondThePixelLimitIsRefusedBeforeReading) {
     scanner.setPresets(tilvane::testing::TestDevice("Solid white"));
     run = tilvane::testing::ScanAndWait(scanner, kTest, 19200);
     ASSERT_TRUE(run.outcome);
-    EXPECT_EQ(run.outcome->result, TScanResult::TooLarge);
+    EXPECT_EQ(run.outcome->result, ScanResult::TooLarge);
     EXPECT_TRUE(run.outcome->detail.contains(QStringLiteral("1200 DPI")))
         << run.outcome->detail.toStdString();
     EXPECT_TRUE(run.outcome->detail.contains(QStringLiteral("14031 x 14031")));
@@ -226,20 +226,20 @@ TEST_F(SaneLayer, APageBeyondThePixelLimitIsRefusedBeforeReading) {
 TEST_F(SaneLayer, ReadStatusesAndTheDeviceIsClosedAfterEach) {
     struct Case {
         const char* status;
-        TScanResult result;
+        ScanResult result;
     };
     const Case cases[] = {
-        {"SANE_STATUS_UNSUPPORTED", TScanResult::Failed},
-        {"SANE_STATUS_CANCELLED", TScanResult::Cancelled},
-        {"SANE_STATUS_DEVICE_BUSY", TScanResult::Failed},
-        {"SANE_STATUS_INVAL", TScanResult::Failed},
-        {"SANE_STATUS_EOF", TScanResult::Failed},
-        {"SANE_STATUS_JAMMED", TScanResult::Failed},
-        {"SANE_STATUS_NO_DOCS", TScanResult::Failed},
-        {"SANE_STATUS_COVER_OPEN", TScanResult::Failed},
-        {"SANE_STATUS_IO_ERROR", TScanResult::Failed},
-        {"SANE_STATUS_NO_MEM", TScanResult::Failed},
-        {"SANE_STATUS_ACCESS_DENIED", TScanResult::Failed},
+        {"SANE_STATUS_UNSUPPORTED", ScanResult::Failed},
+        {"SANE_STATUS_CANCELLED", ScanResult::Cancelled},
+        {"SANE_STATUS_DEVICE_BUSY", ScanResult::Failed},
+        {"SANE_STATUS_INVAL", ScanResult::Failed},
+        {"SANE_STATUS_EOF", ScanResult::Failed},
+        {"SANE_STATUS_JAMMED", ScanResult::Failed},
+        {"SANE_STATUS_NO_DOCS", ScanResult::Failed},
+        {"SANE_STATUS_COVER_OPEN", ScanResult::Failed},
+        {"SANE_STATUS_IO_ERROR", ScanResult::Failed},
+        {"SANE_STATUS_NO_MEM", ScanResult::Failed},
+        {"SANE_STATUS_ACCESS_DENIED", ScanResult::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -248,19 +248,19 @@ TEST_F(SaneLayer, ReadStatusesAndTheDeviceIsClosedAfterEach) {
         ASSERT_TRUE(outcome);
         EXPECT_STREQ(ResultName(outcome->result), ResultName(c.result));
         EXPECT_TRUE(outcome->page.isEmpty());
-        if (c.result == TScanResult::Failed) {
+        if (c.result == ScanResult::Failed) {
             EXPECT_FALSE(outcome->detail.isEmpty());
         }
         const auto again = scan(kTest, 30, tilvane::testing::TestDevice("Grid"));
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->result, TScanResult::Scanned) << again->detail.toStdString();
+        EXPECT_EQ(again->result, ScanResult::Scanned) << again->detail.toStdString();
     }
 }
 
 TEST_F(SaneLayer, AnUnknownDeviceDoesNotOpen) {
     const auto outcome = scan("test:7", 300, {});
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->result, TScanResult::OpenFailed);
+    EXPECT_EQ(outcome->result, ScanResult::OpenFailed);
     EXPECT_TRUE(outcome->detail.contains(QStringLiteral("test:7")));
 }
 
@@ -296,7 +296,7 @@ TEST_F(SaneLayer, CancelStopsASlowScanWhereverItIs) {
         QObject::disconnect(c1);
         QObject::disconnect(c2);
         ASSERT_TRUE(outcome);
-        EXPECT_EQ(outcome->result, TScanResult::Cancelled);
+        EXPECT_EQ(outcome->result, ScanResult::Cancelled);
         EXPECT_TRUE(outcome->page.isEmpty());
         if (afterMs > 0) {
             EXPECT_FALSE(progress.isEmpty());
@@ -307,5 +307,5 @@ TEST_F(SaneLayer, CancelStopsASlowScanWhereverItIs) {
     }
     const auto again = scan(kTest, 30, tilvane::testing::TestDevice("Grid"));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->result, TScanResult::Scanned);
+    EXPECT_EQ(again->result, ScanResult::Scanned);
 }

@@ -74,7 +74,7 @@ AlbumFiles& Album() {
 
 /// The program's windows, created and tied together as the program does it.
 struct ScanApp {
-    explicit ScanApp(QList<scan::TOptionPreset> presets)
+    explicit ScanApp(QList<scan::OptionPreset> presets)
         : scanner(nullptr, std::move(presets)), window(QStringList{QStringLiteral("tilvane")}),
           splash(&window) {
         scanner.attachMainWindow(&window);
@@ -129,13 +129,13 @@ struct ScanApp {
 };
 
 /// Presets of the file-reader device for the album page.
-QList<scan::TOptionPreset> AlbumDevice(bool threePass) {
+QList<scan::OptionPreset> AlbumDevice(bool threePass) {
     return {tilvane::testing::Preset("pnm:0", "filename", Album().ppm.toLocal8Bit()),
             tilvane::testing::Preset("pnm:0", "three-pass", threePass ? "yes" : "no")};
 }
 
 /// A test device that sends 64 KiB every 50 ms: a 300 DPI page takes over a minute.
-QList<scan::TOptionPreset> SlowDevice() {
+QList<scan::OptionPreset> SlowDevice() {
     return tilvane::testing::TestDevice("Grid",
                                         {{"read-delay", "yes"}, {"read-delay-duration", "50000"}});
 }
@@ -147,7 +147,7 @@ struct SplitGeometry {
 
 std::vector<SplitGeometry> Geometry(const core::PageDocument& doc) {
     std::vector<SplitGeometry> out;
-    for (const core::TFrame& f : doc.Splits)
+    for (const core::StampFrame& f : doc.Splits)
         out.push_back({f.centerpt.X, f.centerpt.Y, f.width, f.height, f.rotangle});
     return out;
 }
@@ -262,7 +262,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
         EXPECT_EQ(scanned.size(), Album().page.stamps.size());
 
         boxes.answers = {QMessageBox::Yes}; // the scanned stamps are not saved
-        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
         EXPECT_TRUE(Geometry(doc) == scanned);
     }
 }
@@ -272,7 +272,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
 TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
     MessageBoxAnswerer boxes;
     ScanApp app(AlbumDevice(false));
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 300;
     ASSERT_TRUE(app.windowReady());
@@ -294,7 +294,7 @@ TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
 TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     MessageBoxAnswerer boxes;
     ScanApp app(SlowDevice());
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
     ASSERT_FALSE(app.doc().Splits.empty()); // F5 asks about them first
     const QString name = app.doc().PageName;
     const int dpi = app.doc().PageDPI;
@@ -394,7 +394,7 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         const char* name;
         QString device;
         int dpi;
-        QList<scan::TOptionPreset> presets;
+        QList<scan::OptionPreset> presets;
         QString message;
         QString log;
     };
@@ -423,7 +423,7 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         MessageBoxAnswerer boxes;
         ScanApp app(c.presets);
         app.settings().AutoSplit = false; // the page on screen needs no stamps here
-        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
         const detect::Bitmap24 before = app.doc().PageBitmap;
         app.settings().DefaultScanner = c.device;
         app.settings().ScanDPI = c.dpi;
@@ -451,7 +451,7 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
     MessageBoxAnswerer boxes;
     ScanApp app({tilvane::testing::Preset("pnm:0", "filename", QFile::encodeName(fifo))});
     app.settings().AutoSplit = false;
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::TLoadResult::Loaded);
+    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
     const detect::Bitmap24 before = app.doc().PageBitmap;
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 100;

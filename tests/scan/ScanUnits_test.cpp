@@ -10,15 +10,15 @@
 
 using namespace tilvane;
 using namespace tilvane::scan;
-using detect::TRGB32;
+using detect::RGB32;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TFrameFormat Frame(TFrameKind kind, int depth, int bytesPerLine, int pixels, int lines,
+FrameFormat Frame(FrameKind kind, int depth, int bytesPerLine, int pixels, int lines,
                    bool last = true) {
-    TFrameFormat f;
+    FrameFormat f;
     f.kind = kind;
     f.depth = depth;
     f.bytesPerLine = bytesPerLine;
@@ -39,13 +39,13 @@ Bytes Samples16(std::initializer_list<std::uint16_t> values) {
 }
 
 /// Feeds `data` in pieces of `step` bytes, so rows are split across reads.
-TAssembleStatus FeedInSteps(ScanPageAssembler& a, const Bytes& data, std::size_t step) {
+AssembleStatus FeedInSteps(ScanPageAssembler& a, const Bytes& data, std::size_t step) {
     for (std::size_t i = 0; i < data.size(); i += step) {
-        const TAssembleStatus s = a.feed(data.data() + i, std::min(step, data.size() - i));
-        if (s != TAssembleStatus::Ok)
+        const AssembleStatus s = a.feed(data.data() + i, std::min(step, data.size() - i));
+        if (s != AssembleStatus::Ok)
             return s;
     }
-    return TAssembleStatus::Ok;
+    return AssembleStatus::Ok;
 }
 
 } // namespace
@@ -54,42 +54,42 @@ TAssembleStatus FeedInSteps(ScanPageAssembler& a, const Bytes& data, std::size_t
 TEST(ScanPageAssembler, SingleFramesOfEveryDepthAndLayout) {
     struct Case {
         const char* name;
-        TFrameFormat format;
+        FrameFormat format;
         Bytes data;
-        std::vector<TRGB32> expected; // B, G, R; 2 pixels a row, 2 rows
+        std::vector<RGB32> expected; // B, G, R; 2 pixels a row, 2 rows
     };
-    const TRGB32 black{0, 0, 0}, white{255, 255, 255};
+    const RGB32 black{0, 0, 0}, white{255, 255, 255};
     const Case cases[] = {
         {"grey 8",
-         Frame(TFrameKind::Gray, 8, 2, 2, 2),
+         Frame(FrameKind::Gray, 8, 2, 2, 2),
          {0, 255, 17, 200},
          {black, white, {17, 17, 17}, {200, 200, 200}}},
         // Padded rows: 3 bytes a row of which 2 carry pixels.
         {"grey 8 padded",
-         Frame(TFrameKind::Gray, 8, 3, 2, 2),
+         Frame(FrameKind::Gray, 8, 3, 2, 2),
          {10, 20, 99, 30, 40, 99},
          {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}}},
         // Lineart: a set bit is black, the most significant bit is the first pixel.
         {"grey 1",
-         Frame(TFrameKind::Gray, 1, 1, 2, 2),
+         Frame(FrameKind::Gray, 1, 1, 2, 2),
          {0b10111111, 0b01000000},
          {black, white, white, black}},
         // round(v / 257); 0xFF00 tells that rounding and the byte order from the alternatives.
         {"grey 16",
-         Frame(TFrameKind::Gray, 16, 4, 2, 2),
+         Frame(FrameKind::Gray, 16, 4, 2, 2),
          Samples16({0, 65535, 0xFF00, 32896}),
          {black, white, {254, 254, 254}, {128, 128, 128}}},
         {"rgb 8",
-         Frame(TFrameKind::RGB, 8, 6, 2, 2),
+         Frame(FrameKind::RGB, 8, 6, 2, 2),
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
         {"rgb 16",
-         Frame(TFrameKind::RGB, 16, 12, 2, 2),
+         Frame(FrameKind::RGB, 16, 12, 2, 2),
          Samples16({65535, 0, 257, 0, 65535, 514, 771, 1028, 1285, 1542, 1799, 2056}),
          {{1, 0, 255}, {2, 255, 0}, {5, 4, 3}, {8, 7, 6}}},
         // Colour lineart: samples R, G, B of each pixel in a row of bits; set is full intensity.
         {"rgb 1",
-         Frame(TFrameKind::RGB, 1, 1, 2, 2),
+         Frame(FrameKind::RGB, 1, 1, 2, 2),
          {0b10001100, 0b01111100},
          {{0, 0, 255}, {255, 255, 0}, {255, 255, 0}, white}},
     };
@@ -97,9 +97,9 @@ TEST(ScanPageAssembler, SingleFramesOfEveryDepthAndLayout) {
         for (std::size_t step : {c.data.size(), std::size_t{1}, std::size_t{5}}) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
             ScanPageAssembler a;
-            ASSERT_EQ(a.beginFrame(c.format), TAssembleStatus::Ok) << a.reason();
-            ASSERT_EQ(FeedInSteps(a, c.data, step), TAssembleStatus::Ok) << a.reason();
-            ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok) << a.reason();
+            ASSERT_EQ(a.beginFrame(c.format), AssembleStatus::Ok) << a.reason();
+            ASSERT_EQ(FeedInSteps(a, c.data, step), AssembleStatus::Ok) << a.reason();
+            ASSERT_EQ(a.endFrame(), AssembleStatus::Ok) << a.reason();
             ASSERT_TRUE(a.complete());
             const detect::Bitmap24 page = a.takePage();
             ASSERT_EQ(page.width(), 2);
@@ -113,21 +113,21 @@ TEST(ScanPageAssembler, SingleFramesOfEveryDepthAndLayout) {
 TEST(ScanPageAssembler, ThreePassFramesFillTheirChannelsInAnyOrder) {
     ScanPageAssembler a;
     const Bytes green{10, 11}, blue{20, 21}, red{30, 31};
-    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
-    ASSERT_EQ(a.feed(green.data(), 2), TAssembleStatus::Ok);
-    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    ASSERT_EQ(a.beginFrame(Frame(FrameKind::Green, 8, 2, 2, 1, false)), AssembleStatus::Ok);
+    ASSERT_EQ(a.feed(green.data(), 2), AssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
     EXPECT_EQ(a.percent(), 33);
-    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Blue, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
-    ASSERT_EQ(a.feed(blue.data(), 2), TAssembleStatus::Ok);
-    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    ASSERT_EQ(a.beginFrame(Frame(FrameKind::Blue, 8, 2, 2, 1, false)), AssembleStatus::Ok);
+    ASSERT_EQ(a.feed(blue.data(), 2), AssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
     EXPECT_FALSE(a.complete());
-    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, true)), TAssembleStatus::Ok);
-    ASSERT_EQ(a.feed(red.data(), 2), TAssembleStatus::Ok);
-    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    ASSERT_EQ(a.beginFrame(Frame(FrameKind::Red, 8, 2, 2, 1, true)), AssembleStatus::Ok);
+    ASSERT_EQ(a.feed(red.data(), 2), AssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
     ASSERT_TRUE(a.complete());
     const detect::Bitmap24 page = a.takePage();
-    EXPECT_EQ(page.pixel(0, 0), (TRGB32{20, 10, 30}));
-    EXPECT_EQ(page.pixel(1, 0), (TRGB32{21, 11, 31}));
+    EXPECT_EQ(page.pixel(0, 0), (RGB32{20, 10, 30}));
+    EXPECT_EQ(page.pixel(1, 0), (RGB32{21, 11, 31}));
 }
 
 // A hand scanner does not know the height: the page grows until the device says it ended,
@@ -136,22 +136,22 @@ TEST(ScanPageAssembler, UnknownHeightGrowsUntilTheEnd) {
     const int width = 40000; // a row of 120 000 bytes: 69 rows to a block
     const int rows = 150;
     ScanPageAssembler a;
-    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Gray, 8, width, width, -1)), TAssembleStatus::Ok);
+    ASSERT_EQ(a.beginFrame(Frame(FrameKind::Gray, 8, width, width, -1)), AssembleStatus::Ok);
     EXPECT_EQ(a.percent(), -1);
     Bytes row(static_cast<std::size_t>(width));
     for (int y = 0; y < rows; ++y) {
         std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(y));
         row[static_cast<std::size_t>(y)] = 255;
-        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), AssembleStatus::Ok);
     }
-    ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
+    ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
     const detect::Bitmap24 page = a.takePage();
     ASSERT_EQ(page.height(), rows);
     for (int y = 0; y < rows; ++y) {
         const auto v = static_cast<std::uint8_t>(y);
-        EXPECT_EQ(page.pixel(0 == y ? 1 : 0, y), (TRGB32{v, v, v})) << y;
-        EXPECT_EQ(page.pixel(y, y), (TRGB32{255, 255, 255})) << y;
-        EXPECT_EQ(page.pixel(width - 1, y), (TRGB32{v, v, v})) << y;
+        EXPECT_EQ(page.pixel(0 == y ? 1 : 0, y), (RGB32{v, v, v})) << y;
+        EXPECT_EQ(page.pixel(y, y), (RGB32{255, 255, 255})) << y;
+        EXPECT_EQ(page.pixel(width - 1, y), (RGB32{v, v, v})) << y;
     }
 }
 
@@ -160,52 +160,52 @@ TEST(ScanPageAssembler, RefusesWhatIsNotAWholePage) {
     const Bytes row{1, 2, 3, 4, 5, 6};
     {
         ScanPageAssembler a; // an end before the announced rows is not a page
-        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, 2)), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
-        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete);
+        ASSERT_EQ(a.beginFrame(Frame(FrameKind::RGB, 8, 6, 2, 2)), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), AssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), AssembleStatus::Incomplete);
         EXPECT_FALSE(a.complete());
         EXPECT_TRUE(a.takePage().isEmpty());
     }
     {
         ScanPageAssembler a; // nor an end inside a row of a page of unknown height
-        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, -1)), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), 4), TAssembleStatus::Ok);
-        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete);
+        ASSERT_EQ(a.beginFrame(Frame(FrameKind::RGB, 8, 6, 2, -1)), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 4), AssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), AssembleStatus::Incomplete);
     }
     {
         ScanPageAssembler a; // bytes past the announced height are dropped
-        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::RGB, 8, 6, 2, 1)), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), row.size()), TAssembleStatus::Ok);
-        EXPECT_EQ(a.endFrame(), TAssembleStatus::Ok);
+        ASSERT_EQ(a.beginFrame(Frame(FrameKind::RGB, 8, 6, 2, 1)), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), row.size()), AssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), AssembleStatus::Ok);
         EXPECT_EQ(a.takePage().height(), 1);
     }
     {
         ScanPageAssembler a; // three-pass frames: sizes must agree, every channel must come
-        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, false)), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), 2), TAssembleStatus::Ok);
-        ASSERT_EQ(a.endFrame(), TAssembleStatus::Ok);
-        EXPECT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 3, 3, 1, false)),
-                  TAssembleStatus::Mismatch);
-        EXPECT_EQ(a.beginFrame(Frame(TFrameKind::Red, 8, 2, 2, 1, false)),
-                  TAssembleStatus::Mismatch);
-        ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Green, 8, 2, 2, 1, true)), TAssembleStatus::Ok);
-        ASSERT_EQ(a.feed(row.data(), 2), TAssembleStatus::Ok);
-        EXPECT_EQ(a.endFrame(), TAssembleStatus::Incomplete); // blue never came
+        ASSERT_EQ(a.beginFrame(Frame(FrameKind::Red, 8, 2, 2, 1, false)), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 2), AssembleStatus::Ok);
+        ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
+        EXPECT_EQ(a.beginFrame(Frame(FrameKind::Green, 8, 3, 3, 1, false)),
+                  AssembleStatus::Mismatch);
+        EXPECT_EQ(a.beginFrame(Frame(FrameKind::Red, 8, 2, 2, 1, false)),
+                  AssembleStatus::Mismatch);
+        ASSERT_EQ(a.beginFrame(Frame(FrameKind::Green, 8, 2, 2, 1, true)), AssembleStatus::Ok);
+        ASSERT_EQ(a.feed(row.data(), 2), AssembleStatus::Ok);
+        EXPECT_EQ(a.endFrame(), AssembleStatus::Incomplete); // blue never came
     }
     struct Bad {
         const char* name;
-        TFrameFormat format;
-        TAssembleStatus status;
+        FrameFormat format;
+        AssembleStatus status;
     };
     const Bad bad[] = {
-        {"4 bits", Frame(TFrameKind::Gray, 4, 10, 20, 5), TAssembleStatus::Unsupported},
-        {"rows too short", Frame(TFrameKind::RGB, 8, 5, 2, 5), TAssembleStatus::Unsupported},
-        {"no pixels", Frame(TFrameKind::RGB, 8, 6, 0, 5), TAssembleStatus::Unsupported},
-        {"no rows", Frame(TFrameKind::RGB, 8, 6, 2, 0), TAssembleStatus::Unsupported},
-        {"too wide", Frame(TFrameKind::Gray, 8, 70000, 70000, 5), TAssembleStatus::TooLarge},
-        {"too many pixels", Frame(TFrameKind::Gray, 8, 20000, 20000, 20000),
-         TAssembleStatus::TooLarge},
+        {"4 bits", Frame(FrameKind::Gray, 4, 10, 20, 5), AssembleStatus::Unsupported},
+        {"rows too short", Frame(FrameKind::RGB, 8, 5, 2, 5), AssembleStatus::Unsupported},
+        {"no pixels", Frame(FrameKind::RGB, 8, 6, 0, 5), AssembleStatus::Unsupported},
+        {"no rows", Frame(FrameKind::RGB, 8, 6, 2, 0), AssembleStatus::Unsupported},
+        {"too wide", Frame(FrameKind::Gray, 8, 70000, 70000, 5), AssembleStatus::TooLarge},
+        {"too many pixels", Frame(FrameKind::Gray, 8, 20000, 20000, 20000),
+         AssembleStatus::TooLarge},
     };
     for (const Bad& b : bad) {
         ScanPageAssembler a;
@@ -216,15 +216,15 @@ TEST(ScanPageAssembler, RefusesWhatIsNotAWholePage) {
 
 TEST(ScanPageAssembler, UnknownHeightStopsAtTheLimit) {
     ScanPageAssembler a;
-    ASSERT_EQ(a.beginFrame(Frame(TFrameKind::Gray, 8, 3, 3, -1)), TAssembleStatus::Ok);
+    ASSERT_EQ(a.beginFrame(Frame(FrameKind::Gray, 8, 3, 3, -1)), AssembleStatus::Ok);
     const Bytes row(3, 0);
-    TAssembleStatus s = TAssembleStatus::Ok;
+    AssembleStatus s = AssembleStatus::Ok;
     int fed = 0;
-    while (s == TAssembleStatus::Ok && fed <= detect::Bitmap24::kMaxSide) {
+    while (s == AssembleStatus::Ok && fed <= detect::Bitmap24::kMaxSide) {
         s = a.feed(row.data(), row.size());
         ++fed;
     }
-    EXPECT_EQ(s, TAssembleStatus::TooLarge);
+    EXPECT_EQ(s, AssembleStatus::TooLarge);
     EXPECT_EQ(fed, detect::Bitmap24::kMaxSide + 1);
 }
 
@@ -253,19 +253,19 @@ TEST(DeviceList, OrderHiddenNamesAndIndexRule) {
         {"b:0", QStringLiteral("Best"), QStringLiteral("Scan 2"), {}},
         {"c:0", QStringLiteral("HP"), QStringLiteral("Scanjet"), {}},
     };
-    const TDeviceList list = BuildDeviceList(
+    const DeviceList list = BuildDeviceList(
         {QStringLiteral("HP Scanjet"), QStringLiteral("hp scanjet"), QStringLiteral("Cam WIA")},
         devices);
     QStringList texts;
-    QList<TDeviceKind> kinds;
-    for (const TDeviceEntry& e : list.entries) {
+    QList<DeviceKind> kinds;
+    for (const DeviceEntry& e : list.entries) {
         texts << e.text;
         kinds << e.kind;
     }
     EXPECT_EQ(texts, QStringList({QStringLiteral("HP Scanjet"), QStringLiteral("Cam WIA"),
                                   QStringLiteral("Best Scan 2"), QStringLiteral("HP Scanjet")}));
-    EXPECT_EQ(kinds, QList<TDeviceKind>({TDeviceKind::dkWIA, TDeviceKind::dkWIA,
-                                         TDeviceKind::dkSane, TDeviceKind::dkSane}));
+    EXPECT_EQ(kinds, QList<DeviceKind>({DeviceKind::dkWIA, DeviceKind::dkWIA,
+                                         DeviceKind::dkSane, DeviceKind::dkSane}));
     EXPECT_EQ(list.saneNames.size(), 3);
     EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("best scan 2")), QByteArray("b:0"));
     EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("Acme Wia Bridge")), QByteArray("a:0"));
@@ -274,9 +274,9 @@ TEST(DeviceList, OrderHiddenNamesAndIndexRule) {
 
 TEST(DeviceList, Preselection) {
     auto entries = [](QStringList texts) {
-        QList<TDeviceEntry> list;
+        QList<DeviceEntry> list;
         for (const QString& t : texts)
-            list << TDeviceEntry{t, TDeviceKind::dkSane};
+            list << DeviceEntry{t, DeviceKind::dkSane};
         return list;
     };
     struct Case {

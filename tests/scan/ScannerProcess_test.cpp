@@ -17,7 +17,7 @@
 #include <thread>
 
 using namespace tilvane;
-using scan::TScanResult;
+using scan::ScanResult;
 
 namespace {
 
@@ -51,7 +51,7 @@ QList<pid_t> ScanningProcesses() {
 }
 
 /// A test device that sends 64 KiB every 50 ms.
-QList<scan::TOptionPreset> SlowDevice() {
+QList<scan::OptionPreset> SlowDevice() {
     return tilvane::testing::TestDevice("Grid",
                                         {{"read-delay", "yes"}, {"read-delay-duration", "50000"}});
 }
@@ -122,18 +122,18 @@ TEST(ScannerProcess, CancelsAtAnyMomentEndTheScan) {
             ASSERT_TRUE(w.outcome) << "round " << round << ": the scan did not end";
             // A cancel that comes after the page's end finds no scan to stop (the dialog
             // still reports it as cancelled).
-            if (c.afterMs < 0 && w.outcome->result == TScanResult::Scanned) {
+            if (c.afterMs < 0 && w.outcome->result == ScanResult::Scanned) {
                 EXPECT_FALSE(w.outcome->page.isEmpty());
                 continue;
             }
-            ASSERT_EQ(w.outcome->result, TScanResult::Cancelled) << "round " << round;
+            ASSERT_EQ(w.outcome->result, ScanResult::Cancelled) << "round " << round;
             EXPECT_TRUE(w.outcome->page.isEmpty());
             ++cancelled;
         }
     }
     const auto again = tilvane::testing::ScanAndWait(scanner, kTest, 75);
     ASSERT_TRUE(again.outcome);
-    EXPECT_EQ(again.outcome->result, TScanResult::Scanned) << again.outcome->detail.toStdString();
+    EXPECT_EQ(again.outcome->result, ScanResult::Scanned) << again.outcome->detail.toStdString();
     std::printf("%d of 250 scans cancelled; scanning processes ended after hanging in the "
                 "backend's cancel: %d\n",
                 cancelled, restarts);
@@ -150,13 +150,13 @@ TEST(ScannerProcess, DeviceErrorsOnTheFirstReadEndTheScan) {
         scanner.setPresets(tilvane::testing::TestDevice("Grid", {{"read-return-value", status}}));
         const auto run = tilvane::testing::ScanAndWait(scanner, kTest, 75, 20000);
         ASSERT_TRUE(run.outcome) << "round " << round << ": the scan did not end";
-        ASSERT_EQ(run.outcome->result, TScanResult::Failed) << status;
+        ASSERT_EQ(run.outcome->result, ScanResult::Failed) << status;
         EXPECT_FALSE(run.outcome->detail.isEmpty());
         if (round % 10 == 9) {
             scanner.setPresets(tilvane::testing::TestDevice("Grid"));
             const auto again = tilvane::testing::ScanAndWait(scanner, kTest, 75, 20000);
             ASSERT_TRUE(again.outcome);
-            EXPECT_EQ(again.outcome->result, TScanResult::Scanned);
+            EXPECT_EQ(again.outcome->result, ScanResult::Scanned);
         }
     }
 }
@@ -198,14 +198,14 @@ TEST(ScannerProcess, TheWatchdogEndsAProcessThatStopsAnswering) {
                 scanner.cancel(job);
         });
         ASSERT_TRUE(w.outcome) << "the scan did not end";
-        EXPECT_EQ(w.outcome->result, TScanResult::NoResponse);
+        EXPECT_EQ(w.outcome->result, ScanResult::NoResponse);
         EXPECT_GE(sinceSignal.elapsed(), c.atLeastMs);
         EXPECT_FALSE(ScanningProcesses().contains(pid)); // ended and collected
 
         scanner.setPresets(tilvane::testing::TestDevice("Grid"));
         const auto again = tilvane::testing::ScanAndWait(scanner, kTest, 75);
         ASSERT_TRUE(again.outcome);
-        EXPECT_EQ(again.outcome->result, TScanResult::Scanned);
+        EXPECT_EQ(again.outcome->result, ScanResult::Scanned);
         EXPECT_EQ(ScanningProcesses().size(), 1);
         EXPECT_FALSE(ScanningProcesses().contains(pid));
     }
@@ -266,6 +266,6 @@ TEST(ScannerProcess, AFailedOpenCarriesTheReason) {
     scan::SaneScanner scanner({}, QuickWatchdog());
     const auto run = tilvane::testing::ScanAndWait(scanner, "test:7", 300);
     ASSERT_TRUE(run.outcome);
-    EXPECT_EQ(run.outcome->result, TScanResult::OpenFailed);
+    EXPECT_EQ(run.outcome->result, ScanResult::OpenFailed);
     EXPECT_EQ(run.outcome->reason, QStringLiteral("No scanner of this name is connected."));
 }

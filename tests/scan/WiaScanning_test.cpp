@@ -3,7 +3,7 @@
 #include "core/BmpCodec.h"
 #include "output/JpegEncoder.h"
 #include "scan/TfrmScanner.h"
-#include "scan/wia/TWIAScan.h"
+#include "scan/wia/WIAScan.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/ScriptedWia.h"
 #include "tests/scan/support/UserClick.h"
@@ -22,9 +22,9 @@
 
 using namespace tilvane;
 using scan::EWIAException;
-using scan::TWIAScan;
+using scan::WIAScan;
 using tilvane::testing::ScriptedWia;
-using tilvane::testing::TScriptedTransfer;
+using tilvane::testing::ScriptedTransfer;
 
 namespace {
 
@@ -53,14 +53,14 @@ struct Component {
     std::shared_ptr<ScriptedWia> wia = std::make_shared<ScriptedWia>();
     std::shared_ptr<tilvane::testing::ScriptedWiaDevice> flat =
         wia->addScanner(QStringLiteral("Flat"));
-    TWIAScan scan{wia};
+    WIAScan scan{wia};
     QStringList boxes;
     int errors = 0;
     int aborts = 0;
 
     Component() {
-        scan.OnScanError = [this](TWIAScan&) { ++errors; };
-        scan.OnScanAbort = [this](TWIAScan&) { ++aborts; };
+        scan.OnScanError = [this](WIAScan&) { ++errors; };
+        scan.OnScanAbort = [this](WIAScan&) { ++aborts; };
         scan.OnWarning = [this](const QString& t) { boxes << QStringLiteral("warning: ") + t; };
         scan.OnError = [this](const QString& t) { boxes << QStringLiteral("error: ") + t; };
         wia->imageFormat = kBMP;
@@ -80,15 +80,15 @@ TEST(WiaComponent, ListsScannersOnceAndReportsAnAbsentLayer) {
     c.wia->addScanner(QStringLiteral("Camera"))->type = 2;
     c.scan.SetOpen(true);
     c.scan.SetOpen(true);
-    EXPECT_EQ(c.scan.WIAPresent(), scan::TWIAPresence::wpYes);
+    EXPECT_EQ(c.scan.WIAPresent(), scan::WIAPresence::wpYes);
     EXPECT_EQ(c.scan.Devices(), QStringList({QStringLiteral("Flat"), QStringLiteral("Second")}));
 
     auto absent = std::make_shared<ScriptedWia>();
     absent->present = false;
-    TWIAScan none(absent);
-    EXPECT_EQ(none.WIAPresent(), scan::TWIAPresence::wpUnknown);
+    WIAScan none(absent);
+    EXPECT_EQ(none.WIAPresent(), scan::WIAPresence::wpUnknown);
     none.SetOpen(true);
-    EXPECT_EQ(none.WIAPresent(), scan::TWIAPresence::wpNo);
+    EXPECT_EQ(none.WIAPresent(), scan::WIAPresence::wpNo);
     EXPECT_TRUE(none.Devices().isEmpty());
 }
 
@@ -124,7 +124,7 @@ TEST(WiaComponent, ResolutionCap) {
     c.scan.SetSelectedDevice(QStringLiteral("Mute"));
     c.scan.SetDPI(2400);
     EXPECT_EQ(c.scan.DPI(), 1200);
-    TWIAScan fresh(c.wia);
+    WIAScan fresh(c.wia);
     fresh.SetOpen(true);
     fresh.SetSelectedDevice(QStringLiteral("Mute"));
     fresh.SetDPI(9600);
@@ -150,7 +150,7 @@ TEST(WiaComponent, ErrorsCarryTheirMessages) {
     EXPECT_EQ(Raised([&] { c.scan.SetItemProperty(6149, 12); }),
               QStringLiteral(
                   "Failed to set item property \"6149\" to \"12\": The parameter is incorrect."));
-    c.scan.SetScanMedium(scan::TWIAScanMedium::smFile);
+    c.scan.SetScanMedium(scan::WIAScanMedium::smFile);
     EXPECT_EQ(Raised([&] { c.scan.PerformScan(); }),
               QStringLiteral("No output filename specified for ScanToFile!"));
 }
@@ -172,8 +172,8 @@ TEST(WiaComponent, PrepareScanWritesTheSettings) {
     {
         Component c;
         c.select();
-        c.scan.SetIntent(scan::TWIAIntent::wiGrayscale);
-        c.scan.SetScanArea(scan::TWIAScanArea::wsaPartial);
+        c.scan.SetIntent(scan::WIAIntent::wiGrayscale);
+        c.scan.SetScanArea(scan::WIAScanArea::wsaPartial);
         c.scan.SetScanStartX(10);
         c.scan.SetScanWidth(100);
         c.scan.SetScanHeight(50);
@@ -207,12 +207,12 @@ TEST(WiaComponent, PerformScanResults) {
     {
         Component c;
         c.select();
-        c.scan.SetFormat(scan::TScanFileFormat::sffPNG);
+        c.scan.SetFormat(scan::ScanFileFormat::sffPNG);
         ASSERT_TRUE(c.scan.PerformScan());
         EXPECT_EQ(c.wia->requestedFormat, kBMP); // a bitmap is asked for whatever Format says
         EXPECT_TRUE(c.flat->item.writes.contains(
             QStringLiteral("4106={B96B3CAF-0728-11D3-9D7B-0000F81EF32E}")));
-        ASSERT_EQ(c.scan.Graphic().kind, scan::TWIAPicture::Kind::Bitmap);
+        ASSERT_EQ(c.scan.Graphic().kind, scan::WIAPicture::Kind::Bitmap);
         EXPECT_TRUE(c.scan.Graphic().bitmap == Picture());
     }
     {
@@ -221,7 +221,7 @@ TEST(WiaComponent, PerformScanResults) {
         c.wia->imageFormat = kJPEG;
         c.wia->imageData = "jpeg bytes";
         ASSERT_TRUE(c.scan.PerformScan());
-        EXPECT_EQ(c.scan.Graphic().kind, scan::TWIAPicture::Kind::Jpeg);
+        EXPECT_EQ(c.scan.Graphic().kind, scan::WIAPicture::Kind::Jpeg);
         EXPECT_EQ(c.scan.Graphic().jpeg, QByteArray("jpeg bytes"));
     }
     {
@@ -233,20 +233,20 @@ TEST(WiaComponent, PerformScanResults) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("an older file, longer than the new one.............................");
         old.close();
-        c.scan.SetScanMedium(scan::TWIAScanMedium::smFile);
+        c.scan.SetScanMedium(scan::WIAScanMedium::smFile);
         c.scan.SetFileName(path);
         EXPECT_FALSE(c.scan.PerformScan());
         QFile saved(path);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), c.wia->imageData);
     }
-    for (TScriptedTransfer t : {TScriptedTransfer::Cancel, TScriptedTransfer::Fail}) {
+    for (ScriptedTransfer t : {ScriptedTransfer::Cancel, ScriptedTransfer::Fail}) {
         Component c;
         c.select();
         c.wia->transfer = t;
         EXPECT_FALSE(c.scan.PerformScan());
-        EXPECT_EQ(c.aborts, t == TScriptedTransfer::Cancel ? 1 : 0);
-        EXPECT_EQ(c.errors, t == TScriptedTransfer::Fail ? 1 : 0);
+        EXPECT_EQ(c.aborts, t == ScriptedTransfer::Cancel ? 1 : 0);
+        EXPECT_EQ(c.errors, t == ScriptedTransfer::Fail ? 1 : 0);
     }
     {
         Component c;
@@ -360,16 +360,16 @@ TEST_F(WiaDialog, AJpegFromWiaIsDecoded) {
 TEST_F(WiaDialog, InterruptionsAndErrors) {
     struct Case {
         const char* name;
-        TScriptedTransfer transfer;
+        ScriptedTransfer transfer;
         bool failingPosition;
         QString message;
     };
     const Case cases[] = {
-        {"cancel", TScriptedTransfer::Cancel, false,
+        {"cancel", ScriptedTransfer::Cancel, false,
          QStringLiteral("Scanning has been interrupted by user.")},
-        {"failure", TScriptedTransfer::Fail, false,
+        {"failure", ScriptedTransfer::Fail, false,
          QStringLiteral("Scanning has been interrupted by error.")},
-        {"component error", TScriptedTransfer::Image, true,
+        {"component error", ScriptedTransfer::Image, true,
          QStringLiteral("Failed to set item property \"6149\" to \"0\": The parameter is "
                         "incorrect.")},
     };

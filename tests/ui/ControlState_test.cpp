@@ -103,12 +103,12 @@ TEST(ControlState, SettingsDecideTheMenusHintsAndWarning) {
 #include "ui/debug/DebugMaps.h"
 
 TEST(DebugMaps, LevelsScaleToGreyAndWrapAboveTheScale) {
-    detect::TVisual visual;
+    detect::VisualMaps visual;
     visual.rwidth = 3;
     visual.rheight = 2;
     visual.dwidth = 1;
     visual.dheight = 1;
-    detect::TMapArray map(3, 2);
+    detect::MapArray map(3, 2);
     map.at(0, 0) = 0;
     map.at(1, 0) = 100; // 100 / 200 * 255 = 127.5 -> 127
     map.at(2, 0) = 200;
@@ -121,7 +121,7 @@ TEST(DebugMaps, LevelsScaleToGreyAndWrapAboveTheScale) {
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(qRed(image.pixel(x, y)), expected[y][x]) << x << "," << y;
     // A map narrower than the grid is a density map and takes the density grid's size.
-    EXPECT_EQ(ui::ShowMapArray(visual, detect::TMapArray(1, 1), 37).size(), QSize(1, 1));
+    EXPECT_EQ(ui::ShowMapArray(visual, detect::MapArray(1, 1), 37).size(), QSize(1, 1));
     EXPECT_EQ(ui::DebugMapEntries().size(), 18);
     EXPECT_EQ(ui::DebugMapEntries().at(16).scale, 37);
 }

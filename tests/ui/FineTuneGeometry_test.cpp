@@ -42,7 +42,7 @@ TEST(FineTunePosition, BesideTheTopRightCornerAndOnTheScreen) {
         const char* what;
         long double x, y;
         int originX, originY, screenLeft;
-        ui::TIntPoint expected;
+        ui::IntPoint expected;
     } cases[] = {
         // Round(1001 * 0.5) = 500 (ties to even), + 2 + 4, + 10 on the screen.
         {"beside the corner", 1001, 200, 10, 20, 0, {516, 210}},
@@ -70,8 +70,8 @@ TEST(FineTunePosition, BesideTheTopRightCornerAndOnTheScreen) {
 
 namespace {
 
-detect::TSplitShape TiltedSplit() {
-    detect::TSplitShape s;
+detect::SplitShape TiltedSplit() {
+    detect::SplitShape s;
     s.centerpt = {500.25L, 400.5L};
     s.width = 200.75L;
     s.height = 100.5L;
@@ -87,8 +87,8 @@ TEST(NudgeSplit, MovesEveryCornerAndTheCentreTogether) {
         int dx, dy, increment;
     } cases[] = {{1, 0, 2}, {-1, 0, 3}, {0, -1, 10}, {0, 1, 1}};
     for (const Case& c : cases) {
-        const detect::TSplitShape before = TiltedSplit();
-        detect::TSplitShape s = before;
+        const detect::SplitShape before = TiltedSplit();
+        detect::SplitShape s = before;
         ui::NudgeSplit(s, c.dx, c.dy, c.increment);
         const long double mx = c.dx * c.increment;
         const long double my = c.dy * c.increment;
@@ -105,8 +105,8 @@ TEST(NudgeSplit, MovesEveryCornerAndTheCentreTogether) {
 }
 
 TEST(ResizeSplit, ExtendThenShrinkRestoresTheSizeAndShrinkStopsBeforeZero) {
-    const detect::TSplitShape before = TiltedSplit();
-    detect::TSplitShape s = before;
+    const detect::SplitShape before = TiltedSplit();
+    detect::SplitShape s = before;
     ASSERT_TRUE(ui::ResizeSplit(s, 7));
     EXPECT_EQ(s.width, before.width + 7);
     EXPECT_EQ(s.height, before.height + 7);
@@ -132,11 +132,11 @@ TEST(ResizeSplit, ExtendThenShrinkRestoresTheSizeAndShrinkStopsBeforeZero) {
         {50, 2.5L, -2, true},
     };
     for (const Case& c : cases) {
-        detect::TSplitShape small = before;
+        detect::SplitShape small = before;
         small.width = c.width;
         small.height = c.height;
         detect::UpdateCorners(small);
-        const detect::TSplitShape unchanged = small;
+        const detect::SplitShape unchanged = small;
         EXPECT_EQ(ui::ResizeSplit(small, c.delta), c.taken)
             << static_cast<double>(c.width) << " x " << static_cast<double>(c.height);
         if (!c.taken) {

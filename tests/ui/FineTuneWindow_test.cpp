@@ -32,8 +32,8 @@ using tilvane::testing::ModalSteps;
 
 namespace {
 
-constexpr detect::TRGB32 kPaper{200, 220, 240}; // B, G, R
-constexpr detect::TRGB32 kRed{0, 0, 255};
+constexpr detect::RGB32 kPaper{200, 220, 240}; // B, G, R
+constexpr detect::RGB32 kRed{0, 0, 255};
 const QColor kPaperColour(240, 220, 200);
 
 /// A shown main window with a plain 2000 x 1000 page, a red 4 x 4 block at (1230, 330), and
@@ -64,7 +64,7 @@ class FineTuneWindow : public ::testing::Test {
         view = window->pageView();
     }
     void TearDown() override {
-        for (core::TFrame& f : doc().Splits)
+        for (core::StampFrame& f : doc().Splits)
             f.changed = false; // closing the window must not ask
         window->close();
     }
@@ -77,18 +77,18 @@ class FineTuneWindow : public ::testing::Test {
             ws.doc.Splits.emplace_back();
             output::InitSplit(ws, i);
         }
-        core::TFrame& f = ws.doc.Splits[i];
+        core::StampFrame& f = ws.doc.Splits[i];
         f.centerpt = {cx, cy};
         f.width = w;
         f.height = h;
         f.rotangle = angle;
         detect::UpdateCorners(f);
-        output::Split(ws, window->host(), i, output::TASAntiAlias::aaNone, true);
+        output::Split(ws, window->host(), i, output::AntiAlias::aaNone, true);
     }
     void settle() {
         core::Workspace& ws = window->workspace();
         ws.doc.LayoutChanged = false;
-        for (core::TFrame& f : ws.doc.Splits)
+        for (core::StampFrame& f : ws.doc.Splits)
             f.changed = false;
         window->DrawGUI();
         window->DrawPreview();
@@ -126,7 +126,7 @@ class FineTuneWindow : public ::testing::Test {
 TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30Degrees) {
     setSplit(1, 1400, 500, 400, 400, 30);
     settle();
-    const core::TFrame before = doc().Splits[1];
+    const core::StampFrame before = doc().Splits[1];
     ui::TfrmFineTune& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.ASelected(), 1);
@@ -172,7 +172,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
 }
 
 TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
-    const core::TFrame before = doc().Splits[1];
+    const core::StampFrame before = doc().Splits[1];
     ui::TfrmFineTune& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         ASSERT_EQ(dialog.seClip()->value(), 2);
@@ -183,7 +183,7 @@ TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
         EXPECT_EQ(pixel(dialog.cornerView(0), 96, 96), kPaperColour);
 
         QTest::mouseClick(dialog.btnRight(), Qt::LeftButton);
-        const core::TFrame& f = doc().Splits[1];
+        const core::StampFrame& f = doc().Splits[1];
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(f.rotpts[k].X, before.rotpts[k].X + 2) << k;
             EXPECT_EQ(f.rotpts[k].Y, before.rotpts[k].Y) << k;

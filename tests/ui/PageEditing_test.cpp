@@ -51,14 +51,14 @@ class EditingWindow : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         core::Workspace& ws = window->workspace();
         ws.settings.AutoSplit = false;
-        window->AcceptScannedPage(detect::Bitmap24(2000, 1000, detect::TRGB32{200, 220, 240}), 300);
+        window->AcceptScannedPage(detect::Bitmap24(2000, 1000, detect::RGB32{200, 220, 240}), 300);
         ws.settings.AutoSplit = true;
         addSplit(500, 500, 600, 400);
         addSplit(1400, 500, 400, 400);
         ws.doc.selected = 1;
         output::DrawSplits(ws, window->host(), false, -1);
         ws.doc.LayoutChanged = false;
-        for (core::TFrame& f : ws.doc.Splits)
+        for (core::StampFrame& f : ws.doc.Splits)
             f.changed = false; // closing the window must not ask
         window->DrawGUI();
         window->ValidateControls();
@@ -66,7 +66,7 @@ class EditingWindow : public ::testing::Test {
         QTest::qWait(20);
     }
     void TearDown() override {
-        for (core::TFrame& f : doc().Splits)
+        for (core::StampFrame& f : doc().Splits)
             f.changed = false;
         window->close();
     }
@@ -76,7 +76,7 @@ class EditingWindow : public ::testing::Test {
         ws.doc.Splits.emplace_back();
         const int i = static_cast<int>(ws.doc.Splits.size()) - 1;
         output::InitSplit(ws, i);
-        core::TFrame& f = ws.doc.Splits[i];
+        core::StampFrame& f = ws.doc.Splits[i];
         f.centerpt = {cx, cy};
         f.width = w;
         f.height = h;
@@ -102,7 +102,7 @@ class EditingWindow : public ::testing::Test {
 TEST_F(EditingWindow, DraggingTheSelectedSplitMovesItAndReextractsItOnRelease) {
     const QPoint start = toView(1400, 500);
     drag({start, start + QPoint(5, 0), start + QPoint(12, 7), start + QPoint(20, 10)});
-    const core::TFrame& f = doc().Splits[1];
+    const core::StampFrame& f = doc().Splits[1];
     EXPECT_NEAR(static_cast<double>(f.centerpt.X), 1400 + 20 / static_cast<double>(view->rx()),
                 1e-6);
     EXPECT_NEAR(static_cast<double>(f.centerpt.Y), 500 + 10 / static_cast<double>(view->rx()),
@@ -111,11 +111,11 @@ TEST_F(EditingWindow, DraggingTheSelectedSplitMovesItAndReextractsItOnRelease) {
     EXPECT_TRUE(f.changed); // extracted again
     EXPECT_TRUE(doc().LayoutChanged);
     EXPECT_TRUE(dims().endsWith(QStringLiteral(" (CHANGED)")));
-    EXPECT_EQ(view->inprogress().funct, ui::TASFunction::asfNone);
+    EXPECT_EQ(view->inprogress().funct, ui::MouseActionKind::asfNone);
     EXPECT_EQ(view->inprogress().frame, -1);
 
     // A press inside the other split neither moves it nor starts anything; the click selects.
-    const core::TFrame before = doc().Splits[0];
+    const core::StampFrame before = doc().Splits[0];
     drag({toView(500, 500), toView(520, 520)});
     EXPECT_EQ(doc().Splits[0].centerpt.X, before.centerpt.X);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, toView(500, 500));
@@ -130,10 +130,10 @@ TEST_F(EditingWindow, AMoveReleasedWhereItWasPressedChangesNothing) {
 }
 
 TEST_F(EditingWindow, CornerDragKeepsTheOppositeCornerAndTheMinimumSize) {
-    const detect::TFPoint fixed = doc().Splits[1].rotpts[3];
+    const detect::PointF fixed = doc().Splits[1].rotpts[3];
     const QPoint corner = toView(1200, 300);
     drag({corner, corner + QPoint(10, 10), corner + QPoint(400, 400)});
-    const core::TFrame& f = doc().Splits[1];
+    const core::StampFrame& f = doc().Splits[1];
     EXPECT_NEAR(static_cast<double>(f.rotpts[3].X), static_cast<double>(fixed.X), 1e-6);
     EXPECT_NEAR(static_cast<double>(f.rotpts[3].Y), static_cast<double>(fixed.Y), 1e-6);
     EXPECT_NEAR(static_cast<double>(f.width), 200, 1e-6);
@@ -173,7 +173,7 @@ TEST_F(EditingWindow, AddStampDrawsOneSplitFromAPressedDiagonal) {
 
     drag({QPoint(30, 30), QPoint(60, 50), QPoint(90, 110)});
     ASSERT_EQ(doc().Splits.size(), 3u);
-    const core::TFrame& f = doc().Splits[2];
+    const core::StampFrame& f = doc().Splits[2];
     EXPECT_EQ(doc().selected, 2);
     EXPECT_EQ(f.method, core::kMethodManual);
     EXPECT_NEAR(static_cast<double>(f.centerpt.X), 60 * static_cast<double>(view->rrx()), 1e-6);
@@ -257,7 +257,7 @@ TEST_F(EditingWindow, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
     QMouseEvent free(QEvent::MouseMove, start + QPoint(40, 0), view->mapToGlobal(start),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &free);
-    EXPECT_EQ(view->inprogress().funct, ui::TASFunction::asfNone);
+    EXPECT_EQ(view->inprogress().funct, ui::MouseActionKind::asfNone);
     EXPECT_TRUE(doc().LayoutChanged);
     const long double moved = doc().Splits[1].centerpt.X;
     QMouseEvent later(QEvent::MouseMove, start + QPoint(80, 0), view->mapToGlobal(start),
@@ -318,7 +318,7 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
     EXPECT_TRUE(m.mnuUndo->isEnabled());
 
     // A new page starts a new history.
-    for (core::TFrame& f : doc().Splits)
+    for (core::StampFrame& f : doc().Splits)
         f.changed = false;
     window->OpenImageFile(tilvane::testing::SamplePage(2));
     EXPECT_FALSE(m.mnuUndo->isEnabled());
@@ -351,7 +351,7 @@ TEST_F(EditingWindow, CtrlSSavesWhicheverKeyIsLetGoFirst) {
         << boxes.texts.join(QLatin1Char('|')).toStdString();
 
     // An S alone saves nothing.
-    for (core::TFrame& f : doc().Splits)
+    for (core::StampFrame& f : doc().Splits)
         f.changed = true;
     QTest::keyClick(window.get(), Qt::Key_S);
     EXPECT_TRUE(doc().Splits[0].changed);
@@ -367,7 +367,7 @@ TEST_F(EditingWindow, ANewPageLeavesTheKeyboardOnThePageNotInANameField) {
     ASSERT_NE(window->previewPanel()->nameEdit(1), nullptr);
     QTest::mouseClick(window->previewPanel()->nameEdit(1), Qt::LeftButton);
     ASSERT_TRUE(window->previewPanel()->nameEdit(1)->hasFocus());
-    for (core::TFrame& f : doc().Splits)
+    for (core::StampFrame& f : doc().Splits)
         f.changed = false;
     window->OpenImageFile(tilvane::testing::SamplePage(2));
     ASSERT_GT(doc().Splits.size(), 1u);

@@ -113,7 +113,7 @@ TEST(PreviewLayout, StampAtPointTakesTheFirstCellHoldingThePoint) {
 }
 
 TEST(PreviewLayout, HoverButtonsTurnInQuarterCycles) {
-    using R = core::TRotations;
+    using R = core::Rotations;
     const R leftCycle[] = {R::rotNone, R::rotLeft, R::rot180, R::rotRight, R::rotNone};
     const R rightCycle[] = {R::rotNone, R::rotRight, R::rot180, R::rotLeft, R::rotNone};
     for (int i = 0; i < 4; ++i) {
@@ -128,7 +128,7 @@ TEST(PreviewLayout, HoverButtonsTurnInQuarterCycles) {
 }
 
 TEST(PreviewLayout, TextsOfTheStatusLineAndThePopup) {
-    using F = core::TFileNameResult;
+    using F = core::FileNameResult;
     struct Case {
         F state;
         const char* status;
@@ -147,7 +147,7 @@ TEST(PreviewLayout, TextsOfTheStatusLineAndThePopup) {
         EXPECT_EQ(ui::NameInfoText(c.state), QString::fromUtf8(c.info));
     }
 
-    using R = core::TRotations;
+    using R = core::Rotations;
     EXPECT_EQ(ui::RotationText(R::rotNone), QStringLiteral("none"));
     EXPECT_EQ(ui::RotationText(R::rotRight), QStringLiteral("right by 90°"));
     EXPECT_EQ(ui::RotationText(R::rotLeft), QStringLiteral("left by 90°"));
@@ -168,14 +168,14 @@ TEST(PreviewLayout, TextsOfTheStatusLineAndThePopup) {
 }
 
 TEST(PreviewLayout, StampInfoReadsTheSplitAndItsStamp) {
-    core::TFrame split;
+    core::StampFrame split;
     split.filename = QStringLiteral("album_3.jpg");
-    split.nameinfo = core::TFileNameResult::fnTaken;
-    split.rotate = core::TRotations::rotLeft;
+    split.nameinfo = core::FileNameResult::fnTaken;
+    split.rotate = core::Rotations::rotLeft;
     split.fliphorz = true;
     split.ScanDPI = 300;
     split.method = core::kMethodDetected;
-    core::TASBitmap stamp(4, 3);
+    core::StampBitmap stamp(4, 3);
     stamp.OutWidth = 640;
     stamp.OutHeight = 480;
 

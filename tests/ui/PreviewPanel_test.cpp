@@ -36,7 +36,7 @@ class HostDouble : public ui::PreviewPanelHost {
         int i = -1;
         QString text;
         int selectedAtCall = -1;
-        core::TRotations turn = core::TRotations::rotNone;
+        core::Rotations turn = core::Rotations::rotNone;
     };
 
     explicit HostDouble(core::Workspace& ws) : ws_(ws) {}
@@ -50,7 +50,7 @@ class HostDouble : public ui::PreviewPanelHost {
         output::CommitSplitName(ws_, i, typed);
         record("named", i).text = typed;
     }
-    void PreviewTurnStamp(int i, core::TRotations newTurn) override {
+    void PreviewTurnStamp(int i, core::Rotations newTurn) override {
         ws_.doc.Splits[i].rotate = newTurn;
         record("turned", i).turn = newTurn;
         // As the window does: the refresh lays the panel out inside the button's click.
@@ -84,7 +84,7 @@ class HostDouble : public ui::PreviewPanelHost {
     ui::PreviewPanel* panel_ = nullptr;
 };
 
-const detect::TRGB32 kColours[] = {{40, 40, 200}, {40, 200, 40}, {200, 40, 40}, {200, 200, 40}};
+const detect::RGB32 kColours[] = {{40, 40, 200}, {40, 200, 40}, {200, 40, 40}, {200, 200, 40}};
 
 /// A 1060 x 720 window holding the panel at x = 350, 702 x 720 (a 700-pixel paint box), with
 /// four stamps whose previews are 200, 200, 200 and 100 wide: three in row 1 at x = 16, 232,
@@ -113,17 +113,17 @@ class PreviewPanelTest : public ::testing::Test {
         refresh();
     }
 
-    void addStamp(int previewWidth, detect::TRGB32 colour) {
+    void addStamp(int previewWidth, detect::RGB32 colour) {
         const int i = static_cast<int>(ws.doc.Splits.size());
-        core::TFrame f;
+        core::StampFrame f;
         f.filename = QStringLiteral("page_%1.jpg").arg(i + 1);
-        f.nameinfo = core::TFileNameResult::fnAvailable;
+        f.nameinfo = core::FileNameResult::fnAvailable;
         f.ScanDPI = 300;
         f.method = core::kMethodDetected;
         ws.doc.Splits.push_back(f);
         ws.doc.PreviewImages.push_back(
             std::make_unique<detect::Bitmap24>(previewWidth, 250, colour));
-        auto stamp = std::make_unique<core::TASBitmap>(previewWidth * 4, 1000);
+        auto stamp = std::make_unique<core::StampBitmap>(previewWidth * 4, 1000);
         stamp->OutWidth = previewWidth * 4;
         stamp->OutHeight = 1000;
         ws.doc.StampBitmaps.push_back(std::move(stamp));
@@ -145,7 +145,7 @@ class PreviewPanelTest : public ::testing::Test {
         QTest::mouseMove(box(), p);
     }
     QImage painted() const { return box()->grab().toImage(); }
-    static QColor rgb(detect::TRGB32 c) { return QColor(c.R, c.G, c.B); }
+    static QColor rgb(detect::RGB32 c) { return QColor(c.R, c.G, c.B); }
     bool buttonsOn(int i) const {
         const QToolButton* b = panel->turnLeftButton();
         return !b->isHidden() && !panel->turnRightButton()->isHidden() &&
@@ -280,9 +280,9 @@ TEST_F(PreviewPanelTest, TurnButtonsTurnTheHoveredStampAndSurviveTheirOwnClick) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttonsOn(2); }, 2000));
     const QPointer<QToolButton> left = panel->turnLeftButton();
 
-    const core::TRotations cycle[] = {core::TRotations::rotLeft, core::TRotations::rot180,
-                                      core::TRotations::rotRight, core::TRotations::rotNone};
-    for (const core::TRotations expected : cycle) {
+    const core::Rotations cycle[] = {core::Rotations::rotLeft, core::Rotations::rot180,
+                                      core::Rotations::rotRight, core::Rotations::rotNone};
+    for (const core::Rotations expected : cycle) {
         QTest::mouseClick(left, Qt::LeftButton);
         ASSERT_FALSE(left.isNull());
         ASSERT_FALSE(host.calls.empty());
@@ -293,14 +293,14 @@ TEST_F(PreviewPanelTest, TurnButtonsTurnTheHoveredStampAndSurviveTheirOwnClick) 
         // brings them back to the stamp that was turned.
         ASSERT_TRUE(QTest::qWaitFor([&] { return buttonsOn(2); }, 2000));
     }
-    EXPECT_EQ(ws.doc.Splits[2].rotate, core::TRotations::rotNone);
+    EXPECT_EQ(ws.doc.Splits[2].rotate, core::Rotations::rotNone);
     EXPECT_TRUE(ws.doc.Splits[2].fliphorz);
     EXPECT_FALSE(ws.doc.Splits[2].flipvert);
 
     QTest::mouseClick(panel->turnRightButton(), Qt::LeftButton);
-    EXPECT_EQ(ws.doc.Splits[2].rotate, core::TRotations::rotRight);
+    EXPECT_EQ(ws.doc.Splits[2].rotate, core::Rotations::rotRight);
     EXPECT_EQ(host.callsOf("turned").size(), 5u);
-    EXPECT_EQ(ws.doc.Splits[0].rotate, core::TRotations::rotNone);
+    EXPECT_EQ(ws.doc.Splits[0].rotate, core::Rotations::rotNone);
 }
 
 TEST_F(PreviewPanelTest, ReleaseSelectsFocusesAndColours) {

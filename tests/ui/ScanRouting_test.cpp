@@ -21,22 +21,22 @@ struct RecordingScanner : ui::ScanService {
 } // namespace
 
 TEST(ScanRouting, EachTriggerTakesItsWay) {
-    using ui::TScanRoute;
-    using ui::TScanTrigger;
+    using ui::ScanRoute;
+    using ui::ScanTrigger;
     struct Case {
         const char* scanner;
         int dpi;
-        TScanTrigger trigger;
-        TScanRoute route;
+        ScanTrigger trigger;
+        ScanRoute route;
     } cases[] = {
-        {"Noname PNM file reader", 600, TScanTrigger::ScanButton, TScanRoute::Instant},
-        {"Noname PNM file reader", 100, TScanTrigger::ScanButton, TScanRoute::Instant},
-        {"Noname PNM file reader", 99, TScanTrigger::ScanButton, TScanRoute::Dialog},
-        {"Noname PNM file reader", 75, TScanTrigger::ScanButton, TScanRoute::Dialog},
-        {"", 600, TScanTrigger::ScanButton, TScanRoute::Dialog},
-        {"Noname PNM file reader", 600, TScanTrigger::ChooseScanner, TScanRoute::Dialog},
-        {"", -1, TScanTrigger::DefaultScan, TScanRoute::Instant},
-        {"Noname PNM file reader", 75, TScanTrigger::DefaultScan, TScanRoute::Instant},
+        {"Noname PNM file reader", 600, ScanTrigger::ScanButton, ScanRoute::Instant},
+        {"Noname PNM file reader", 100, ScanTrigger::ScanButton, ScanRoute::Instant},
+        {"Noname PNM file reader", 99, ScanTrigger::ScanButton, ScanRoute::Dialog},
+        {"Noname PNM file reader", 75, ScanTrigger::ScanButton, ScanRoute::Dialog},
+        {"", 600, ScanTrigger::ScanButton, ScanRoute::Dialog},
+        {"Noname PNM file reader", 600, ScanTrigger::ChooseScanner, ScanRoute::Dialog},
+        {"", -1, ScanTrigger::DefaultScan, ScanRoute::Instant},
+        {"Noname PNM file reader", 75, ScanTrigger::DefaultScan, ScanRoute::Instant},
     };
     for (const Case& c : cases) {
         core::Settings settings;
@@ -46,8 +46,8 @@ TEST(ScanRouting, EachTriggerTakesItsWay) {
         tilvane::testing::ScriptedHost host;
         RecordingScanner scanner;
         EXPECT_EQ(ui::StartScan(c.trigger, doc, settings, host, scanner), c.route);
-        EXPECT_EQ(scanner.instant, c.route == TScanRoute::Instant ? 1 : 0);
-        EXPECT_EQ(scanner.dialogs, c.route == TScanRoute::Dialog ? 1 : 0);
+        EXPECT_EQ(scanner.instant, c.route == ScanRoute::Instant ? 1 : 0);
+        EXPECT_EQ(scanner.dialogs, c.route == ScanRoute::Dialog ? 1 : 0);
         EXPECT_TRUE(host.questions.isEmpty()); // nothing unsaved, nothing asked
     }
 }
@@ -63,9 +63,9 @@ TEST(ScanRouting, UnsavedStampsAnsweredNoStartNothing) {
         tilvane::testing::ScriptedHost host;
         host.answers.push_back(yes);
         RecordingScanner scanner;
-        const ui::TScanRoute route =
-            ui::StartScan(ui::TScanTrigger::ScanButton, doc, settings, host, scanner);
-        EXPECT_EQ(route, yes ? ui::TScanRoute::Instant : ui::TScanRoute::None);
+        const ui::ScanRoute route =
+            ui::StartScan(ui::ScanTrigger::ScanButton, doc, settings, host, scanner);
+        EXPECT_EQ(route, yes ? ui::ScanRoute::Instant : ui::ScanRoute::None);
         EXPECT_EQ(scanner.instant + scanner.dialogs, yes ? 1 : 0);
         ASSERT_EQ(host.questions.size(), 1);
         EXPECT_EQ(host.questions.front(),

@@ -7,15 +7,15 @@
 #include <vector>
 
 using namespace tilvane::ui;
-using tilvane::core::TFrame;
+using tilvane::core::StampFrame;
 using tilvane::detect::PointAngle;
-using tilvane::detect::TFPoint;
+using tilvane::detect::PointF;
 
 namespace {
 
-TFrame MakeFrame(long double cx, long double cy, long double w, long double h,
+StampFrame MakeFrame(long double cx, long double cy, long double w, long double h,
                  long double angle = 0) {
-    TFrame f;
+    StampFrame f;
     f.centerpt = {cx, cy};
     f.width = w;
     f.height = h;
@@ -24,25 +24,25 @@ TFrame MakeFrame(long double cx, long double cy, long double w, long double h,
     return f;
 }
 
-TIntPoint RoundPoint(TFPoint p) {
+IntPoint RoundPoint(PointF p) {
     return {static_cast<int>(std::nearbyint(p.X)), static_cast<int>(std::nearbyint(p.Y))};
 }
 
 // Mean horizontal extent of the top and bottom edges, and the vertical one of the sides.
-long double MeanWidth(const TFrame& f) {
+long double MeanWidth(const StampFrame& f) {
     const auto& c = f.rotpts;
     return ((c[1].X - c[0].X) + (c[3].X - c[2].X)) / 2;
 }
-long double MeanHeight(const TFrame& f) {
+long double MeanHeight(const StampFrame& f) {
     const auto& c = f.rotpts;
     return ((c[2].Y - c[0].Y) + (c[3].Y - c[1].Y)) / 2;
 }
 
 // A press at page point q with rx = 1 (view and page coincide) after the hit test there.
-TASAction PressAt(const TFrame& frame, TIntPoint q, TFrame& orig) {
-    TASAction hit;
+MouseAction PressAt(const StampFrame& frame, IntPoint q, StampFrame& orig) {
+    MouseAction hit;
     HitTestSplit({frame}, 0, q, 1, hit);
-    TASAction action;
+    MouseAction action;
     EXPECT_TRUE(BeginDrag(hit, frame, q, q, 1, action, orig));
     return action;
 }
@@ -56,13 +56,13 @@ TEST(ViewScale, FitsThePageIntoThePanel) {
     };
     for (const Case& c : {Case{2000, 1000, 400, 200}, Case{1000, 2000, 200, 400}}) {
         SCOPED_TRACE(c.pageW);
-        const TViewScale s = UpdateViewScale(400, 400, c.pageW, c.pageH);
+        const ViewScale s = UpdateViewScale(400, 400, c.pageW, c.pageH);
         EXPECT_NEAR(static_cast<double>(s.rx), 0.2, 1e-15);
         EXPECT_NEAR(static_cast<double>(s.rrx), 5.0, 1e-14);
         EXPECT_EQ(ImageControlSize(400, 400, c.pageW, c.pageH, s.rx),
-                  (TIntPoint{c.controlW, c.controlH}));
+                  (IntPoint{c.controlW, c.controlH}));
     }
-    const TViewScale none = UpdateViewScale(400, 400, 0, 1000);
+    const ViewScale none = UpdateViewScale(400, 400, 0, 1000);
     EXPECT_EQ(none.rx, 1);
     EXPECT_EQ(none.rrx, 1);
 }
@@ -70,7 +70,7 @@ TEST(ViewScale, FitsThePageIntoThePanel) {
 TEST(ViewScale, TheConversionsRoundEachInItsOwnWay) {
     // 2005 x 1000 page in a 400 x 400 panel: 40 / rx is exactly 200.5 (ties to even gives
     // 200), while multiplying by the inverse lands a hair above and gives 201.
-    const TViewScale s = UpdateViewScale(400, 400, 2005, 1000);
+    const ViewScale s = UpdateViewScale(400, 400, 2005, 1000);
     EXPECT_EQ(PressToPage(40, s.rx), 200);
     EXPECT_EQ(HitToPage(40, s.rx), 201);
     EXPECT_EQ(MoveToPage(40, s.rrx), 201);
@@ -82,10 +82,10 @@ TEST(HitTest, ZonesOfOneSplit) {
     struct Case {
         int x, y;
         long double angle;
-        TASFunction funct;
+        MouseActionKind funct;
         int corner, edge;
     };
-    using F = TASFunction;
+    using F = MouseActionKind;
     // 300 x 300 split centred at (500, 500), rx = 1: edges within 10, corners within 12,
     // ring from 12 to 24 page pixels.
     const Case cases[] = {
@@ -110,13 +110,13 @@ TEST(HitTest, ZonesOfOneSplit) {
         {645, 500, 20, F::asfEdge, 0, 3},
     };
     for (const Case& c : cases) {
-        const TFrame f = MakeFrame(500, 500, 300, 300, c.angle);
-        TIntPoint p{c.x, c.y};
+        const StampFrame f = MakeFrame(500, 500, 300, 300, c.angle);
+        IntPoint p{c.x, c.y};
         if (c.angle != 0)
             p = RoundPoint(tilvane::detect::RotatePoint(
                 f.centerpt, {(long double)c.x, (long double)c.y}, c.angle));
         SCOPED_TRACE(::testing::Message() << p.X << "," << p.Y << " angle " << (double)c.angle);
-        TASAction out;
+        MouseAction out;
         HitTestSplit({f}, 0, p, 1, out);
         EXPECT_EQ(out.funct, c.funct);
         EXPECT_EQ(out.corner, c.corner);
@@ -127,14 +127,14 @@ TEST(HitTest, ZonesOfOneSplit) {
 
 TEST(HitTest, ToleranceScalesWithTheView) {
     // rx = 0.5: corner within 24 page pixels, ring up to 48.
-    const TFrame f = MakeFrame(500, 500, 300, 300);
+    const StampFrame f = MakeFrame(500, 500, 300, 300);
     struct Case {
         int k;
-        TASFunction funct;
+        MouseActionKind funct;
     };
-    for (const Case& c : {Case{14, TASFunction::asfCorner}, Case{20, TASFunction::asfRotCorner},
-                          Case{34, TASFunction::asfNone}}) {
-        TASAction out;
+    for (const Case& c : {Case{14, MouseActionKind::asfCorner}, Case{20, MouseActionKind::asfRotCorner},
+                          Case{34, MouseActionKind::asfNone}}) {
+        MouseAction out;
         HitTestSplit({f}, 0, {350 - c.k, 350 - c.k}, 0.5L, out);
         EXPECT_EQ(out.funct, c.funct) << c.k;
     }
@@ -142,28 +142,28 @@ TEST(HitTest, ToleranceScalesWithTheView) {
 
 TEST(HitTest, TheSelectedSplitIsTestedLast) {
     // Two overlapping splits; page (550, 500) lies inside both, (700, 500) only in the second.
-    const std::vector<TFrame> splits = {MakeFrame(500, 500, 300, 300),
+    const std::vector<StampFrame> splits = {MakeFrame(500, 500, 300, 300),
                                         MakeFrame(600, 500, 300, 300)};
-    const TIntPoint both{275, 250}; // view at rx = 0.5
-    const TIntPoint second{350, 250};
+    const IntPoint both{275, 250}; // view at rx = 0.5
+    const IntPoint second{350, 250};
     struct Case {
         int selected;
-        TIntPoint view;
+        IntPoint view;
         bool all;
         int frame;
     };
     for (const Case& c :
          {Case{0, both, true, 0}, Case{1, both, true, 1}, Case{-1, both, true, 1},
           Case{0, second, false, -1}, Case{1, second, false, 1}, Case{-1, both, false, -1}}) {
-        const TASAction hit = HitTest(splits, c.selected, c.view, 0.5L, c.all);
+        const MouseAction hit = HitTest(splits, c.selected, c.view, 0.5L, c.all);
         EXPECT_EQ(hit.frame, c.frame) << c.selected << " " << c.all;
-        EXPECT_EQ(hit.funct, c.frame < 0 ? TASFunction::asfNone : TASFunction::asfPicture);
+        EXPECT_EQ(hit.funct, c.frame < 0 ? MouseActionKind::asfNone : MouseActionKind::asfPicture);
     }
 }
 
 TEST(HitTest, CursorFollowsTheZone) {
-    using F = TASFunction;
-    using C = TEditCursor;
+    using F = MouseActionKind;
+    using C = EditCursor;
     struct Case {
         F funct;
         int corner, edge;
@@ -176,7 +176,7 @@ TEST(HitTest, CursorFollowsTheZone) {
           Case{F::asfEdge, 0, 1, C::Horizontal}, Case{F::asfEdge, 0, 3, C::Horizontal},
           Case{F::asfEdge, 0, 2, C::Vertical}, Case{F::asfEdge, 0, 4, C::Vertical},
           Case{F::asfRotCorner, 3, 0, C::Rotate}}) {
-        TASAction hit;
+        MouseAction hit;
         hit.funct = c.funct;
         hit.corner = c.corner;
         hit.edge = c.edge;
@@ -185,20 +185,20 @@ TEST(HitTest, CursorFollowsTheZone) {
 }
 
 TEST(Drag, MoveIsIncrementalInViewPixels) {
-    TFrame f = MakeFrame(500, 500, 300, 300);
-    TASAction hit;
-    hit.funct = TASFunction::asfPicture;
+    StampFrame f = MakeFrame(500, 500, 300, 300);
+    MouseAction hit;
+    hit.funct = MouseActionKind::asfPicture;
     hit.frame = 0;
-    TASAction action;
-    TFrame orig;
+    MouseAction action;
+    StampFrame orig;
     ASSERT_TRUE(BeginDrag(hit, f, {100, 100}, {200, 200}, 0.5L, action, orig));
-    EXPECT_EQ(action.start, (TIntPoint{100, 100}));
+    EXPECT_EQ(action.start, (IntPoint{100, 100}));
     DragMove(f, action, {110, 95}, 0.5L);
     DragMove(f, action, {120, 100}, 0.5L);
     EXPECT_EQ(static_cast<double>(f.centerpt.X), 540);
     EXPECT_EQ(static_cast<double>(f.centerpt.Y), 500);
     EXPECT_EQ(static_cast<double>(f.rotpts[0].X), 390);
-    EXPECT_EQ(action.start, (TIntPoint{120, 100}));
+    EXPECT_EQ(action.start, (IntPoint{120, 100}));
     EXPECT_EQ(action.startx, 100);
 }
 
@@ -219,14 +219,14 @@ TEST(Drag, CornerFollowsAndStopsAt200WithTheOppositeCornerFixed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "corner " << c.corner << " dx " << c.dx);
-        TFrame f = MakeFrame(c.cx, c.cy, c.w, c.h);
+        StampFrame f = MakeFrame(c.cx, c.cy, c.w, c.h);
         const auto& grabbed = f.rotpts[static_cast<std::size_t>(c.corner - 1)];
-        const TIntPoint press = RoundPoint(grabbed);
-        TFrame orig;
-        const TASAction action = PressAt(f, press, orig);
-        ASSERT_EQ(action.funct, TASFunction::asfCorner);
+        const IntPoint press = RoundPoint(grabbed);
+        StampFrame orig;
+        const MouseAction action = PressAt(f, press, orig);
+        ASSERT_EQ(action.funct, MouseActionKind::asfCorner);
         ASSERT_EQ(action.corner, c.corner);
-        const TFPoint opposite = f.rotpts[static_cast<std::size_t>(4 - c.corner)];
+        const PointF opposite = f.rotpts[static_cast<std::size_t>(4 - c.corner)];
         DragCorner(f, orig, action, {press.X + c.dx, press.Y + c.dy});
         EXPECT_NEAR(static_cast<double>(f.width), c.width, 1e-9);
         EXPECT_NEAR(static_cast<double>(f.height), c.height, 1e-9);
@@ -240,15 +240,15 @@ TEST(Drag, CornerFollowsAndStopsAt200WithTheOppositeCornerFixed) {
 TEST(Drag, CornerOfATurnedWideSplitNeverTurnsInsideOut) {
     // At 30 degrees the top edge spans 3000 * cos 30 = 2598 page pixels horizontally; a
     // clamp by the width (dx = 2800) would carry the left side past the right one.
-    TFrame f = MakeFrame(3000, 2000, 3000, 400, 30);
-    const TFPoint fixed = f.rotpts[3];
-    const TIntPoint press = RoundPoint(f.rotpts[0]);
-    TASAction hit;
-    hit.funct = TASFunction::asfCorner;
+    StampFrame f = MakeFrame(3000, 2000, 3000, 400, 30);
+    const PointF fixed = f.rotpts[3];
+    const IntPoint press = RoundPoint(f.rotpts[0]);
+    MouseAction hit;
+    hit.funct = MouseActionKind::asfCorner;
     hit.frame = 0;
     hit.corner = 1;
-    TASAction action;
-    TFrame orig;
+    MouseAction action;
+    StampFrame orig;
     ASSERT_TRUE(BeginDrag(hit, f, press, press, 1, action, orig));
     DragCorner(f, orig, action, {press.X + 5000, press.Y + 5000});
     EXPECT_NEAR(static_cast<double>(MeanWidth(f)), 200, 1e-9);
@@ -264,8 +264,8 @@ TEST(Drag, CornerOfATurnedWideSplitNeverTurnsInsideOut) {
 
 TEST(Drag, EdgeIgnoresStepsUnder200AndKeepsTheLastAcceptedShape) {
     struct Case {
-        TIntPoint press;
-        std::vector<TIntPoint> moves;
+        IntPoint press;
+        std::vector<IntPoint> moves;
         double width, height, cx, cy;
     };
     // 300 x 300 centred at (500, 500): edges at 350 and 650. The left edge is grabbed from
@@ -279,19 +279,19 @@ TEST(Drag, EdgeIgnoresStepsUnder200AndKeepsTheLastAcceptedShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.press.X << "," << c.press.Y);
-        TFrame f = MakeFrame(500, 500, 300, 300);
-        TFrame orig;
-        const TASAction action = PressAt(f, c.press, orig);
-        ASSERT_EQ(action.funct, TASFunction::asfEdge);
-        for (TIntPoint q : c.moves)
+        StampFrame f = MakeFrame(500, 500, 300, 300);
+        StampFrame orig;
+        const MouseAction action = PressAt(f, c.press, orig);
+        ASSERT_EQ(action.funct, MouseActionKind::asfEdge);
+        for (IntPoint q : c.moves)
             DragEdge(f, orig, action, q);
         EXPECT_NEAR(static_cast<double>(f.width), c.width, 1e-9);
         EXPECT_NEAR(static_cast<double>(f.height), c.height, 1e-9);
         EXPECT_NEAR(static_cast<double>(f.centerpt.X), c.cx, 1e-9);
         EXPECT_NEAR(static_cast<double>(f.centerpt.Y), c.cy, 1e-9);
     }
-    TFrame f = MakeFrame(500, 500, 300, 300);
-    TFrame orig;
+    StampFrame f = MakeFrame(500, 500, 300, 300);
+    StampFrame orig;
     EXPECT_EQ(static_cast<double>(PressAt(f, {345, 500}, orig).startedg), 650);
 }
 
@@ -302,21 +302,21 @@ TEST(Drag, RingScalesWithTheDistanceAndStopsAt30) {
         double angle;
     };
     for (const Case& c : {Case{25, 10, 30}, Case{-25, -10, -30}}) {
-        TFrame f = MakeFrame(500, 500, 300, 300, c.startAngle);
-        TASAction hit;
-        hit.funct = TASFunction::asfRotCorner;
+        StampFrame f = MakeFrame(500, 500, 300, 300, c.startAngle);
+        MouseAction hit;
+        hit.funct = MouseActionKind::asfRotCorner;
         hit.frame = 0;
         hit.corner = 2;
-        TASAction action;
-        TFrame orig;
-        const TIntPoint press{665, 335}; // 315 degrees about the centre
+        MouseAction action;
+        StampFrame orig;
+        const IntPoint press{665, 335}; // 315 degrees about the centre
         ASSERT_TRUE(BeginDrag(hit, f, press, press, 1, action, orig));
         // Twice as far along the same direction: the size doubles, the angle stays.
         DragRotate(f, action, {830, 170}, {830, 170}, 1);
         EXPECT_NEAR(static_cast<double>(f.width), 600, 1e-9);
         EXPECT_EQ(f.rotangle, c.startAngle);
         const double t = (315 + c.turn) * std::numbers::pi / 180;
-        const TIntPoint turned{static_cast<int>(std::lround(500 + 233 * std::cos(t))),
+        const IntPoint turned{static_cast<int>(std::lround(500 + 233 * std::cos(t))),
                                static_cast<int>(std::lround(500 + 233 * std::sin(t)))};
         DragRotate(f, action, turned, turned, 1);
         EXPECT_EQ(f.rotangle, c.angle);
@@ -328,12 +328,12 @@ TEST(Drag, RingScalesWithTheDistanceAndStopsAt30) {
 TEST(Drag, RingTurnAcrossTheZeroLineIsSmall) {
     // Flat split whose top-right corner lies just above the line right of the centre, where
     // the pointer angle passes from 359 to 0.
-    TFrame f = MakeFrame(500, 500, 600, 20);
-    TFrame orig;
-    const TASAction pressed = PressAt(f, {815, 490}, orig);
-    ASSERT_EQ(pressed.funct, TASFunction::asfRotCorner);
+    StampFrame f = MakeFrame(500, 500, 600, 20);
+    StampFrame orig;
+    const MouseAction pressed = PressAt(f, {815, 490}, orig);
+    ASSERT_EQ(pressed.funct, MouseActionKind::asfRotCorner);
     ASSERT_EQ(pressed.corner, 2);
-    TASAction action = pressed;
+    MouseAction action = pressed;
     DragRotate(f, action, {815, 515}, {815, 515}, 1);
     EXPECT_GT(f.rotangle, 4);
     EXPECT_LT(f.rotangle, 5);
@@ -342,27 +342,27 @@ TEST(Drag, RingTurnAcrossTheZeroLineIsSmall) {
 }
 
 TEST(Drag, DegenerateSplitStartsNoCornerOrRingDrag) {
-    const TFrame flat = MakeFrame(500, 500, 0, 100);
-    for (TASFunction funct : {TASFunction::asfCorner, TASFunction::asfRotCorner}) {
-        TASAction hit;
+    const StampFrame flat = MakeFrame(500, 500, 0, 100);
+    for (MouseActionKind funct : {MouseActionKind::asfCorner, MouseActionKind::asfRotCorner}) {
+        MouseAction hit;
         hit.funct = funct;
         hit.frame = 0;
         hit.corner = 1;
-        TASAction action;
-        TFrame orig = MakeFrame(1, 1, 7, 7);
+        MouseAction action;
+        StampFrame orig = MakeFrame(1, 1, 7, 7);
         EXPECT_FALSE(BeginDrag(hit, flat, {500, 450}, {500, 450}, 1, action, orig));
-        EXPECT_EQ(action.funct, TASFunction::asfNone);
+        EXPECT_EQ(action.funct, MouseActionKind::asfNone);
         EXPECT_EQ(action.frame, -1);
         EXPECT_EQ(orig.width, 7);
     }
     // A ring press exactly on the centre: no distance to scale by, so the size stays.
-    TFrame f = MakeFrame(500, 500, 300, 300);
-    TASAction hit;
-    hit.funct = TASFunction::asfRotCorner;
+    StampFrame f = MakeFrame(500, 500, 300, 300);
+    MouseAction hit;
+    hit.funct = MouseActionKind::asfRotCorner;
     hit.frame = 0;
     hit.corner = 1;
-    TASAction action;
-    TFrame orig;
+    MouseAction action;
+    StampFrame orig;
     ASSERT_TRUE(BeginDrag(hit, f, {500, 500}, {500, 500}, 1, action, orig));
     EXPECT_EQ(action.startdst, 0);
     DragRotate(f, action, {600, 600}, {600, 600}, 1);
@@ -373,7 +373,7 @@ TEST(Drag, DegenerateSplitStartsNoCornerOrRingDrag) {
 
 TEST(NewSplit, DiagonalGivesCentreAndSizeWithA50PixelMinimum) {
     struct Case {
-        TIntPoint start, end;
+        IntPoint start, end;
         double cx, cy, w, h;
     };
     for (const Case& c : {Case{{100, 100}, {110, 300}, 210, 400, 100, 400},
@@ -391,16 +391,16 @@ TEST(Marker, SitsAtTheBottomLeftCornerWithinTheImage) {
     struct Case {
         long double cx, angle;
         int imageHeight;
-        TMarkerRect rect;
+        MarkerRect rect;
     };
     // 300 x 300 split at rx = 0.5: unturned bottom-left corner at view (cx/2 - 75, 325).
     for (const Case& c : {Case{500, 0, 1000, {175, 313, 199, 337}},
                           Case{100, 0, 1000, {0, 313, 24, 337}},   // pushed right
                           Case{500, 0, 300, {175, 276, 199, 300}}, // pushed up
                           Case{500, 90, 1000, {175, 163, 199, 187}}}) {
-        TFrame f = MakeFrame(c.cx, 500, 300, 300, c.angle);
-        f.rotate = tilvane::core::TRotations::rotRight;
-        const TMarkerRect r = MarkerRect(f, 0.5L, c.imageHeight);
+        StampFrame f = MakeFrame(c.cx, 500, 300, 300, c.angle);
+        f.rotate = tilvane::core::Rotations::rotRight;
+        const MarkerRect r = markerRectOf(f, 0.5L, c.imageHeight);
         EXPECT_EQ(r.left, c.rect.left);
         EXPECT_EQ(r.top, c.rect.top);
         EXPECT_EQ(r.right, c.rect.right);

@@ -137,7 +137,7 @@ TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {
     Started app({tilvane::testing::SamplePage(1)});
     ASSERT_GT(app.window.workspace().doc.PageWidth, 0);
     boxes.answers = {QMessageBox::Yes}; // drop the unsaved stamps
-    EXPECT_EQ(app.window.OpenImageFile(path), core::TLoadResult::CannotDecode);
+    EXPECT_EQ(app.window.OpenImageFile(path), core::LoadResult::CannotDecode);
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Error during load, cannot open file!")));
     EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
     EXPECT_TRUE(app.window.workspace().doc.PageBitmap.isEmpty());
@@ -276,12 +276,12 @@ TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
     EXPECT_EQ(boxes.texts.count(QStringLiteral("Your current stamps will be replaced. Proceed?")),
               3);
     // Detection of the same page again gives the same rectangles in the same order.
-    const std::vector<core::TFrame> first = doc.Splits;
+    const std::vector<core::StampFrame> first = doc.Splits;
     app.window.Redetect();
     ASSERT_EQ(doc.Splits.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(doc.Splits[i].centerpt.X, first[i].centerpt.X);
-    for (core::TFrame& f : app.window.workspace().doc.Splits)
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
 
@@ -332,7 +332,7 @@ TEST_F(MainWindow, AHandOverWaitsForAnOpenBoxAndIsDroppedWhileClosing) {
     EXPECT_EQ(texts,
               QStringList({QStringLiteral("Something to read"),
                            QStringLiteral("There are unsaved stamps, are you sure to proceed?")}));
-    for (core::TFrame& f : app.window.workspace().doc.Splits)
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
 
@@ -364,7 +364,7 @@ TEST_F(MainWindow, TheDebugStartShowsTheMapViewer) {
     const int clusters = last.section(QStringLiteral("] "), 1).toInt(&isNumber);
     ASSERT_TRUE(isNumber) << last.toStdString();
     EXPECT_EQ(static_cast<int>(app.window.workspace().doc.Splits.size()), before + clusters);
-    for (core::TFrame& f : app.window.workspace().doc.Splits)
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
 
@@ -373,7 +373,7 @@ TEST_F(MainWindow, ThePageCountSaturates) {
     MessageBoxAnswerer boxes;
     Started app({tilvane::testing::SamplePage(2)});
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, INT_MAX);
-    for (core::TFrame& f : app.window.workspace().doc.Splits)
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
 
@@ -410,7 +410,7 @@ TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBa
     EXPECT_EQ(doc.Splits[1].filename, QStringLiteral("album_2.jpg"));
     QTest::keyRelease(&app.window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(doc.Splits[0].filename, firstName);
-    for (core::TFrame& f : doc.Splits)
+    for (core::StampFrame& f : doc.Splits)
         f.changed = false;
 }
 
@@ -444,7 +444,7 @@ TEST_F(MainWindow, EnhancedDetectionIsSwitchedInTheOptionsMenuAndFindsTheStampsA
     core::LoadSettings(stored, ws.dataFolder);
     EXPECT_TRUE(stored.EnhancedDetection);
 
-    for (core::TFrame& f : ws.doc.Splits)
+    for (core::StampFrame& f : ws.doc.Splits)
         f.changed = false;
 }
 

@@ -102,7 +102,7 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
         app.window.activityLog()->toPlainText().contains(QStringLiteral("] Scanned image saved")));
 
     file.close();
-    for (core::TFrame& f : app.window.workspace().doc.Splits)
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
         f.changed = false;
 }
 
@@ -120,12 +120,12 @@ TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     });
     app.window.menus().mnuSaveFormat1->trigger();
     EXPECT_EQ(app.window.workspace().settings.FileFormat, 2);
-    for (const core::TFrame& f : doc.Splits)
+    for (const core::StampFrame& f : doc.Splits)
         EXPECT_TRUE(f.filename.endsWith(QStringLiteral(".png"))) << f.filename.toStdString();
     QFile ini(app.window.workspace().dataFolder + QStringLiteral("Tilvane.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("FileFormat=2"));
-    for (core::TFrame& f : doc.Splits)
+    for (core::StampFrame& f : doc.Splits)
         f.changed = false;
 }
 
@@ -153,13 +153,13 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     ASSERT_GT(doc.PageDPI, 0);
 
     ui::PageView* view = app.window.pageView();
-    auto toView = [&](const detect::TFPoint& p) {
+    auto toView = [&](const detect::PointF& p) {
         return QPoint(static_cast<int>(std::nearbyint(p.X * view->rx())),
                       static_cast<int>(std::nearbyint(p.Y * view->rx())));
     };
     // Move stamp 4: select it with a click, then drag it 8 and 5 view pixels.
     constexpr int kMoved = 3, kTurned = 5, kRenamed = 2;
-    const detect::TFPoint before = doc.Splits[kMoved].centerpt;
+    const detect::PointF before = doc.Splits[kMoved].centerpt;
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, toView(before));
     ASSERT_EQ(doc.selected, kMoved);
     const QPoint grab = toView(before);
@@ -177,7 +177,7 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                       menu->actionGeometry(app.window.menus().mnuRotRight).center());
-    EXPECT_EQ(doc.Splits[kTurned].rotate, core::TRotations::rotRight);
+    EXPECT_EQ(doc.Splits[kTurned].rotate, core::Rotations::rotRight);
 
     // Rename stamp 3 in its name field.
     QLineEdit* name = app.window.previewPanel()->nameEdit(kRenamed);
@@ -202,12 +202,12 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), expected);
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const core::TFrame& f = doc.Splits[i];
-        EXPECT_EQ(f.nameinfo, core::TFileNameResult::fnSaved);
+        const core::StampFrame& f = doc.Splits[i];
+        EXPECT_EQ(f.nameinfo, core::FileNameResult::fnSaved);
         EXPECT_FALSE(f.changed);
         const QString file = out.filePath(f.filename);
-        const core::TDecodedPage stamp = core::DecodePageFile(file, core::TPageLoader::LoadJPG);
-        ASSERT_EQ(stamp.status, core::TDecodeStatus::Ok);
+        const core::DecodedPage stamp = core::DecodePageFile(file, core::PageLoader::LoadJPG);
+        ASSERT_EQ(stamp.status, core::DecodeStatus::Ok);
         const int w = static_cast<int>(std::nearbyint(f.width));
         const int h = static_cast<int>(std::nearbyint(f.height));
         EXPECT_EQ(stamp.bitmap.width(), i == kTurned ? h : w);

@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 using namespace tilvane;
-using ui::TZoomMode;
+using ui::ZoomMode;
 using ui::ZoomSize;
 
 TEST(ZoomedSize, EachModeGivesItsSize) {
     struct Case {
         const char* what;
-        TZoomMode mode;
+        ZoomMode mode;
         int w, h, clientW, clientH, percent;
         ZoomSize expected;
     } cases[] = {
         {"100% keeps the bitmap's size",
-         TZoomMode::zm100,
+         ZoomMode::zm100,
          1000,
          500,
          300,
@@ -23,7 +23,7 @@ TEST(ZoomedSize, EachModeGivesItsSize) {
          50,
          {1000, 500, false}},
         {"fit to height, 600 high",
-         TZoomMode::zmFitHeight,
+         ZoomMode::zmFitHeight,
          1000,
          500,
          900,
@@ -31,16 +31,16 @@ TEST(ZoomedSize, EachModeGivesItsSize) {
          50,
          {1160, 580, true}},
         {"fit to width, 820 wide",
-         TZoomMode::zmFitWidth,
+         ZoomMode::zmFitWidth,
          1000,
          500,
          820,
          600,
          50,
          {800, 400, true}},
-        {"50 percent", TZoomMode::zmPercent, 1000, 500, 900, 600, 50, {500, 250, true}},
+        {"50 percent", ZoomMode::zmPercent, 1000, 500, 900, 600, 50, {500, 250, true}},
         {"percentages are cut, not rounded",
-         TZoomMode::zmPercent,
+         ZoomMode::zmPercent,
          333,
          201,
          900,
@@ -49,18 +49,18 @@ TEST(ZoomedSize, EachModeGivesItsSize) {
          {49, 30, true}},
         // 55 * 580 / 1100 is exactly 29, but the ratio 580 / 1100 is taken first and lies a
         // hair below its true value.
-        {"the ratio first", TZoomMode::zmFitHeight, 55, 1100, 900, 600, 50, {28, 580, true}},
+        {"the ratio first", ZoomMode::zmFitHeight, 55, 1100, 900, 600, 50, {28, 580, true}},
         // 19 * (580 / 190) in extended precision lies below 58 (in double it rounds to 58).
-        {"extended precision", TZoomMode::zmFitHeight, 19, 190, 900, 600, 50, {57, 580, true}},
+        {"extended precision", ZoomMode::zmFitHeight, 19, 190, 900, 600, 50, {57, 580, true}},
         {"a scroll box smaller than the margin",
-         TZoomMode::zmFitWidth,
+         ZoomMode::zmFitWidth,
          1000,
          500,
          15,
          600,
          50,
          {0, 0, true}},
-        {"no bitmap", TZoomMode::zmFitHeight, 0, 0, 900, 600, 50, {0, 0, false}},
+        {"no bitmap", ZoomMode::zmFitHeight, 0, 0, 900, 600, 50, {0, 0, false}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::ZoomedSize(c.mode, c.w, c.h, c.clientW, c.clientH, c.percent), c.expected)

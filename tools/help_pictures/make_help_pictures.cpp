@@ -4,7 +4,7 @@
 // page and pages composed from its stamps are opened, and parts of the window are grabbed.
 //   make_help_pictures <samples folder> <output folder>
 // Run on the offscreen platform; the pictures are committed under ui/hints/pictures.
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 #include "detect/SplitGeometry.h"
 #include "output/Splitter.h"
 #include "ui/TfrmSplash.h"
@@ -65,13 +65,13 @@ QImage PageShot(ui::TfrmTilvane& w) {
 /// `perRow` to a row, on a white page with a margin of 60 pixels.
 struct Sample {
     detect::Bitmap24 PageBitmap;
-    std::vector<core::TFrame> Splits;
+    std::vector<core::StampFrame> Splits;
 };
 
 detect::Bitmap24 ComposedPage(const Sample& sample, int count, int perRow, int gap) {
     std::vector<QRect> boxes;
     for (int i = 0; i < count && i < static_cast<int>(sample.Splits.size()); ++i) {
-        const core::TFrame& f = sample.Splits[i];
+        const core::StampFrame& f = sample.Splits[i];
         long double x0 = f.rotpts[0].X, x1 = x0, y0 = f.rotpts[0].Y, y1 = y0;
         for (const auto& p : f.rotpts) {
             x0 = std::min(x0, p.X), x1 = std::max(x1, p.X);
@@ -86,7 +86,7 @@ detect::Bitmap24 ComposedPage(const Sample& sample, int count, int perRow, int g
     const int margin = 60;
     detect::Bitmap24 page(2 * margin + perRow * cellW + (perRow - 1) * gap,
                           2 * margin + rows * cellH + (rows - 1) * gap,
-                          detect::TRGB32{250, 250, 250});
+                          detect::RGB32{250, 250, 250});
     int x = margin, y = margin;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QRect& b = boxes[i];
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     w.AcceptScannedPage(ComposedPage(sample, 3, 3, 70), 300);
     // Every split over the middle stamp goes.
     const long double third = ws.doc.PageWidth / 3.0L;
-    std::erase_if(ws.doc.Splits, [third](const core::TFrame& f) {
+    std::erase_if(ws.doc.Splits, [third](const core::StampFrame& f) {
         return f.centerpt.X > third && f.centerpt.X < 2 * third;
     });
     ws.doc.selected = -1;
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
 
     // Fine rotation: the stamp turned by 6 degrees with the rotation cursor at its corner.
     if (!ws.doc.Splits.empty()) {
-        core::TFrame& f = ws.doc.Splits.front();
+        core::StampFrame& f = ws.doc.Splits.front();
         f.rotangle = 6;
         detect::UpdateCorners(f);
         ws.doc.selected = 0;

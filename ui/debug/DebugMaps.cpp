@@ -31,9 +31,9 @@ const QList<DebugMapEntry>& DebugMapEntries() {
     return entries;
 }
 
-const detect::TMapArray* DebugMap(const detect::TDetectionState& state, int index) {
-    const detect::TVisual& v = state.Visual;
-    const detect::TMapArray* maps[] = {
+const detect::MapArray* DebugMap(const detect::DetectionState& state, int index) {
+    const detect::VisualMaps& v = state.Visual;
+    const detect::MapArray* maps[] = {
         &v.map_brightness,   &v.map_color,           &v.map_saturation,  &v.map_entropy,
         &v.map_entropy_ext,  &v.map_entropy_denoise, &v.mask_background, &v.mask_background2,
         &v.mask_background3, &v.mask_background5,    &v.mask_color,      &v.mask_background4,
@@ -45,7 +45,7 @@ const detect::TMapArray* DebugMap(const detect::TDetectionState& state, int inde
     return maps[index];
 }
 
-QImage ShowMapArray(const detect::TVisual& visual, const detect::TMapArray& map, int scale) {
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale) {
     const bool density = map.width() < visual.rwidth;
     const int w = density ? visual.dwidth : visual.rwidth;
     const int h = density ? visual.dheight : visual.rheight;

@@ -5,9 +5,9 @@
 #include <QStringList>
 
 namespace tilvane::detect {
-class TMapArray;
-struct TDetectionState;
-struct TVisual;
+class MapArray;
+struct DetectionState;
+struct VisualMaps;
 } // namespace tilvane::detect
 
 namespace tilvane::ui {
@@ -21,11 +21,11 @@ struct DebugMapEntry {
 const QList<DebugMapEntry>& DebugMapEntries();
 
 /// The map of entry `index` of the list in `state` (null for an index outside the list).
-const detect::TMapArray* DebugMap(const detect::TDetectionState& state, int index);
+const detect::MapArray* DebugMap(const detect::DetectionState& state, int index);
 
 /// A map as a grey picture: every cell (x, y) becomes a pixel of level Trunc(value / scale *
 /// 255), of which only the low 8 bits count (values above the scale wrap). A map with fewer
 /// columns than the grid is a density map and takes the density grid's size.
-QImage ShowMapArray(const detect::TVisual& visual, const detect::TMapArray& map, int scale);
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale);
 
 } // namespace tilvane::ui

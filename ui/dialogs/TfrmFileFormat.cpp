@@ -21,7 +21,7 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-constexpr int kJpegIndex = static_cast<int>(core::TFileFormat::sffJPEG);
+constexpr int kJpegIndex = static_cast<int>(core::StampFileFormat::sffJPEG);
 
 } // namespace
 

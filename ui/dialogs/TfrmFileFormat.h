@@ -16,7 +16,7 @@ namespace tilvane::ui {
 
 /// What the output format dialog was confirmed with.
 struct FileFormatChoice {
-    int FileFormat = 0; ///< core::TFileFormat as stored: 0 JPEG, 1 TIFF, 2 PNG, 3 GIF
+    int FileFormat = 0; ///< core::StampFileFormat as stored: 0 JPEG, 1 TIFF, 2 PNG, 3 GIF
     int JPGQuality = 80;
 };
 

@@ -19,7 +19,7 @@ int RoundToInt(long double v) {
 
 } // namespace
 
-CornerViewCopy CornerViewSource(detect::TFPoint corner, int viewWidth, int viewHeight,
+CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight,
                                 int pageWidth, int pageHeight) {
     const int half = viewWidth / 2;
     const int left = RoundToInt(corner.X - half);
@@ -41,7 +41,7 @@ CornerViewCopy CornerViewSource(detect::TFPoint corner, int viewWidth, int viewH
     return c;
 }
 
-TIntPoint FineTunePosition(const FineTunePlacement& p) {
+IntPoint FineTunePosition(const FineTunePlacement& p) {
     int x = std::min(PageToView(p.topRight.X, p.rx) + p.lowerPanelLeft + 4,
                      p.screenWidth - p.dialogWidth);
     int y =
@@ -54,10 +54,10 @@ TIntPoint FineTunePosition(const FineTunePlacement& p) {
     return {x, y};
 }
 
-void NudgeSplit(detect::TSplitShape& shape, int dx, int dy, int increment) {
+void NudgeSplit(detect::SplitShape& shape, int dx, int dy, int increment) {
     const long double mx = static_cast<long double>(dx) * increment;
     const long double my = static_cast<long double>(dy) * increment;
-    for (detect::TFPoint& corner : shape.rotpts) {
+    for (detect::PointF& corner : shape.rotpts) {
         corner.X += mx;
         corner.Y += my;
     }
@@ -65,7 +65,7 @@ void NudgeSplit(detect::TSplitShape& shape, int dx, int dy, int increment) {
     shape.centerpt.Y += my;
 }
 
-bool ResizeSplit(detect::TSplitShape& shape, long double delta) {
+bool ResizeSplit(detect::SplitShape& shape, long double delta) {
     const long double width = shape.width + delta;
     const long double height = shape.height + delta;
     if (!(width > 0) || !(height > 0))

@@ -34,18 +34,18 @@ struct CornerViewCopy {
 /// (Round(corner X - viewWidth div 2), Round(corner Y - viewWidth div 2)) at its top-left,
 /// so the corner stays at (viewWidth div 2, viewWidth div 2) even at the page border; only
 /// the part inside the `pageWidth` x `pageHeight` page is copied.
-CornerViewCopy CornerViewSource(detect::TFPoint corner, int viewWidth, int viewHeight,
+CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight,
                                 int pageWidth, int pageHeight);
 
 /// What places the fine-tune dialog: the split's top-right corner (page pixels) and the view
 /// scale; the left edge of the window's lower panel and the top of the page panel in the
 /// window's client coordinates; the client-to-screen offset; the screen and the dialog.
 struct FineTunePlacement {
-    detect::TFPoint topRight;
+    detect::PointF topRight;
     long double rx = 1;
     int lowerPanelLeft = 0;
     int pagePanelTop = 0;
-    TIntPoint clientOrigin; ///< screen position of the client point (0, 0)
+    IntPoint clientOrigin; ///< screen position of the client point (0, 0)
     int screenLeft = 0;
     int screenTop = 0;
     int screenWidth = 0;
@@ -59,14 +59,14 @@ struct FineTunePlacement {
 /// Y = min(Round(corner Y * rx) + page panel top, screen height - dialog height) in client
 /// coordinates, taken to the screen and limited once more so that the whole dialog stays on
 /// the screen (its top-left never leaves the screen either).
-TIntPoint FineTunePosition(const FineTunePlacement& p);
+IntPoint FineTunePosition(const FineTunePlacement& p);
 
 /// Moves the four corners and the centre of `shape` by (dx * increment, dy * increment) page
 /// pixels; size and angle stay.
-void NudgeSplit(detect::TSplitShape& shape, int dx, int dy, int increment);
+void NudgeSplit(detect::SplitShape& shape, int dx, int dy, int increment);
 
 /// Adds `delta` page pixels to the width and the height and recomputes the corners. A step
 /// that would leave the width or the height at zero or below changes nothing and gives false.
-bool ResizeSplit(detect::TSplitShape& shape, long double delta);
+bool ResizeSplit(detect::SplitShape& shape, long double delta);
 
 } // namespace tilvane::ui

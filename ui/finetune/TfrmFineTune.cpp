@@ -193,7 +193,7 @@ void TfrmFineTune::seRotationChange(double value) {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    core::TFrame& f = doc_.Splits[ASelected_];
+    core::StampFrame& f = doc_.Splits[ASelected_];
     doc_.LayoutChanged = true;
     f.rotangle = value;
     detect::UpdateCorners(f);

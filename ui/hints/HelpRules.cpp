@@ -11,7 +11,7 @@ int StartupHintPage(bool showOnStartup, int processCount, int randomPage) {
     if (!showOnStartup)
         return -1;
     if (processCount == 0)
-        return static_cast<int>(THintPage::hpSamples);
+        return static_cast<int>(HintPage::hpSamples);
     if (randomPage < 0 || randomPage >= kHintPageCount)
         return 0;
     return randomPage;

@@ -5,7 +5,7 @@
 namespace tilvane::ui {
 
 /// The pages of the hints panel, in the order of the panel's notebook.
-enum class THintPage {
+enum class HintPage {
     hpImproveScan,
     hpAddSplit,
     hpRotateSplit,

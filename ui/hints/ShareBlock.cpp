@@ -45,13 +45,13 @@ ShareBlock::ShareBlock(QWidget* parent) : QWidget(parent) {
     row->setSpacing(4);
     row->addWidget(ShareButton(QStringLiteral("btnShareFacebook"), QStringLiteral("f"),
                                QStringLiteral("#3B5998"), QStringLiteral("Facebook"),
-                               core::ShareUrl(core::TShareNetwork::snFacebook), this));
+                               core::ShareUrl(core::ShareNetwork::snFacebook), this));
     row->addWidget(ShareButton(QStringLiteral("btnShareTwitter"), QStringLiteral("t"),
                                QStringLiteral("#1DA1F2"), QStringLiteral("Twitter"),
-                               core::ShareUrl(core::TShareNetwork::snTwitter), this));
+                               core::ShareUrl(core::ShareNetwork::snTwitter), this));
     row->addWidget(ShareButton(QStringLiteral("btnShareGoogle"), QStringLiteral("g+"),
                                QStringLiteral("#DB4437"), QStringLiteral("Google+"),
-                               core::ShareUrl(core::TShareNetwork::snGooglePlus), this));
+                               core::ShareUrl(core::ShareNetwork::snGooglePlus), this));
     row->addStretch(1);
     column->addLayout(row);
 }

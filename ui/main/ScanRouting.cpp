@@ -6,27 +6,27 @@
 
 namespace tilvane::ui {
 
-TScanRoute RouteScan(TScanTrigger trigger, const core::Settings& settings) {
+ScanRoute RouteScan(ScanTrigger trigger, const core::Settings& settings) {
     switch (trigger) {
-    case TScanTrigger::ScanButton:
-        return !settings.DefaultScanner.isEmpty() && settings.ScanDPI >= 100 ? TScanRoute::Instant
-                                                                             : TScanRoute::Dialog;
-    case TScanTrigger::ChooseScanner:
-        return TScanRoute::Dialog;
-    case TScanTrigger::DefaultScan:
-        return TScanRoute::Instant;
+    case ScanTrigger::ScanButton:
+        return !settings.DefaultScanner.isEmpty() && settings.ScanDPI >= 100 ? ScanRoute::Instant
+                                                                             : ScanRoute::Dialog;
+    case ScanTrigger::ChooseScanner:
+        return ScanRoute::Dialog;
+    case ScanTrigger::DefaultScan:
+        return ScanRoute::Instant;
     }
-    return TScanRoute::None;
+    return ScanRoute::None;
 }
 
-TScanRoute StartScan(TScanTrigger trigger, const core::PageDocument& doc,
+ScanRoute StartScan(ScanTrigger trigger, const core::PageDocument& doc,
                      const core::Settings& settings, core::EngineHost& host, ScanService& scanner) {
     if (!core::ConfirmUnsaved(doc, host))
-        return TScanRoute::None;
-    const TScanRoute route = RouteScan(trigger, settings);
-    if (route == TScanRoute::Instant)
+        return ScanRoute::None;
+    const ScanRoute route = RouteScan(trigger, settings);
+    if (route == ScanRoute::Instant)
         scanner.InstantScan();
-    else if (route == TScanRoute::Dialog)
+    else if (route == ScanRoute::Dialog)
         scanner.Scan();
     return route;
 }

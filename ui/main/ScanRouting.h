@@ -11,22 +11,22 @@ namespace tilvane::ui {
 class ScanService;
 
 /// The three ways of starting a scan.
-enum class TScanTrigger {
+enum class ScanTrigger {
     ScanButton,    ///< the toolbar's Scan button and F5
     ChooseScanner, ///< "Choose scanner/DPI"
     DefaultScan,   ///< "Scan with default scanner"
 };
 
-enum class TScanRoute { None, Dialog, Instant };
+enum class ScanRoute { None, Dialog, Instant };
 
 /// Which way a trigger goes: the Scan button scans at once when a device is remembered and
 /// the resolution is at least 100 DPI, otherwise it opens the dialog; "Choose scanner/DPI"
 /// always opens the dialog; "Scan with default scanner" always scans at once.
-TScanRoute RouteScan(TScanTrigger trigger, const core::Settings& settings);
+ScanRoute RouteScan(ScanTrigger trigger, const core::Settings& settings);
 
 /// Starts a scan: asks before unsaved stamps are dropped (No: nothing happens, route None),
 /// then calls the service the way RouteScan says. Returns the route taken.
-TScanRoute StartScan(TScanTrigger trigger, const core::PageDocument& doc,
+ScanRoute StartScan(ScanTrigger trigger, const core::PageDocument& doc,
                      const core::Settings& settings, core::EngineHost& host, ScanService& scanner);
 
 } // namespace tilvane::ui

@@ -6,11 +6,11 @@ namespace tilvane::ui {
 
 namespace {
 
-bool SamePoint(const detect::TFPoint& a, const detect::TFPoint& b) {
+bool SamePoint(const detect::PointF& a, const detect::PointF& b) {
     return a.X == b.X && a.Y == b.Y;
 }
 
-bool SameShape(const detect::TSplitShape& a, const detect::TSplitShape& b) {
+bool SameShape(const detect::SplitShape& a, const detect::SplitShape& b) {
     for (int i = 0; i < 4; ++i)
         if (!SamePoint(a.rotpts[i], b.rotpts[i]))
             return false;
@@ -20,12 +20,12 @@ bool SameShape(const detect::TSplitShape& a, const detect::TSplitShape& b) {
 
 } // namespace
 
-bool SameImage(const core::TFrame& a, const core::TFrame& b) {
+bool SameImage(const core::StampFrame& a, const core::StampFrame& b) {
     return SameShape(a, b) && a.rotate == b.rotate && a.fliphorz == b.fliphorz &&
            a.flipvert == b.flipvert;
 }
 
-bool SameRecord(const core::TFrame& a, const core::TFrame& b) {
+bool SameRecord(const core::StampFrame& a, const core::StampFrame& b) {
     return SameImage(a, b) && a.area.Left == b.area.Left && a.area.Top == b.area.Top &&
            a.area.Right == b.area.Right && a.area.Bottom == b.area.Bottom && a.order == b.order &&
            a.filename == b.filename && a.directory == b.directory && a.changed == b.changed &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 
 #include <QString>
 #include <QUndoCommand>
@@ -12,7 +12,7 @@ namespace tilvane::ui {
 /// The splits of the page as an edit leaves them: the records (names included), the
 /// selection and whether the layout was changed by hand.
 struct SplitSnapshot {
-    std::vector<core::TFrame> splits;
+    std::vector<core::StampFrame> splits;
     int selected = -1;
     bool layoutChanged = false;
     /// How many saves the window had made when the snapshot was taken; a snapshot from
@@ -21,9 +21,9 @@ struct SplitSnapshot {
 };
 
 /// Byte-for-byte equality of two split records (every field, names included).
-bool SameRecord(const core::TFrame& a, const core::TFrame& b);
+bool SameRecord(const core::StampFrame& a, const core::StampFrame& b);
 /// Equality of what a stamp's image depends on: geometry, quarter turn and flips.
-bool SameImage(const core::TFrame& a, const core::TFrame& b);
+bool SameImage(const core::StampFrame& a, const core::StampFrame& b);
 bool SameSnapshot(const SplitSnapshot& a, const SplitSnapshot& b);
 
 /// Where an undo or redo puts a snapshot back (the main window).

@@ -15,35 +15,35 @@ namespace tilvane::ui {
 
 namespace {
 
-TIntPoint ToInt(QPoint p) {
+IntPoint ToInt(QPoint p) {
     return {p.x(), p.y()};
 }
 
-QCursor CursorFor(TEditCursor c) {
+QCursor CursorFor(EditCursor c) {
     switch (c) {
-    case TEditCursor::Arrow:
+    case EditCursor::Arrow:
         return Qt::ArrowCursor;
-    case TEditCursor::Drag:
+    case EditCursor::Drag:
         return Qt::SizeAllCursor;
-    case TEditCursor::DiagTLBR:
+    case EditCursor::DiagTLBR:
         return Qt::SizeFDiagCursor;
-    case TEditCursor::DiagTRBL:
+    case EditCursor::DiagTRBL:
         return Qt::SizeBDiagCursor;
-    case TEditCursor::Horizontal:
+    case EditCursor::Horizontal:
         return Qt::SplitHCursor;
-    case TEditCursor::Vertical:
+    case EditCursor::Vertical:
         return Qt::SplitVCursor;
-    case TEditCursor::Rotate:
+    case EditCursor::Rotate:
         return AppCursors::Rotate();
-    case TEditCursor::Cross:
+    case EditCursor::Cross:
         return Qt::CrossCursor;
     }
     return Qt::ArrowCursor;
 }
 
-bool IsDrag(TASFunction f) {
-    return f == TASFunction::asfPicture || f == TASFunction::asfCorner ||
-           f == TASFunction::asfEdge || f == TASFunction::asfRotCorner;
+bool IsDrag(MouseActionKind f) {
+    return f == MouseActionKind::asfPicture || f == MouseActionKind::asfCorner ||
+           f == MouseActionKind::asfEdge || f == MouseActionKind::asfRotCorner;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ PageView::PageView(core::PageDocument& doc, const core::Settings& settings, QWid
 void PageView::updateScale() {
     scale_ = UpdateViewScale(width(), height(), doc_.PageWidth, doc_.PageHeight);
     if (doc_.PageWidth > 0 && doc_.PageHeight > 0) {
-        const TIntPoint s =
+        const IntPoint s =
             ImageControlSize(width(), height(), doc_.PageWidth, doc_.PageHeight, scale_.rx);
         imageSize_ = QSize(s.X, s.Y);
     } else {
@@ -139,7 +139,7 @@ void PageView::pageChanged() {
 }
 
 void PageView::cancelAction() {
-    inprogress_ = TASAction{};
+    inprogress_ = MouseAction{};
     leftPressed_ = false;
 }
 
@@ -177,7 +177,7 @@ void PageView::paintEvent(QPaintEvent*) {
     if (doc_.selected != -1)
         painter_.DrawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
                            settings_.ShowNumber);
-    if (inprogress_.funct == TASFunction::asfAddFrame && inprogress_.start.X >= 0 &&
+    if (inprogress_.funct == MouseActionKind::asfAddFrame && inprogress_.start.X >= 0 &&
         lastPointer_.x() >= 0) {
         const QPoint a(inprogress_.start.X, inprogress_.start.Y);
         p.setPen(QPen(kSelectedColour, 5, Qt::SolidLine, Qt::RoundCap));
@@ -191,11 +191,11 @@ bool PageView::inImage(QPoint p) const {
     return !imageSize_.isEmpty() && QRect(QPoint(0, 0), imageSize_).contains(p);
 }
 
-TEditCursor PageView::cursorAt(QPoint p) const {
-    if (inprogress_.funct == TASFunction::asfAddFrame)
-        return inprogress_.start.X < 0 ? TEditCursor::Cross : TEditCursor::DiagTLBR;
+EditCursor PageView::cursorAt(QPoint p) const {
+    if (inprogress_.funct == MouseActionKind::asfAddFrame)
+        return inprogress_.start.X < 0 ? EditCursor::Cross : EditCursor::DiagTLBR;
     if (!rect().contains(p) || scale_.rx == 0)
-        return TEditCursor::Arrow;
+        return EditCursor::Arrow;
     return CursorForHit(HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, false));
 }
 
@@ -220,7 +220,7 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
         if (IsDrag(inprogress_.funct) && inprogress_.frame != -1)
             imUserMouseUp(p);
-        else if (inprogress_.funct == TASFunction::asfAddFrame && inprogress_.start.X >= 0) {
+        else if (inprogress_.funct == MouseActionKind::asfAddFrame && inprogress_.start.X >= 0) {
             inprogress_.start.X = -1;
             update();
         }
@@ -250,7 +250,7 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click never starts a drag; the next move allows presses
     // again.
     setFocus();
-    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.funct = MouseActionKind::asfNone;
     inprogress_.frame = -1;
     leftPressed_ = false;
     pressBlocked_ = true;
@@ -263,9 +263,9 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
 void PageView::contextMenuEvent(QContextMenuEvent* event) {
     if (!host_)
         return;
-    if (inprogress_.funct != TASFunction::asfAddFrame) {
+    if (inprogress_.funct != MouseActionKind::asfAddFrame) {
         if (rect().contains(event->pos())) {
-            const TASAction hit =
+            const MouseAction hit =
                 HitTest(doc_.Splits, doc_.selected, ToInt(event->pos()), scale_.rx, false);
             if (hit.frame != doc_.selected)
                 return;
@@ -277,9 +277,9 @@ void PageView::contextMenuEvent(QContextMenuEvent* event) {
 void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
     if (scale_.rx == 0)
         return;
-    const TIntPoint view = ToInt(p);
-    const TIntPoint q{PressToPage(p.x(), scale_.rx), PressToPage(p.y(), scale_.rx)};
-    const TASAction hit = HitTest(doc_.Splits, doc_.selected, view, scale_.rx, false);
+    const IntPoint view = ToInt(p);
+    const IntPoint q{PressToPage(p.x(), scale_.rx), PressToPage(p.y(), scale_.rx)};
+    const MouseAction hit = HitTest(doc_.Splits, doc_.selected, view, scale_.rx, false);
     if ((buttons & Qt::RightButton) && hit.frame != -1) {
         doc_.selected = hit.frame;
         update();
@@ -289,7 +289,7 @@ void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
     }
     if (!(buttons & Qt::LeftButton))
         return;
-    if (inprogress_.funct != TASFunction::asfAddFrame) {
+    if (inprogress_.funct != MouseActionKind::asfAddFrame) {
         if (hit.frame >= 0 && hit.frame < static_cast<int>(doc_.Splits.size()))
             if (BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, inprogress_,
                           origframe_) &&
@@ -301,37 +301,37 @@ void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
         inprogress_.start = view;
         lastPointer_ = p;
     } else {
-        inprogress_.funct = TASFunction::asfNone;
+        inprogress_.funct = MouseActionKind::asfNone;
     }
 }
 
 void PageView::imUserMouseMove(QPoint p) {
     if (scale_.rx == 0)
         return;
-    if (inprogress_.frame == -1 && inprogress_.funct != TASFunction::asfAddFrame)
+    if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
         return;
-    const TIntPoint view = ToInt(p);
-    const TIntPoint q{MoveToPage(p.x(), scale_.rrx), MoveToPage(p.y(), scale_.rrx)};
+    const IntPoint view = ToInt(p);
+    const IntPoint q{MoveToPage(p.x(), scale_.rrx), MoveToPage(p.y(), scale_.rrx)};
     const int frame = inprogress_.frame;
     const bool valid = frame >= 0 && frame < static_cast<int>(doc_.Splits.size());
     switch (inprogress_.funct) {
-    case TASFunction::asfPicture:
+    case MouseActionKind::asfPicture:
         if (valid)
             DragMove(doc_.Splits[frame], inprogress_, view, scale_.rx);
         break;
-    case TASFunction::asfCorner:
+    case MouseActionKind::asfCorner:
         if (valid)
             DragCorner(doc_.Splits[frame], origframe_, inprogress_, q);
         break;
-    case TASFunction::asfEdge:
+    case MouseActionKind::asfEdge:
         if (valid)
             DragEdge(doc_.Splits[frame], origframe_, inprogress_, q);
         break;
-    case TASFunction::asfRotCorner:
+    case MouseActionKind::asfRotCorner:
         if (valid)
             DragRotate(doc_.Splits[frame], inprogress_, view, q, scale_.rx);
         break;
-    case TASFunction::asfAddFrame:
+    case MouseActionKind::asfAddFrame:
         if (inprogress_.start.X < 0)
             return;
         lastPointer_ = p;
@@ -343,24 +343,24 @@ void PageView::imUserMouseMove(QPoint p) {
 }
 
 void PageView::imUserMouseUp(QPoint p) {
-    if (inprogress_.frame == -1 && inprogress_.funct != TASFunction::asfAddFrame)
+    if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
         return;
     setFocus();
-    if (inprogress_.funct == TASFunction::asfAddFrame) {
+    if (inprogress_.funct == MouseActionKind::asfAddFrame) {
         if (inprogress_.start.X < 0)
             return; // no press started the diagonal
-        const detect::TSplitShape shape = NewSplitShape(inprogress_.start, ToInt(p), scale_.rrx);
-        inprogress_ = TASAction{};
+        const detect::SplitShape shape = NewSplitShape(inprogress_.start, ToInt(p), scale_.rrx);
+        inprogress_ = MouseAction{};
         lastPointer_ = QPoint(-1, -1);
         if (host_)
             host_->SplitDrawn(shape);
         return;
     }
     const int frame = inprogress_.frame;
-    const bool moveInPlace = inprogress_.funct == TASFunction::asfPicture &&
+    const bool moveInPlace = inprogress_.funct == MouseActionKind::asfPicture &&
                              p.x() == inprogress_.startx && p.y() == inprogress_.starty;
     const bool drag = IsDrag(inprogress_.funct);
-    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.funct = MouseActionKind::asfNone;
     inprogress_.frame = -1;
     if (drag && host_)
         host_->SplitEditFinished(frame, !moveInPlace);
@@ -372,10 +372,10 @@ void PageView::imUserMouseUp(QPoint p) {
 void PageView::imUserClick(QPoint p) {
     if (host_)
         host_->ValidateControls();
-    if (static_cast<int>(inprogress_.funct) > static_cast<int>(TASFunction::asfPicture))
+    if (static_cast<int>(inprogress_.funct) > static_cast<int>(MouseActionKind::asfPicture))
         return;
-    const TASAction hit = HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, true);
-    if (hit.funct != TASFunction::asfPicture)
+    const MouseAction hit = HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, true);
+    if (hit.funct != MouseActionKind::asfPicture)
         return;
     doc_.selected = hit.frame;
     update();
@@ -384,7 +384,7 @@ void PageView::imUserClick(QPoint p) {
 }
 
 void PageView::btnAddFrameClick() {
-    inprogress_.funct = TASFunction::asfAddFrame;
+    inprogress_.funct = MouseActionKind::asfAddFrame;
     inprogress_.start.X = -1;
     lastPointer_ = QPoint(-1, -1);
     if (host_)
@@ -392,7 +392,7 @@ void PageView::btnAddFrameClick() {
 }
 
 void PageView::btnAddFrameActveClick() {
-    inprogress_.funct = TASFunction::asfNone;
+    inprogress_.funct = MouseActionKind::asfNone;
     inprogress_.start.X = -1;
     update();
     if (host_)

@@ -52,8 +52,8 @@ class PageView : public QWidget {
     const QImage& viewImage() const { return viewImage_; }
 
     /// The mouse action under way.
-    const TASAction& inprogress() const { return inprogress_; }
-    bool inAddMode() const { return inprogress_.funct == TASFunction::asfAddFrame; }
+    const MouseAction& inprogress() const { return inprogress_; }
+    bool inAddMode() const { return inprogress_.funct == MouseActionKind::asfAddFrame; }
     /// Enters add mode (the next diagonal drawn becomes a new split).
     void btnAddFrameClick();
     /// Leaves add mode.
@@ -67,7 +67,7 @@ class PageView : public QWidget {
     void clearDebugImage();
 
     /// The cursor a press at view point `p` would get, as the pointer's cursor is chosen.
-    TEditCursor cursorAt(QPoint p) const;
+    EditCursor cursorAt(QPoint p) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,7 +93,7 @@ class PageView : public QWidget {
     core::PageDocument& doc_;
     const core::Settings& settings_;
     PageViewHost* host_ = nullptr;
-    TViewScale scale_;
+    ViewScale scale_;
     QSize imageSize_;
     QImage viewImage_;
     QImage debugImage_;
@@ -106,8 +106,8 @@ class PageView : public QWidget {
     const void* preparedPixels_ = nullptr;
     QSize preparedSize_;
 
-    TASAction inprogress_;
-    core::TFrame origframe_;
+    MouseAction inprogress_;
+    core::StampFrame origframe_;
     QPoint lastPointer_{-1, -1}; ///< for the diagonal of a new split
     bool leftPressed_ = false;   ///< a press this view received, for the click on release
     bool pressBlocked_ = false;  ///< after a double click until the next move

@@ -21,7 +21,7 @@ class PageViewHost {
     /// released where it was pressed (nothing to extract).
     virtual void SplitEditFinished(int frame, bool changed) = 0;
     /// A new split was drawn with this geometry (page pixels).
-    virtual void SplitDrawn(const detect::TSplitShape& shape) = 0;
+    virtual void SplitDrawn(const detect::SplitShape& shape) = 0;
     /// A click selected split `frame` (possibly the one selected already).
     virtual void SplitClicked(int frame) = 0;
     /// A right press on the selected split.

@@ -10,7 +10,7 @@ namespace tilvane::ui {
 
 namespace {
 
-using detect::TFPoint;
+using detect::PointF;
 
 constexpr long double kEdgeTolerance = 10;   // view pixels
 constexpr long double kCornerTolerance = 12; // view pixels
@@ -34,7 +34,7 @@ int Round(long double v) {
     return static_cast<int>(r);
 }
 
-long double Distance(TFPoint a, TFPoint b) {
+long double Distance(PointF a, PointF b) {
     const long double dx = a.X - b.X;
     const long double dy = a.Y - b.Y;
     return std::sqrt(dx * dx + dy * dy);
@@ -42,14 +42,14 @@ long double Distance(TFPoint a, TFPoint b) {
 
 /// How Y changes along the top edge per unit of X, and how X changes along the left edge per
 /// unit of Y; 0 for an edge without extent in the dividing direction.
-struct TEdgeSlopes {
+struct EdgeSlopes {
     long double Sx = 0;
     long double Sy = 0;
 };
 
-TEdgeSlopes SlopesOf(const detect::TSplitShape& shape) {
+EdgeSlopes SlopesOf(const detect::SplitShape& shape) {
     const auto& o = shape.rotpts;
-    TEdgeSlopes s;
+    EdgeSlopes s;
     const long double topDx = o[1].X - o[0].X;
     if (topDx != 0)
         s.Sx = (o[1].Y - o[0].Y) / topDx;
@@ -62,17 +62,17 @@ TEdgeSlopes SlopesOf(const detect::TSplitShape& shape) {
 // Mean horizontal extent of the top and bottom edges after the left (sign -1) or right (+1)
 // side moved by dx; the vertical one of the left and right edges after the top (-1) or
 // bottom (+1) side moved by dy.
-long double MeanWidthAfter(const detect::TSplitShape& o, int side, long double dx) {
+long double MeanWidthAfter(const detect::SplitShape& o, int side, long double dx) {
     const auto& c = o.rotpts;
     return ((c[1].X - c[0].X + side * dx) + (c[3].X - c[2].X + side * dx)) / 2;
 }
 
-long double MeanHeightAfter(const detect::TSplitShape& o, int side, long double dy) {
+long double MeanHeightAfter(const detect::SplitShape& o, int side, long double dy) {
     const auto& c = o.rotpts;
     return ((c[2].Y - c[0].Y + side * dy) + (c[3].Y - c[1].Y + side * dy)) / 2;
 }
 
-void MoveSideHorizontally(detect::TSplitShape& shape, int a, int b, long double dx,
+void MoveSideHorizontally(detect::SplitShape& shape, int a, int b, long double dx,
                           long double Sx) {
     for (int i : {a, b}) {
         shape.rotpts[i].X = shape.rotpts[i].X + dx;
@@ -80,7 +80,7 @@ void MoveSideHorizontally(detect::TSplitShape& shape, int a, int b, long double 
     }
 }
 
-void MoveSideVertically(detect::TSplitShape& shape, int a, int b, long double dy, long double Sy) {
+void MoveSideVertically(detect::SplitShape& shape, int a, int b, long double dy, long double Sy) {
     for (int i : {a, b}) {
         shape.rotpts[i].X = shape.rotpts[i].X + Sy * dy;
         shape.rotpts[i].Y = shape.rotpts[i].Y + dy;
@@ -88,15 +88,15 @@ void MoveSideVertically(detect::TSplitShape& shape, int a, int b, long double dy
 }
 
 // Only the geometry is restored: the rest of the record is not the drag's business.
-void ResetGeometry(core::TFrame& frame, const core::TFrame& origframe) {
-    static_cast<detect::TSplitShape&>(frame) = static_cast<const detect::TSplitShape&>(origframe);
+void ResetGeometry(core::StampFrame& frame, const core::StampFrame& origframe) {
+    static_cast<detect::SplitShape&>(frame) = static_cast<const detect::SplitShape&>(origframe);
 }
 
-TFPoint ViewCentre(const detect::TSplitShape& shape, long double rx) {
-    return TFPoint{shape.centerpt.X * rx, shape.centerpt.Y * rx};
+PointF ViewCentre(const detect::SplitShape& shape, long double rx) {
+    return PointF{shape.centerpt.X * rx, shape.centerpt.Y * rx};
 }
 
-void SetHit(TASAction& out, TASFunction funct, int frame, int corner, int edge) {
+void SetHit(MouseAction& out, MouseActionKind funct, int frame, int corner, int edge) {
     out.funct = funct;
     out.frame = frame;
     out.corner = corner;
@@ -105,8 +105,8 @@ void SetHit(TASAction& out, TASFunction funct, int frame, int corner, int edge) 
 
 } // namespace
 
-TViewScale UpdateViewScale(int panelWidth, int panelHeight, int pageWidth, int pageHeight) {
-    TViewScale s;
+ViewScale UpdateViewScale(int panelWidth, int panelHeight, int pageWidth, int pageHeight) {
+    ViewScale s;
     if (pageWidth > 0 && pageHeight > 0) {
         s.rx = std::min(static_cast<long double>(panelHeight) / pageHeight,
                         static_cast<long double>(panelWidth) / pageWidth);
@@ -115,7 +115,7 @@ TViewScale UpdateViewScale(int panelWidth, int panelHeight, int pageWidth, int p
     return s;
 }
 
-TIntPoint ImageControlSize(int panelWidth, int panelHeight, int pageWidth, int pageHeight,
+IntPoint ImageControlSize(int panelWidth, int panelHeight, int pageWidth, int pageHeight,
                            long double rx) {
     if (pageWidth <= 0 || pageHeight <= 0)
         return {};
@@ -141,8 +141,8 @@ int HitToPage(int v, long double rx) {
     return Round((1 / rx) * v);
 }
 
-void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint p, long double rx,
-                  TASAction& out) {
+void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoint p, long double rx,
+                  MouseAction& out) {
     if (index < 0 || index >= static_cast<int>(splits.size()) || rx == 0)
         return;
     const auto& c = splits[static_cast<std::size_t>(index)].rotpts;
@@ -160,7 +160,7 @@ void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint 
         if (xc < X)
             n = 1;
         if (std::fabs(xc - X) <= T) {
-            SetHit(out, TASFunction::asfEdge, index, 0, 1);
+            SetHit(out, MouseActionKind::asfEdge, index, 0, 1);
             n = 0;
         }
     }
@@ -171,7 +171,7 @@ void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint 
         if (X < xc)
             ++n;
         if (std::fabs(xc - X) <= T) {
-            SetHit(out, TASFunction::asfEdge, index, 0, 3);
+            SetHit(out, MouseActionKind::asfEdge, index, 0, 3);
             n = 0;
         }
     }
@@ -182,7 +182,7 @@ void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint 
         if (yc < Y)
             ++n;
         if (std::fabs(yc - Y) <= T) {
-            SetHit(out, TASFunction::asfEdge, index, 0, 2);
+            SetHit(out, MouseActionKind::asfEdge, index, 0, 2);
             n = 0;
         }
     }
@@ -193,14 +193,14 @@ void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint 
         if (Y < yc)
             ++n;
         if (std::fabs(yc - Y) <= T) {
-            SetHit(out, TASFunction::asfEdge, index, 0, 4);
+            SetHit(out, MouseActionKind::asfEdge, index, 0, 4);
             n = 0;
         }
     }
     if (n > 2)
-        SetHit(out, TASFunction::asfPicture, index, 0, 0);
+        SetHit(out, MouseActionKind::asfPicture, index, 0, 0);
 
-    const TFPoint P = detect::ToFPoint(p.X, p.Y);
+    const PointF P = detect::ToFPoint(p.X, p.Y);
     const long double cornerReach = kCornerTolerance / rx;
     const long double ringReach = kRingOuter / rx;
     long double best1 = kNoCorner;
@@ -209,21 +209,21 @@ void HitTestSplit(const std::vector<core::TFrame>& splits, int index, TIntPoint 
         const long double d = Distance(P, c[static_cast<std::size_t>(i - 1)]);
         if (d <= cornerReach && d < best1) {
             best1 = d;
-            SetHit(out, TASFunction::asfCorner, index, i, 0);
+            SetHit(out, MouseActionKind::asfCorner, index, i, 0);
         }
         if (cornerReach < d && d <= ringReach && d < best2) {
             best2 = d;
-            SetHit(out, TASFunction::asfRotCorner, index, i, 0);
+            SetHit(out, MouseActionKind::asfRotCorner, index, i, 0);
         }
     }
 }
 
-TASAction HitTest(const std::vector<core::TFrame>& splits, int selected, TIntPoint view,
+MouseAction HitTest(const std::vector<core::StampFrame>& splits, int selected, IntPoint view,
                   long double rx, bool all) {
-    TASAction out;
+    MouseAction out;
     if (rx == 0)
         return out;
-    const TIntPoint p{HitToPage(view.X, rx), HitToPage(view.Y, rx)};
+    const IntPoint p{HitToPage(view.X, rx), HitToPage(view.Y, rx)};
     if (all) {
         for (int i = 0; i < static_cast<int>(splits.size()); ++i)
             if (i != selected)
@@ -233,45 +233,45 @@ TASAction HitTest(const std::vector<core::TFrame>& splits, int selected, TIntPoi
     return out;
 }
 
-TEditCursor CursorForHit(const TASAction& hit) {
+EditCursor CursorForHit(const MouseAction& hit) {
     switch (hit.funct) {
-    case TASFunction::asfPicture:
-        return TEditCursor::Drag;
-    case TASFunction::asfCorner:
+    case MouseActionKind::asfPicture:
+        return EditCursor::Drag;
+    case MouseActionKind::asfCorner:
         if (hit.corner == 1 || hit.corner == 4)
-            return TEditCursor::DiagTLBR;
+            return EditCursor::DiagTLBR;
         if (hit.corner == 2 || hit.corner == 3)
-            return TEditCursor::DiagTRBL;
-        return TEditCursor::Arrow;
-    case TASFunction::asfEdge:
+            return EditCursor::DiagTRBL;
+        return EditCursor::Arrow;
+    case MouseActionKind::asfEdge:
         if (hit.edge == 1 || hit.edge == 3)
-            return TEditCursor::Horizontal;
+            return EditCursor::Horizontal;
         if (hit.edge == 2 || hit.edge == 4)
-            return TEditCursor::Vertical;
-        return TEditCursor::Arrow;
-    case TASFunction::asfRotCorner:
-        return TEditCursor::Rotate;
-    case TASFunction::asfAddFrame:
+            return EditCursor::Vertical;
+        return EditCursor::Arrow;
+    case MouseActionKind::asfRotCorner:
+        return EditCursor::Rotate;
+    case MouseActionKind::asfAddFrame:
         // Drawing a new split: a cross until the press, then the diagonal being drawn.
-        return hit.start.X < 0 ? TEditCursor::Cross : TEditCursor::DiagTLBR;
-    case TASFunction::asfNone:
-    case TASFunction::asfPickColor:
+        return hit.start.X < 0 ? EditCursor::Cross : EditCursor::DiagTLBR;
+    case MouseActionKind::asfNone:
+    case MouseActionKind::asfPickColor:
         break;
     }
-    return TEditCursor::Arrow;
+    return EditCursor::Arrow;
 }
 
-bool BeginDrag(const TASAction& hit, const core::TFrame& frame, TIntPoint view, TIntPoint q,
-               long double rx, TASAction& action, core::TFrame& origframe) {
+bool BeginDrag(const MouseAction& hit, const core::StampFrame& frame, IntPoint view, IntPoint q,
+               long double rx, MouseAction& action, core::StampFrame& origframe) {
     switch (hit.funct) {
-    case TASFunction::asfPicture:
+    case MouseActionKind::asfPicture:
         action = hit;
         action.start = view;
         action.startx = view.X;
         action.starty = view.Y;
         return true;
-    case TASFunction::asfCorner:
-    case TASFunction::asfRotCorner:
+    case MouseActionKind::asfCorner:
+    case MouseActionKind::asfRotCorner:
         // Without a positive size there is no slope, ratio or ring to work with; starting the
         // drag would only divide by zero later.
         if (!(frame.width > 0 && frame.height > 0))
@@ -286,7 +286,7 @@ bool BeginDrag(const TASAction& hit, const core::TFrame& frame, TIntPoint view, 
         action.startang =
             detect::PointAngle(ViewCentre(frame, rx), detect::ToFPoint(view.X, view.Y));
         return true;
-    case TASFunction::asfEdge:
+    case MouseActionKind::asfEdge:
         action = hit;
         origframe = frame;
         action.startx = q.X;
@@ -313,7 +313,7 @@ bool BeginDrag(const TASAction& hit, const core::TFrame& frame, TIntPoint view, 
     }
 }
 
-void DragMove(core::TFrame& frame, TASAction& action, TIntPoint view, long double rx) {
+void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long double rx) {
     if (rx == 0)
         return;
     frame.centerpt.X = frame.centerpt.X + (view.X - action.start.X) / rx;
@@ -322,9 +322,9 @@ void DragMove(core::TFrame& frame, TASAction& action, TIntPoint view, long doubl
     detect::UpdateCorners(frame);
 }
 
-void DragCorner(core::TFrame& frame, const core::TFrame& origframe, const TASAction& action,
-                TIntPoint q) {
-    const TEdgeSlopes s = SlopesOf(origframe);
+void DragCorner(core::StampFrame& frame, const core::StampFrame& origframe, const MouseAction& action,
+                IntPoint q) {
+    const EdgeSlopes s = SlopesOf(origframe);
     long double dx = q.X - action.startx;
     long double dy = q.Y - action.starty;
     ResetGeometry(frame, origframe);
@@ -357,9 +357,9 @@ void DragCorner(core::TFrame& frame, const core::TFrame& origframe, const TASAct
     detect::UpdateFromCorners(frame);
 }
 
-void DragEdge(core::TFrame& frame, const core::TFrame& origframe, const TASAction& action,
-              TIntPoint q) {
-    const TEdgeSlopes s = SlopesOf(origframe);
+void DragEdge(core::StampFrame& frame, const core::StampFrame& origframe, const MouseAction& action,
+              IntPoint q) {
+    const EdgeSlopes s = SlopesOf(origframe);
     const long double dx = q.X - action.startx;
     const long double dy = q.Y - action.starty;
     // A step that breaks the limit is dropped, so the split keeps the last accepted shape.
@@ -394,7 +394,7 @@ void DragEdge(core::TFrame& frame, const core::TFrame& origframe, const TASActio
     detect::UpdateFromCorners(frame);
 }
 
-void DragRotate(core::TFrame& frame, TASAction& action, TIntPoint view, TIntPoint q,
+void DragRotate(core::StampFrame& frame, MouseAction& action, IntPoint view, IntPoint q,
                 long double rx) {
     const long double d = Distance(frame.centerpt, detect::ToFPoint(q.X, q.Y));
     // A press exactly on the centre gives no distance to scale by; the size then stays.
@@ -424,8 +424,8 @@ void DragRotate(core::TFrame& frame, TASAction& action, TIntPoint view, TIntPoin
     detect::UpdateCorners(frame);
 }
 
-detect::TSplitShape NewSplitShape(TIntPoint start, TIntPoint end, long double rrx) {
-    detect::TSplitShape shape;
+detect::SplitShape NewSplitShape(IntPoint start, IntPoint end, long double rrx) {
+    detect::SplitShape shape;
     shape.centerpt.X = static_cast<long double>(end.X + start.X) / 2 * rrx;
     shape.centerpt.Y = static_cast<long double>(end.Y + start.Y) / 2 * rrx;
     shape.width =
@@ -437,9 +437,9 @@ detect::TSplitShape NewSplitShape(TIntPoint start, TIntPoint end, long double rr
     return shape;
 }
 
-TMarkerRect MarkerRect(const core::TFrame& frame, long double rx, int imageHeight) {
-    const TFPoint corner{frame.centerpt.X - frame.width / 2, frame.centerpt.Y + frame.height / 2};
-    const TFPoint anchor = detect::RotatePoint(frame.centerpt, corner, frame.rotangle);
+MarkerRect markerRectOf(const core::StampFrame& frame, long double rx, int imageHeight) {
+    const PointF corner{frame.centerpt.X - frame.width / 2, frame.centerpt.Y + frame.height / 2};
+    const PointF anchor = detect::RotatePoint(frame.centerpt, corner, frame.rotangle);
     const int x = std::max(0, Round(anchor.X * rx));
     const int y = std::min(Round(anchor.Y * rx), imageHeight - kMarkerHalf);
     return {x, y - kMarkerHalf, x + 2 * kMarkerHalf, y + kMarkerHalf};

@@ -11,7 +11,7 @@ namespace tilvane::ui {
 
 namespace {
 
-QPoint ToView(const detect::TFPoint& p, long double rx) {
+QPoint ToView(const detect::PointF& p, long double rx) {
     return {PageToView(p.X, rx), PageToView(p.Y, rx)};
 }
 
@@ -41,7 +41,7 @@ void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr
                              int imageHeight, bool showNumber) {
     if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
         return;
-    const core::TFrame& frame = doc.Splits[ANr];
+    const core::StampFrame& frame = doc.Splits[ANr];
     // The outline follows the split's centre, size and angle, not its stored corners.
     const QPoint tl = ToView(detect::SplitCorner(frame, -1, -1), rx);
     const QPoint tr = ToView(detect::SplitCorner(frame, 1, -1), rx);
@@ -61,10 +61,10 @@ void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr
 
 void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int ANr, bool AText,
                                   long double rx, int imageHeight, bool showNumber) {
-    const core::TFrame& frame = doc.Splits[ANr];
+    const core::StampFrame& frame = doc.Splits[ANr];
     const QColor colour = FrameColor(doc, ANr, true);
-    if (frame.rotate != core::TRotations::rotNone || frame.fliphorz || frame.flipvert) {
-        const TMarkerRect m = MarkerRect(frame, rx, imageHeight);
+    if (frame.rotate != core::Rotations::rotNone || frame.fliphorz || frame.flipvert) {
+        const MarkerRect m = markerRectOf(frame, rx, imageHeight);
         const QRect marker(QPoint(m.left, m.top), QPoint(m.right - 1, m.bottom - 1));
         if (!AText) {
             p.setPen(SolidPen(colour, 2));

@@ -126,7 +126,7 @@ QPixmap TurnArrow(bool clockwise) {
 
 } // namespace
 
-const QPixmap& NameStatusIcon(core::TFileNameResult r) {
+const QPixmap& NameStatusIcon(core::FileNameResult r) {
     static const std::array<QPixmap, 6> icons = {QPixmap(),     AvailableIcon(),  TakenIcon(),
                                                  InvalidIcon(), SavedIcon(false), SavedIcon(true)};
     const auto index = static_cast<std::size_t>(r);

@@ -82,8 +82,8 @@ int StampAtPoint(const std::vector<QRect>& cellRects, QPoint p) {
     return -1;
 }
 
-core::TRotations TurnLeft(core::TRotations r) {
-    using R = core::TRotations;
+core::Rotations TurnLeft(core::Rotations r) {
+    using R = core::Rotations;
     switch (r) {
     case R::rotNone:
         return R::rotLeft;
@@ -97,8 +97,8 @@ core::TRotations TurnLeft(core::TRotations r) {
     return R::rotNone;
 }
 
-core::TRotations TurnRight(core::TRotations r) {
-    using R = core::TRotations;
+core::Rotations TurnRight(core::Rotations r) {
+    using R = core::Rotations;
     switch (r) {
     case R::rotNone:
         return R::rotRight;
@@ -112,8 +112,8 @@ core::TRotations TurnRight(core::TRotations r) {
     return R::rotNone;
 }
 
-QString NameStatusText(core::TFileNameResult r) {
-    using F = core::TFileNameResult;
+QString NameStatusText(core::FileNameResult r) {
+    using F = core::FileNameResult;
     switch (r) {
     case F::fnAvailable:
         return QStringLiteral("filename available");
@@ -135,8 +135,8 @@ QColor EditColor(int i, int selected) {
     return i == selected ? kPreviewSelectedFill : QColor(Qt::white);
 }
 
-QString RotationText(core::TRotations r) {
-    using R = core::TRotations;
+QString RotationText(core::Rotations r) {
+    using R = core::Rotations;
     switch (r) {
     case R::rotNone:
         break;
@@ -150,8 +150,8 @@ QString RotationText(core::TRotations r) {
     return QStringLiteral("none");
 }
 
-QString NameInfoText(core::TFileNameResult r) {
-    using F = core::TFileNameResult;
+QString NameInfoText(core::FileNameResult r) {
+    using F = core::FileNameResult;
     switch (r) {
     case F::fnAvailable:
         return QStringLiteral("filename available, can save");
@@ -187,7 +187,7 @@ QString FlipText(bool fliphorz, bool flipvert) {
     return QStringLiteral("none");
 }
 
-StampInfoTexts StampInfo(const core::TFrame& split, const core::TASBitmap* stamp) {
+StampInfoTexts StampInfo(const core::StampFrame& split, const core::StampBitmap* stamp) {
     StampInfoTexts t;
     t.fileName = split.filename;
     t.nameInfo = NameInfoText(split.nameinfo);

@@ -10,7 +10,7 @@
 // row, w its width. Rectangles are QRect (left, top, width, height); `QRect::contains` then
 // includes the left and top edges and excludes the right and bottom ones.
 
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 
 #include <QColor>
 #include <QPoint>
@@ -73,12 +73,12 @@ QRect SelectionRect(const PreviewCell& c);
 int StampAtPoint(const std::vector<QRect>& cellRects, QPoint p);
 
 /// Quarter turn of the left hover button: none -> left -> 180 -> right -> none.
-core::TRotations TurnLeft(core::TRotations r);
+core::Rotations TurnLeft(core::Rotations r);
 /// Quarter turn of the right hover button: none -> right -> 180 -> left -> none.
-core::TRotations TurnRight(core::TRotations r);
+core::Rotations TurnRight(core::Rotations r);
 
 /// The status line under a stamp ("filename available", ..., "status unknown").
-QString NameStatusText(core::TFileNameResult r);
+QString NameStatusText(core::FileNameResult r);
 
 /// Fill colour of split `i`'s name field: #E0E7F0 for the selected split, white otherwise.
 QColor EditColor(int i, int selected);
@@ -98,11 +98,11 @@ struct StampInfoTexts {
     QString method;
     QString flip;
 };
-StampInfoTexts StampInfo(const core::TFrame& split, const core::TASBitmap* stamp);
+StampInfoTexts StampInfo(const core::StampFrame& split, const core::StampBitmap* stamp);
 
 /// Texts of the single popup lines.
-QString RotationText(core::TRotations r);
-QString NameInfoText(core::TFileNameResult r);
+QString RotationText(core::Rotations r);
+QString NameInfoText(core::FileNameResult r);
 QString MethodText(int method);
 QString FlipText(bool fliphorz, bool flipvert);
 

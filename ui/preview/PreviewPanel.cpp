@@ -279,7 +279,7 @@ void PreviewPanel::layoutOnce() {
 }
 
 void PreviewPanel::PlaceStampControls(int i, const PreviewCell& cell) {
-    const core::TFrame& split = doc_.Splits[i];
+    const core::StampFrame& split = doc_.Splits[i];
     QLineEdit*& edit = edits_[i];
     if (!edit)
         edit = createNameEdit();
@@ -593,7 +593,7 @@ void PreviewPanel::RotateStamp(bool left) {
     tCursor_.stop();
     if (i < 0 || i >= splitCount() || !host_)
         return;
-    const core::TRotations turn =
+    const core::Rotations turn =
         left ? TurnLeft(doc_.Splits[i].rotate) : TurnRight(doc_.Splits[i].rotate);
     const QPointer<PreviewPanel> self(this);
     host_->PreviewTurnStamp(i, turn);
@@ -631,7 +631,7 @@ bool PreviewPanel::ShowStampInfo(int i) {
         cellRects_[i].isNull())
         return false;
     QWidget* holder = pnFloat_->parentWidget();
-    const core::TASBitmap* stamp =
+    const core::StampBitmap* stamp =
         i < static_cast<int>(doc_.StampBitmaps.size()) ? doc_.StampBitmaps[i].get() : nullptr;
     const StampInfoTexts texts = StampInfo(doc_.Splits[i], stamp);
     lbFileName_->setText(texts.fileName);

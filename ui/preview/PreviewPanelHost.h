@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TFrame.h"
+#include "core/StampFrame.h"
 
 #include <QPoint>
 #include <QString>
@@ -28,7 +28,7 @@ class PreviewPanelHost {
     virtual void PreviewNameCommitted(int i, const QString& typed) = 0;
     /// A hover button turns stamp `i` to `newTurn` (flips unchanged): apply it, extract the
     /// preview and redraw both panels (DrawPreview).
-    virtual void PreviewTurnStamp(int i, core::TRotations newTurn) = 0;
+    virtual void PreviewTurnStamp(int i, core::Rotations newTurn) = 0;
     /// A double click on stamp `i` (already selected by the release before it): the zoom.
     virtual void PreviewDoubleClicked(int i) = 0;
     /// The split menu at `globalPos`. `i` is the stamp under the pointer, -1 for none: select

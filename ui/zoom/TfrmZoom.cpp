@@ -127,9 +127,9 @@ void TfrmZoom::ShowZoomed(int ANr) {
     exec();
 }
 
-TZoomMode TfrmZoom::mode() const {
+ZoomMode TfrmZoom::mode() const {
     const int id = group_->checkedId();
-    return id < 0 ? TZoomMode::zmFitHeight : static_cast<TZoomMode>(id);
+    return id < 0 ? ZoomMode::zmFitHeight : static_cast<ZoomMode>(id);
 }
 
 void TfrmZoom::ApplyZoomMode() {

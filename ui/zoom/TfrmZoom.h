@@ -27,7 +27,7 @@ class TfrmZoom : public QDialog {
     /// Sizes the picture for the mode of the button that is down.
     void ApplyZoomMode();
 
-    TZoomMode mode() const;
+    ZoomMode mode() const;
     int FNr() const { return FNr_; }
     QPushButton* btn100() const { return btn100_; }
     QPushButton* btnWidth() const { return btnWidth_; }

@@ -16,7 +16,7 @@ int Side(long double v) {
 
 } // namespace
 
-ZoomSize ZoomedSize(TZoomMode mode, int bitmapWidth, int bitmapHeight, int clientWidth,
+ZoomSize ZoomedSize(ZoomMode mode, int bitmapWidth, int bitmapHeight, int clientWidth,
                     int clientHeight, int percent) {
     if (bitmapWidth <= 0 || bitmapHeight <= 0)
         return {};
@@ -25,17 +25,17 @@ ZoomSize ZoomedSize(TZoomMode mode, int bitmapWidth, int bitmapHeight, int clien
     const long double W = bitmapWidth;
     const long double H = bitmapHeight;
     switch (mode) {
-    case TZoomMode::zm100:
+    case ZoomMode::zm100:
         return {bitmapWidth, bitmapHeight, false};
-    case TZoomMode::zmFitWidth: {
+    case ZoomMode::zmFitWidth: {
         const int w = std::max(clientWidth - 20, 0);
         return {Side(w), Side(H * (w / W)), true};
     }
-    case TZoomMode::zmFitHeight: {
+    case ZoomMode::zmFitHeight: {
         const int h = std::max(clientHeight - 20, 0);
         return {Side(W * (h / H)), Side(h), true};
     }
-    case TZoomMode::zmPercent: {
+    case ZoomMode::zmPercent: {
         const long double p = percent;
         return {Side(W * p / 100), Side(H * p / 100), true};
     }

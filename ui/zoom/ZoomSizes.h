@@ -6,7 +6,7 @@
 namespace tilvane::ui {
 
 /// The four modes of the zoom window, one per toggle button.
-enum class TZoomMode : int {
+enum class ZoomMode : int {
     zm100 = 0,       ///< "100%": the bitmap's own size
     zmFitWidth = 1,  ///< "Fit to width"
     zmFitHeight = 2, ///< "Fit to height"
@@ -32,7 +32,7 @@ struct ZoomSize {
 /// - zmFitHeight: h = clientHeight - 20, w = Trunc(W * (h / H));
 /// - zmPercent: w = Trunc(W * p / 100), h = Trunc(H * p / 100), p = `percent`.
 /// Sides are kept within 0 .. kMaxZoomSide; an empty bitmap gives 0 x 0.
-ZoomSize ZoomedSize(TZoomMode mode, int bitmapWidth, int bitmapHeight, int clientWidth,
+ZoomSize ZoomedSize(ZoomMode mode, int bitmapWidth, int bitmapHeight, int clientWidth,
                     int clientHeight, int percent);
 
 } // namespace tilvane::ui

@@ -13,7 +13,7 @@ bool WritePpm(const detect::Bitmap24& bitmap, const QString& path) {
                QByteArray::number(bitmap.height()) + "\n255\n");
     QByteArray row(bitmap.width() * 3, Qt::Uninitialized);
     for (int y = 0; y < bitmap.height(); ++y) {
-        const detect::TRGB32* p = bitmap.row(y);
+        const detect::RGB32* p = bitmap.row(y);
         for (int x = 0; x < bitmap.width(); ++x) {
             row[3 * x] = static_cast<char>(p[x].R);
             row[3 * x + 1] = static_cast<char>(p[x].G);
@@ -24,14 +24,14 @@ bool WritePpm(const detect::Bitmap24& bitmap, const QString& path) {
     return file.flush();
 }
 
-scan::TOptionPreset Preset(const char* device, const char* option, const QByteArray& value) {
-    return scan::TOptionPreset{QByteArray(device), QByteArray(option), value};
+scan::OptionPreset Preset(const char* device, const char* option, const QByteArray& value) {
+    return scan::OptionPreset{QByteArray(device), QByteArray(option), value};
 }
 
-QList<scan::TOptionPreset> TestDevice(const QByteArray& picture,
+QList<scan::OptionPreset> TestDevice(const QByteArray& picture,
                                       QList<std::pair<const char*, QByteArray>> extra) {
     // Only options that are active in colour mode, which the scanner layer sets first.
-    QList<scan::TOptionPreset> presets = {
+    QList<scan::OptionPreset> presets = {
         Preset("test:0", "depth", "8"),
         Preset("test:0", "three-pass", "no"),
         Preset("test:0", "hand-scanner", "no"),

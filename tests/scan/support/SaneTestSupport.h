@@ -17,12 +17,12 @@ namespace tilvane::testing {
 bool WritePpm(const detect::Bitmap24& bitmap, const QString& path);
 
 /// A preset for the virtual devices' own options.
-scan::TOptionPreset Preset(const char* device, const char* option, const QByteArray& value);
+scan::OptionPreset Preset(const char* device, const char* option, const QByteArray& value);
 
 /// Presets for the virtual test device "test:0": first every option a test may change back
 /// to its start (the device keeps option values from one opening to the next), then
 /// `picture` and `extra` in order.
-QList<scan::TOptionPreset> TestDevice(const QByteArray& picture,
+QList<scan::OptionPreset> TestDevice(const QByteArray& picture,
                                       QList<std::pair<const char*, QByteArray>> extra = {});
 
 /// One scan through the scanner layer, waited for.

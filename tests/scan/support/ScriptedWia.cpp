@@ -116,11 +116,11 @@ class CommonDialog : public IWiaCommonDialog {
         ++wia_.transfers;
         wia_.requestedFormat = formatId;
         switch (wia_.transfer) {
-        case TScriptedTransfer::Image:
+        case ScriptedTransfer::Image:
             return std::make_shared<ImageFile>(wia_);
-        case TScriptedTransfer::Cancel:
+        case ScriptedTransfer::Cancel:
             return nullptr;
-        case TScriptedTransfer::Fail:
+        case ScriptedTransfer::Fail:
             break;
         }
         throw WiaError("The scanner is out of paper.");

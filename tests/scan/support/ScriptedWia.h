@@ -43,14 +43,14 @@ struct ScriptedWiaDevice {
 };
 
 /// How the scripted transfer ends.
-enum class TScriptedTransfer { Image, Cancel, Fail };
+enum class ScriptedTransfer { Image, Cancel, Fail };
 
 /// A scripted WIA layer: devices, a transfer result, and counts of what was asked of it.
 class ScriptedWia : public scan::wia::IWiaAutomation {
   public:
     bool present = true;
     QList<std::shared_ptr<ScriptedWiaDevice>> devices;
-    TScriptedTransfer transfer = TScriptedTransfer::Image;
+    ScriptedTransfer transfer = ScriptedTransfer::Image;
     QString imageFormat; ///< format ID of the delivered image
     QByteArray imageData;
     int transfers = 0;

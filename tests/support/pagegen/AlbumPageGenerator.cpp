@@ -7,7 +7,7 @@
 namespace tilvane::pagegen {
 
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 AlbumPage GenerateAlbumPage(const AlbumPageOptions& opt) {
     AlbumPage out;

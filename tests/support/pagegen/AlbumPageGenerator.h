@@ -20,7 +20,7 @@ struct AlbumPageOptions {
     int width = 2480;  ///< page pixels
     int height = 3508; ///< page pixels
     int dpi = 300;     ///< sets the size of perforations, margins and text strokes
-    detect::TRGB32 background{255, 255, 255}; ///< B, G, R of the album page
+    detect::RGB32 background{255, 255, 255}; ///< B, G, R of the album page
     int stampCount = 12;
     std::uint32_t seed = 1;
     bool perforations = true;

@@ -67,7 +67,7 @@ Polygon Outline(const TrueItem& t) {
     return p;
 }
 
-Polygon Outline(const detect::TSplitShape& s) {
+Polygon Outline(const detect::SplitShape& s) {
     Polygon p;
     for (int i : {0, 1, 3, 2})
         p.push_back({static_cast<double>(s.rotpts[i].X), static_cast<double>(s.rotpts[i].Y)});
@@ -76,7 +76,7 @@ Polygon Outline(const detect::TSplitShape& s) {
 
 } // namespace
 
-double RotatedIoU(const TrueItem& truth, const detect::TSplitShape& found) {
+double RotatedIoU(const TrueItem& truth, const detect::SplitShape& found) {
     const Polygon a = Outline(truth), b = Outline(found);
     const double areaA = Area(a), areaB = Area(b);
     if (!(areaA > 0) || !(areaB > 0))
@@ -86,7 +86,7 @@ double RotatedIoU(const TrueItem& truth, const detect::TSplitShape& found) {
 }
 
 std::vector<ItemMatch> MatchItems(const std::vector<TrueItem>& truth,
-                                  const std::vector<detect::TSplitShape>& found, double minIoU) {
+                                  const std::vector<detect::SplitShape>& found, double minIoU) {
     std::vector<ItemMatch> candidates;
     for (std::size_t t = 0; t < truth.size(); ++t)
         for (std::size_t f = 0; f < found.size(); ++f) {

@@ -9,7 +9,7 @@ namespace tilvane::pagegen {
 
 /// Intersection over union of a true item and a found shape, both turned rectangles,
 /// computed exactly on their outlines (0 when either has no area).
-double RotatedIoU(const TrueItem& truth, const detect::TSplitShape& found);
+double RotatedIoU(const TrueItem& truth, const detect::SplitShape& found);
 
 struct ItemMatch {
     int truth = -1;
@@ -20,7 +20,7 @@ struct ItemMatch {
 /// One-to-one matching: pairs are taken greedily by falling IoU, each item and each shape
 /// at most once, and only pairs reaching `minIoU`.
 std::vector<ItemMatch> MatchItems(const std::vector<TrueItem>& truth,
-                                  const std::vector<detect::TSplitShape>& found, double minIoU);
+                                  const std::vector<detect::SplitShape>& found, double minIoU);
 
 /// The difference of two rectangle angles in degrees, taken modulo a quarter turn (a
 /// rectangle turned by 90 degrees is the same rectangle), in [0, 45].

@@ -10,15 +10,15 @@
 namespace tilvane::pagegen {
 
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 namespace {
 
 /// Drawn into tiles where nothing is: the page shows through (never a stamp colour, whose
 /// green is at least 40).
-constexpr TRGB32 kKey{255, 0, 255};
+constexpr RGB32 kKey{255, 0, 255};
 
-bool IsKey(TRGB32 c) {
+bool IsKey(RGB32 c) {
     return c == kKey;
 }
 
@@ -28,7 +28,7 @@ struct PageSetup {
     Bitmap24 bitmap;
 };
 
-PageSetup NewA4(int dpi, TRGB32 background) {
+PageSetup NewA4(int dpi, RGB32 background) {
     dpi = std::clamp(dpi, 100, 600);
     PageSetup p{dpi, dpi / 25.4, Bitmap24()};
     p.bitmap = Bitmap24(static_cast<int>(std::lround(210 / 25.4 * dpi)),
@@ -68,7 +68,7 @@ Tile BlockTile(int columns, int rows, int sw, int sh, StampStyle style, Random& 
     Tile t{Bitmap24(columns * sw, rows * sh, kKey)};
     style.perforations = false;
     style.ownPaper = true;
-    style.paper = TRGB32{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
+    style.paper = RGB32{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
                          ClampByte(250 + rnd.range(-3, 3))};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
@@ -86,11 +86,11 @@ Tile BlockTile(int columns, int rows, int sw, int sh, StampStyle style, Random& 
 /// four perforated stamps (their holes go through the sheet).
 Tile SheetTile(int w, int h, StampStyle style, Random& rnd) {
     Tile t{Bitmap24(w, h,
-                    TRGB32{static_cast<std::uint8_t>(225 + rnd.range(0, 15)),
+                    RGB32{static_cast<std::uint8_t>(225 + rnd.range(0, 15)),
                            static_cast<std::uint8_t>(238 + rnd.range(0, 10)), 246})};
     const double mm = style.dpi / 25.4;
     Canvas canvas{t.bitmap, 0, 0, w, h};
-    const TRGB32 ink = style.printed(ColourOfHue(rnd.unit() * 360, 0.5));
+    const RGB32 ink = style.printed(ColourOfHue(rnd.unit() * 360, 0.5));
     const int line = std::max(1, static_cast<int>(0.6 * mm)), inset = static_cast<int>(3 * mm);
     canvas.rect(inset, inset, w - inset, inset + line, ink);
     canvas.rect(inset, h - inset - line, w - inset, h - inset, ink);
@@ -118,9 +118,9 @@ Tile SheetTile(int w, int h, StampStyle style, Random& rnd) {
 
 /// A paper slip with two or three lines of handwriting: not a stamp.
 Tile SlipTile(int w, int h, double mm, Random& rnd) {
-    Tile t{Bitmap24(w, h, TRGB32{236, 244, 248})};
+    Tile t{Bitmap24(w, h, RGB32{236, 244, 248})};
     Canvas canvas{t.bitmap, 0, 0, w, h};
-    const TRGB32 ink{120, 50, 30};
+    const RGB32 ink{120, 50, 30};
     const int stroke = std::max(1, static_cast<int>(0.25 * mm));
     const int lines = rnd.range(2, 3);
     for (int l = 0; l < lines; ++l) {
@@ -155,13 +155,13 @@ void Place(Bitmap24& page, const Tile& tile, double cx, double cy, double angle)
     const int y0 = std::max(0, static_cast<int>(cy - ry)),
               y1 = std::min(page.height(), static_cast<int>(cy + ry) + 1);
     for (int y = y0; y < y1; ++y) {
-        TRGB32* row = page.row(y);
+        RGB32* row = page.row(y);
         for (int x = x0; x < x1; ++x) {
             const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             const double u = c * dx + s * dy + w / 2, v = -s * dx + c * dy + h / 2;
             if (u < 0 || v < 0 || u >= w || v >= h)
                 continue;
-            const TRGB32 p = tile.bitmap.pixel(static_cast<int>(u), static_cast<int>(v));
+            const RGB32 p = tile.bitmap.pixel(static_cast<int>(u), static_cast<int>(v));
             if (!IsKey(p))
                 row[x] = p;
         }
@@ -207,10 +207,10 @@ void GridLayout(PageSetup& page, std::vector<TrueItem>& items, const std::vector
 /// A multiplicative change of every pixel by factor(x, y).
 void Light(Bitmap24& page, const std::function<double(int, int)>& factor) {
     for (int y = 0; y < page.height(); ++y) {
-        TRGB32* row = page.row(y);
+        RGB32* row = page.row(y);
         for (int x = 0; x < page.width(); ++x) {
             const double f = factor(x, y);
-            row[x] = TRGB32{ClampByte(static_cast<int>(row[x].B * f)),
+            row[x] = RGB32{ClampByte(static_cast<int>(row[x].B * f)),
                             ClampByte(static_cast<int>(row[x].G * f)),
                             ClampByte(static_cast<int>(row[x].R * f))};
         }
@@ -247,11 +247,11 @@ void Texture(Bitmap24& page, double mm, int amount, Random& rnd) {
     const ValueNoise coarse(page.width(), page.height(), 1.2 * mm, rnd);
     const ValueNoise fine(page.width(), page.height(), std::max(2.0, 0.3 * mm), rnd);
     for (int y = 0; y < page.height(); ++y) {
-        TRGB32* row = page.row(y);
+        RGB32* row = page.row(y);
         for (int x = 0; x < page.width(); ++x) {
             const int d = static_cast<int>(amount * coarse.at(x, y) + amount / 3.0 * fine.at(x, y));
             row[x] =
-                TRGB32{ClampByte(row[x].B + d), ClampByte(row[x].G + d), ClampByte(row[x].R + d)};
+                RGB32{ClampByte(row[x].B + d), ClampByte(row[x].G + d), ClampByte(row[x].R + d)};
         }
     }
 }
@@ -267,7 +267,7 @@ std::vector<Tile> Stamps(int n, double minMm, double maxMm, const PageSetup& pag
     return tiles;
 }
 
-StampStyle StyleFor(const PageSetup& page, TRGB32 background) {
+StampStyle StyleFor(const PageSetup& page, RGB32 background) {
     return StampStyle{static_cast<double>(page.dpi), true, background, 1.0};
 }
 
@@ -276,7 +276,7 @@ ScenarioPage Finish(PageSetup& page, std::vector<TrueItem> items, Random& rnd) {
     return ScenarioPage{std::move(page.bitmap), std::move(items)};
 }
 
-ScenarioPage PlainPage(TRGB32 background, int dpi, int count, double minMm, double maxMm,
+ScenarioPage PlainPage(RGB32 background, int dpi, int count, double minMm, double maxMm,
                        double maxAngle, double printStrength, Random& rnd) {
     PageSetup page = NewA4(dpi, background);
     StampStyle style = StyleFor(page, background);
@@ -294,8 +294,8 @@ ScenarioPage PlainPage(TRGB32 background, int dpi, int count, double minMm, doub
 }
 
 ScenarioPage TouchingPage(int dpi, Random& rnd) {
-    const TRGB32 backgrounds[] = {{200, 232, 245}, {255, 255, 255}, {150, 150, 150}};
-    const TRGB32 background = backgrounds[rnd.range(0, 2)];
+    const RGB32 backgrounds[] = {{200, 232, 245}, {255, 255, 255}, {150, 150, 150}};
+    const RGB32 background = backgrounds[rnd.range(0, 2)];
     PageSetup page = NewA4(dpi, background);
     const StampStyle style = StyleFor(page, background);
     std::vector<TrueItem> items;
@@ -322,7 +322,7 @@ ScenarioPage TouchingPage(int dpi, Random& rnd) {
 }
 
 ScenarioPage StockbookPage(int dpi, Random& rnd) {
-    const TRGB32 black{24, 23, 22};
+    const RGB32 black{24, 23, 22};
     PageSetup page = NewA4(dpi, black);
     const double mm = page.mm;
     const StampStyle style = StyleFor(page, black);
@@ -367,27 +367,27 @@ ScenarioPage StockbookPage(int dpi, Random& rnd) {
     const ValueNoise haze(page.bitmap.width(), page.bitmap.height(), 25 * mm, rnd);
     for (const Strip& strip : strips) {
         for (int y = strip.top; y < strip.bottom; ++y) {
-            TRGB32* row = page.bitmap.row(y);
+            RGB32* row = page.bitmap.row(y);
             for (int x = 0; x < width; ++x) {
                 const double h = 26 + 12 * haze.at(x, y);
-                row[x] = TRGB32{ClampByte(static_cast<int>(row[x].B * 0.86 + h + 4)),
+                row[x] = RGB32{ClampByte(static_cast<int>(row[x].B * 0.86 + h + 4)),
                                 ClampByte(static_cast<int>(row[x].G * 0.86 + h + 2)),
                                 ClampByte(static_cast<int>(row[x].R * 0.86 + h))};
             }
         }
         const int bright = std::max(1, static_cast<int>(0.3 * mm));
         for (int y = strip.top; y < strip.top + bright; ++y)
-            std::fill(page.bitmap.row(y), page.bitmap.row(y) + width, TRGB32{185, 185, 180});
+            std::fill(page.bitmap.row(y), page.bitmap.row(y) + width, RGB32{185, 185, 180});
         const int faint = std::max(1, static_cast<int>(0.2 * mm));
         for (int y = strip.bottom - faint; y < strip.bottom; ++y)
-            std::fill(page.bitmap.row(y), page.bitmap.row(y) + width, TRGB32{80, 80, 78});
+            std::fill(page.bitmap.row(y), page.bitmap.row(y) + width, RGB32{80, 80, 78});
     }
     return Finish(page, std::move(items), rnd);
 }
 
 ScenarioPage BusyPaperPage(int dpi, Random& rnd) {
-    const TRGB32 papers[] = {{190, 225, 240}, {215, 200, 185}, {120, 160, 110}, {160, 200, 220}};
-    const TRGB32 paper = papers[rnd.range(0, 3)];
+    const RGB32 papers[] = {{190, 225, 240}, {215, 200, 185}, {120, 160, 110}, {160, 200, 220}};
+    const RGB32 paper = papers[rnd.range(0, 3)];
     PageSetup page = NewA4(dpi, paper);
     const double mm = page.mm;
     Texture(page.bitmap, mm, 9, rnd);
@@ -409,13 +409,13 @@ ScenarioPage BusyPaperPage(int dpi, Random& rnd) {
     // The scanner lid's edge: a dark bar along the right edge.
     const int bar = static_cast<int>(4 * mm);
     for (int y = 0; y < height; ++y)
-        std::fill(page.bitmap.row(y) + width - bar, page.bitmap.row(y) + width, TRGB32{28, 30, 30});
+        std::fill(page.bitmap.row(y) + width - bar, page.bitmap.row(y) + width, RGB32{28, 30, 30});
     return Finish(page, std::move(items), rnd);
 }
 
 ScenarioPage MixedItemsPage(int dpi, bool sheets, Random& rnd) {
-    const TRGB32 backgrounds[] = {{200, 232, 245}, {255, 255, 255}, {60, 110, 40}};
-    const TRGB32 background = backgrounds[rnd.range(0, 2)];
+    const RGB32 backgrounds[] = {{200, 232, 245}, {255, 255, 255}, {60, 110, 40}};
+    const RGB32 background = backgrounds[rnd.range(0, 2)];
     PageSetup page = NewA4(dpi, background);
     const double mm = page.mm;
     const StampStyle style = StyleFor(page, background);
@@ -474,26 +474,26 @@ ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed
                (static_cast<std::uint64_t>(scenario) << 40));
     switch (scenario) {
     case Scenario::Backgrounds: {
-        const TRGB32 backgrounds[] = {{255, 255, 255}, {200, 232, 245}, {150, 150, 150},
+        const RGB32 backgrounds[] = {{255, 255, 255}, {200, 232, 245}, {150, 150, 150},
                                       {60, 110, 40},   {140, 90, 40},   {25, 25, 25}};
         return PlainPage(backgrounds[seed % 6], dpi, 12, 22, 40, 0, 1.0, rnd);
     }
     case Scenario::WhiteOnWhite:
-        return PlainPage(TRGB32{252, 252, 251}, dpi, 12, 22, 35, 0, 0.35, rnd);
+        return PlainPage(RGB32{252, 252, 251}, dpi, 12, 22, 35, 0, 0.35, rnd);
     case Scenario::Tiny:
-        return PlainPage(seed % 2 ? TRGB32{200, 232, 245} : TRGB32{255, 255, 255}, dpi, 30, 12, 16,
+        return PlainPage(seed % 2 ? RGB32{200, 232, 245} : RGB32{255, 255, 255}, dpi, 30, 12, 16,
                          0, 1.0, rnd);
     case Scenario::Touching:
         return TouchingPage(dpi, rnd);
     case Scenario::Many:
-        return PlainPage(seed % 2 ? TRGB32{255, 255, 255} : TRGB32{150, 150, 150}, dpi, 35, 18, 24,
+        return PlainPage(seed % 2 ? RGB32{255, 255, 255} : RGB32{150, 150, 150}, dpi, 35, 18, 24,
                          0, 1.0, rnd);
     case Scenario::Stockbook:
         return StockbookPage(dpi, rnd);
     case Scenario::BusyPaper:
         return BusyPaperPage(dpi, rnd);
     case Scenario::Tilted: {
-        const TRGB32 backgrounds[] = {{255, 255, 255}, {200, 232, 245}, {60, 110, 40}};
+        const RGB32 backgrounds[] = {{255, 255, 255}, {200, 232, 245}, {60, 110, 40}};
         return PlainPage(backgrounds[seed % 3], dpi, 12, 22, 34, 30, 1.0, rnd);
     }
     case Scenario::Blocks:
@@ -504,7 +504,7 @@ ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed
     return {};
 }
 
-ScenarioPage GenerateSingleStampPage(int dpi, double angle, TRGB32 background, std::uint32_t seed) {
+ScenarioPage GenerateSingleStampPage(int dpi, double angle, RGB32 background, std::uint32_t seed) {
     Random rnd(0x7117EDULL ^ (static_cast<std::uint64_t>(seed) * 0x100000001B3ULL));
     const double mm = dpi / 25.4;
     PageSetup page{dpi, mm,

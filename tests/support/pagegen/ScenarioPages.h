@@ -49,7 +49,7 @@ ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed
 
 /// A page of 80 x 80 mm at `dpi` with one perforated stamp of 30 x 36 mm at its centre,
 /// turned by `angle` degrees (positive is clockwise on the screen).
-ScenarioPage GenerateSingleStampPage(int dpi, double angle, detect::TRGB32 background,
+ScenarioPage GenerateSingleStampPage(int dpi, double angle, detect::RGB32 background,
                                      std::uint32_t seed);
 
 } // namespace tilvane::pagegen

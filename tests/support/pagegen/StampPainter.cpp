@@ -6,13 +6,13 @@
 namespace tilvane::pagegen {
 
 using detect::Bitmap24;
-using detect::TRGB32;
+using detect::RGB32;
 
 std::uint8_t ClampByte(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-TRGB32 ColourOfHue(double hueDeg, double light) {
+RGB32 ColourOfHue(double hueDeg, double light) {
     const double h = std::fmod(hueDeg, 360.0) / 60.0;
     const double x = 1 - std::fabs(std::fmod(h, 2.0) - 1);
     double r = 0, g = 0, b = 0;
@@ -37,13 +37,13 @@ TRGB32 ColourOfHue(double hueDeg, double light) {
         break;
     }
     auto ch = [light](double c) { return ClampByte(static_cast<int>(40 + c * 200 * light)); };
-    return TRGB32{ch(b), ch(g), ch(r)};
+    return RGB32{ch(b), ch(g), ch(r)};
 }
 
 void DrawStamp(Bitmap24& page, const TrueStamp& s, const StampStyle& style, Random& rnd) {
     const double mm = style.dpi / 25.4;
     Canvas paper{page, s.x, s.y, s.x + s.width, s.y + s.height};
-    TRGB32 paperColour{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
+    RGB32 paperColour{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
                        ClampByte(250 + rnd.range(-3, 3))};
     if (style.ownPaper)
         paperColour = style.paper;
@@ -79,7 +79,7 @@ void DrawStamp(Bitmap24& page, const TrueStamp& s, const StampStyle& style, Rand
     // Shapes: discs and blocks in other colours.
     const int shapes = rnd.range(4, 9);
     for (int k = 0; k < shapes; ++k) {
-        const TRGB32 c = style.printed(ColourOfHue(rnd.unit() * 360, 0.3 + 0.7 * rnd.unit()));
+        const RGB32 c = style.printed(ColourOfHue(rnd.unit() * 360, 0.3 + 0.7 * rnd.unit()));
         const double cx = ix0 + rnd.unit() * iw, cy = iy0 + rnd.unit() * ih * 0.75;
         if (rnd.range(0, 1) == 0)
             print.ellipse(cx, cy, iw * (0.08 + 0.2 * rnd.unit()), ih * (0.06 + 0.15 * rnd.unit()),
@@ -91,7 +91,7 @@ void DrawStamp(Bitmap24& page, const TrueStamp& s, const StampStyle& style, Rand
     }
     // A thin frame line inside the picture.
     const int line = std::max(1, static_cast<int>(0.25 * mm));
-    const TRGB32 ink = style.printed(TRGB32{40, 30, 30});
+    const RGB32 ink = style.printed(RGB32{40, 30, 30});
     const int f = std::max(line * 3, iw / 20);
     print.rect(ix0 + f, iy0 + f, ix1 - f, iy0 + f + line, ink);
     print.rect(ix0 + f, iy1 - f - line, ix1 - f, iy1 - f, ink);

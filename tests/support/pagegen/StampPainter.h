@@ -35,22 +35,22 @@ class Random {
 std::uint8_t ClampByte(int v);
 
 /// A saturated colour of the given hue (degrees) and lightness factor.
-detect::TRGB32 ColourOfHue(double hueDeg, double light);
+detect::RGB32 ColourOfHue(double hueDeg, double light);
 
 /// Rectangles and ellipses of one colour, clipped to a box.
 struct Canvas {
     detect::Bitmap24& bmp;
     int clipX0, clipY0, clipX1, clipY1; // inclusive-exclusive clip box
 
-    void rect(int x0, int y0, int x1, int y1, detect::TRGB32 c) {
+    void rect(int x0, int y0, int x1, int y1, detect::RGB32 c) {
         x0 = std::max(x0, clipX0), y0 = std::max(y0, clipY0);
         x1 = std::min(x1, clipX1), y1 = std::min(y1, clipY1);
         for (int y = y0; y < y1; ++y) {
-            detect::TRGB32* row = bmp.row(y);
+            detect::RGB32* row = bmp.row(y);
             std::fill(row + std::max(x0, 0), row + std::max(x1, 0), c);
         }
     }
-    void ellipse(double cx, double cy, double rx, double ry, detect::TRGB32 c) {
+    void ellipse(double cx, double cy, double rx, double ry, detect::RGB32 c) {
         const int y0 = std::max(static_cast<int>(cy - ry), clipY0);
         const int y1 = std::min(static_cast<int>(cy + ry) + 1, clipY1);
         for (int y = y0; y < y1; ++y) {
@@ -70,18 +70,18 @@ struct Canvas {
 struct StampStyle {
     double dpi = 300;
     bool perforations = true;
-    detect::TRGB32 holes{255, 255, 255};
+    detect::RGB32 holes{255, 255, 255};
     double printStrength = 1.0;
     bool ownPaper = false; ///< use `paper` instead of a random off-white
-    detect::TRGB32 paper{236, 246, 250};
+    detect::RGB32 paper{236, 246, 250};
 
-    detect::TRGB32 printed(detect::TRGB32 c) const {
+    detect::RGB32 printed(detect::RGB32 c) const {
         if (printStrength == 1.0)
             return c;
         auto mix = [this](int v) {
             return static_cast<std::uint8_t>(255 - static_cast<int>((255 - v) * printStrength));
         };
-        return detect::TRGB32{mix(c.B), mix(c.G), mix(c.R)};
+        return detect::RGB32{mix(c.B), mix(c.G), mix(c.R)};
     }
 };
 

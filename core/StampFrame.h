@@ -9,13 +9,13 @@
 
 namespace tilvane::core {
 
-using detect::TFPoint;
+using detect::PointF;
 
 /// Quarter turn applied to a split's image when it is extracted.
-enum class TRotations : std::uint8_t { rotNone = 0, rotRight = 1, rotLeft = 2, rot180 = 3 };
+enum class Rotations : std::uint8_t { rotNone = 0, rotRight = 1, rotLeft = 2, rot180 = 3 };
 
 /// State of a split's output file name.
-enum class TFileNameResult : std::uint8_t {
+enum class FileNameResult : std::uint8_t {
     fnUnknown = 0,
     fnAvailable = 1,
     fnTaken = 2,
@@ -25,7 +25,7 @@ enum class TFileNameResult : std::uint8_t {
 };
 
 /// Whole-pixel box of a split, filled by the reading-order step.
-struct TRect {
+struct PixelRect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Right = 0;
@@ -38,23 +38,23 @@ inline constexpr std::int32_t kMethodManual = 0;
 
 /// One split (one stamp on the page). The geometry lives in the base; `rotpts` must be
 /// recomputed with detect::UpdateCorners after every change of centre, size or angle.
-struct TFrame : detect::TSplitShape {
-    TRect area;
+struct StampFrame : detect::SplitShape {
+    PixelRect area;
     std::int32_t order = 0;
-    TRotations rotate = TRotations::rotNone;
+    Rotations rotate = Rotations::rotNone;
     bool fliphorz = false;
     bool flipvert = false;
     QString filename;   ///< output file name without folder, with extension
     QString directory;  ///< folder of the page name when the split was named automatically
     bool changed = false;
-    TFileNameResult nameinfo = TFileNameResult::fnUnknown;
+    FileNameResult nameinfo = FileNameResult::fnUnknown;
     std::int32_t ScanDPI = 0;
     std::int32_t method = 0;
 };
 
 /// An extracted stamp: a 24-bit bitmap plus the split's rounded size at extraction time
 /// (before preview scaling and before a quarter turn exchanges the sides).
-struct TASBitmap : detect::Bitmap24 {
+struct StampBitmap : detect::Bitmap24 {
     using detect::Bitmap24::Bitmap24;
     std::int32_t OutWidth = 0;
     std::int32_t OutHeight = 0;

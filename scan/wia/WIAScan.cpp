@@ -1,4 +1,4 @@
-#include "TWIAScan.h"
+#include "WIAScan.h"
 
 #include "core/BmpCodec.h"
 
@@ -39,21 +39,21 @@ const QString kFormatJPEG = QStringLiteral("{B96B3CAE-0728-11D3-9D7B-0000F81EF32
 const QString kFormatJPEG2000 = QStringLiteral("{344ee2b2-39db-4dde-8173-c4b75f8f1e49}");
 const QString kFormatJPEG2000X = QStringLiteral("{43e14614-c80a-4850-baf3-4b152dc8da27}");
 
-QString FormatID(TScanFileFormat format) {
+QString FormatID(ScanFileFormat format) {
     switch (format) {
-    case TScanFileFormat::sffAuto:
+    case ScanFileFormat::sffAuto:
         return QString();
-    case TScanFileFormat::sffBMP:
+    case ScanFileFormat::sffBMP:
         return kFormatBMP;
-    case TScanFileFormat::sffBMPRAW:
+    case ScanFileFormat::sffBMPRAW:
         return kFormatMemoryBMP;
-    case TScanFileFormat::sffJPEG:
+    case ScanFileFormat::sffJPEG:
         return kFormatJPEG;
-    case TScanFileFormat::sffGIF:
+    case ScanFileFormat::sffGIF:
         return QStringLiteral("{B96B3CB0-0728-11D3-9D7B-0000F81EF32E}");
-    case TScanFileFormat::sffPNG:
+    case ScanFileFormat::sffPNG:
         return QStringLiteral("{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}");
-    case TScanFileFormat::sffTIFF:
+    case ScanFileFormat::sffTIFF:
         return QStringLiteral("{B96B3CB1-0728-11D3-9D7B-0000F81EF32E}");
     }
     return QString();
@@ -80,17 +80,17 @@ template <typename Op> auto Wrapped(const QString& prefix, Op op) -> decltype(op
 
 } // namespace
 
-TWIAScan::TWIAScan(std::shared_ptr<wia::IWiaAutomation> automation)
+WIAScan::WIAScan(std::shared_ptr<wia::IWiaAutomation> automation)
     : automation_(std::move(automation)) {}
 
-void TWIAScan::SetOpen(bool open) {
+void WIAScan::SetOpen(bool open) {
     FOpen = open;
     if (!open)
         return;
     FDevices.clear();
     try {
         std::unique_ptr<wia::IWiaDeviceManager> manager = automation_->CreateDeviceManager();
-        FWIAPresent = TWIAPresence::wpYes;
+        FWIAPresent = WIAPresence::wpYes;
         const int count = manager->DeviceInfoCount();
         for (int i = 1; i <= count; ++i) {
             std::shared_ptr<wia::IWiaDeviceInfo> info = manager->DeviceInfo(i);
@@ -98,11 +98,11 @@ void TWIAScan::SetOpen(bool open) {
                 FDevices << info->Properties().Value(Id(kDevName)).toString();
         }
     } catch (const std::exception&) {
-        FWIAPresent = TWIAPresence::wpNo;
+        FWIAPresent = WIAPresence::wpNo;
     }
 }
 
-void TWIAScan::SetSelectedDevice(const QString& name) {
+void WIAScan::SetSelectedDevice(const QString& name) {
     if (!FOpen)
         throw EWIAException(QStringLiteral("WIAScan component not open for operation!"));
     FSelDevice.reset();
@@ -133,7 +133,7 @@ void TWIAScan::SetSelectedDevice(const QString& name) {
         FDPI = FMaxDPI;
 }
 
-void TWIAScan::CheckValid() const {
+void WIAScan::CheckValid() const {
     if (!FOpen)
         throw EWIAException(QStringLiteral("WIAScan component not open for operation!"));
     if (FSel.trimmed().isEmpty())
@@ -142,7 +142,7 @@ void TWIAScan::CheckValid() const {
         throw EWIAException(QStringLiteral("Selected device is invalid."));
 }
 
-wia::IWiaItem& TWIAScan::Item() {
+wia::IWiaItem& WIAScan::Item() {
     if (!item_)
         item_ = FSelDevice->Item(1);
     if (!item_)
@@ -150,14 +150,14 @@ wia::IWiaItem& TWIAScan::Item() {
     return *item_;
 }
 
-bool TWIAScan::DeviceHasProperty(int prop) {
+bool WIAScan::DeviceHasProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to check device property \"") + Id(prop) +
                        QStringLiteral("\" for existence: "),
                    [&] { return FSelDevice->Properties().Exists(Id(prop)); });
 }
 
-bool TWIAScan::DeviceHasWriteableProperty(int prop) {
+bool WIAScan::DeviceHasWriteableProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to check device property \"") + Id(prop) +
                        QStringLiteral("\" for existence: "),
@@ -167,28 +167,28 @@ bool TWIAScan::DeviceHasWriteableProperty(int prop) {
                    });
 }
 
-QVariant TWIAScan::GetDeviceProperty(int prop) {
+QVariant WIAScan::GetDeviceProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to get device property \"") + Id(prop) +
                        QStringLiteral("\": "),
                    [&] { return FSelDevice->Properties().Value(Id(prop)); });
 }
 
-void TWIAScan::SetDeviceProperty(int prop, const QVariant& value) {
+void WIAScan::SetDeviceProperty(int prop, const QVariant& value) {
     CheckValid();
     Wrapped(QStringLiteral("Failed to set device property \"") + Id(prop) +
                 QStringLiteral("\" to \"") + value.toString() + QStringLiteral("\": "),
             [&] { FSelDevice->Properties().SetValue(Id(prop), value); });
 }
 
-bool TWIAScan::ItemHasProperty(int prop) {
+bool WIAScan::ItemHasProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to check item property \"") + Id(prop) +
                        QStringLiteral("\" for existence: "),
                    [&] { return Item().Properties().Exists(Id(prop)); });
 }
 
-bool TWIAScan::ItemHasWriteableProperty(int prop) {
+bool WIAScan::ItemHasWriteableProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to check item property \"") + Id(prop) +
                        QStringLiteral("\" for existence: "),
@@ -198,92 +198,92 @@ bool TWIAScan::ItemHasWriteableProperty(int prop) {
                    });
 }
 
-QVariant TWIAScan::GetItemProperty(int prop) {
+QVariant WIAScan::GetItemProperty(int prop) {
     CheckValid();
     return Wrapped(QStringLiteral("Failed to get item property \"") + Id(prop) +
                        QStringLiteral("\": "),
                    [&] { return Item().Properties().Value(Id(prop)); });
 }
 
-void TWIAScan::SetItemProperty(int prop, const QVariant& value) {
+void WIAScan::SetItemProperty(int prop, const QVariant& value) {
     CheckValid();
     Wrapped(QStringLiteral("Failed to set item property \"") + Id(prop) +
                 QStringLiteral("\" to \"") + value.toString() + QStringLiteral("\": "),
             [&] { Item().Properties().SetValue(Id(prop), value); });
 }
 
-int TWIAScan::BedWidth() {
+int WIAScan::BedWidth() {
     return DeviceHasProperty(kBedWidth) ? GetDeviceProperty(kBedWidth).toInt() : 0;
 }
 
-int TWIAScan::BedHeight() {
+int WIAScan::BedHeight() {
     return DeviceHasProperty(kBedHeight) ? GetDeviceProperty(kBedHeight).toInt() : 0;
 }
 
-int TWIAScan::BedWidthDPI() {
+int WIAScan::BedWidthDPI() {
     // The optical Y resolution, as the component has always read it.
     return DeviceHasProperty(kOpticalYRes) ? GetDeviceProperty(kOpticalYRes).toInt() : 0;
 }
 
-int TWIAScan::BedHeightDPI() {
+int WIAScan::BedHeightDPI() {
     return DeviceHasProperty(kOpticalXRes) ? GetDeviceProperty(kOpticalXRes).toInt() : 0;
 }
 
-int TWIAScan::BedWidthPix() {
+int WIAScan::BedWidthPix() {
     // Division first, in double precision, then truncation toward zero.
     return static_cast<int>(static_cast<double>(BedWidth()) / 1000 * FDPI);
 }
 
-int TWIAScan::BedHeightPix() {
+int WIAScan::BedHeightPix() {
     return static_cast<int>(static_cast<double>(BedHeight()) / 1000 * FDPI);
 }
 
-void TWIAScan::ClampArea() {
+void WIAScan::ClampArea() {
     if (DeviceHasProperty(kBedWidth) && DeviceHasProperty(kBedHeight)) {
         FScWidth = std::min(FScWidth, BedWidthPix());
         FScHeight = std::min(FScHeight, BedHeightPix());
     }
 }
 
-void TWIAScan::SetDPI(int value) {
+void WIAScan::SetDPI(int value) {
     FDPI = std::min(value, FMaxDPI);
     ClampArea();
 }
 
-void TWIAScan::SetBrightness(int value) {
+void WIAScan::SetBrightness(int value) {
     FBrightness = std::clamp(value, -100, 100);
 }
 
-void TWIAScan::SetContrast(int value) {
+void WIAScan::SetContrast(int value) {
     FContrast = std::clamp(value, -100, 100);
 }
 
-void TWIAScan::SetScanArea(TWIAScanArea area) {
+void WIAScan::SetScanArea(WIAScanArea area) {
     FScanArea = area;
     ClampArea();
 }
 
-void TWIAScan::SetScanStartX(int value) {
+void WIAScan::SetScanStartX(int value) {
     FStartX = std::max(value, 0);
     ClampArea();
 }
 
-void TWIAScan::SetScanStartY(int value) {
+void WIAScan::SetScanStartY(int value) {
     FStartY = std::max(value, 0);
     ClampArea();
 }
 
-void TWIAScan::SetScanWidth(int value) {
+void WIAScan::SetScanWidth(int value) {
     FScWidth = std::max(value, 0);
     ClampArea();
 }
 
-void TWIAScan::SetScanHeight(int value) {
+void WIAScan::SetScanHeight(int value) {
     FScHeight = std::max(value, 0);
     ClampArea();
 }
 
-bool TWIAScan::PrepareScan() {
+bool WIAScan::PrepareScan() {
     if (!DeviceHasProperty(kBedWidth) || !DeviceHasProperty(kBedHeight)) {
         if (OnWarning)
             OnWarning(QStringLiteral("Scanner not compatible with this software, sorry!"));
@@ -297,7 +297,7 @@ bool TWIAScan::PrepareScan() {
     } catch (const std::exception&) {
         // Page count and size are wishes; a device that refuses them scans its bed anyway.
     }
-    const bool colour = FIntent == TWIAIntent::wiColor;
+    const bool colour = FIntent == WIAIntent::wiColor;
     if (ItemHasWriteableProperty(kDataType))
         SetItemProperty(kDataType, colour ? 3 : 2);
     if (ItemHasWriteableProperty(kIntent))
@@ -319,7 +319,7 @@ bool TWIAScan::PrepareScan() {
                                    "select a different scanning device."));
         return false;
     }
-    if (FScanArea == TWIAScanArea::wsaFull) {
+    if (FScanArea == WIAScanArea::wsaFull) {
         SetItemProperty(kXPos, 0);
         SetItemProperty(kYPos, 0);
         SetItemProperty(kXExtent, BedWidthPix());
@@ -333,13 +333,13 @@ bool TWIAScan::PrepareScan() {
     return true;
 }
 
-bool TWIAScan::PerformScan() {
+bool WIAScan::PerformScan() {
     CheckValid();
-    if (FScanMedium == TWIAScanMedium::smFile && FFileName.trimmed().isEmpty())
+    if (FScanMedium == WIAScanMedium::smFile && FFileName.trimmed().isEmpty())
         throw EWIAException(QStringLiteral("No output filename specified for ScanToFile!"));
     if (!PrepareScan())
         return false;
-    if (FFormat != TScanFileFormat::sffAuto && ItemHasWriteableProperty(kFormat))
+    if (FFormat != ScanFileFormat::sffAuto && ItemHasWriteableProperty(kFormat))
         SetItemProperty(kFormat, FormatID(FFormat));
 
     std::shared_ptr<wia::IWiaImageFile> image;
@@ -354,24 +354,24 @@ bool TWIAScan::PerformScan() {
             OnScanError(*this);
     }
     if (image) {
-        if (FScanMedium == TWIAScanMedium::smFile) {
+        if (FScanMedium == WIAScanMedium::smFile) {
             QFile::remove(FFileName);
             image->SaveFile(FFileName);
             return false;
         }
         const QByteArray data = image->FileData();
         const QString format = image->FormatID();
-        FPicture = TWIAPicture();
+        FPicture = WIAPicture();
         if (format == kFormatBMP || format == kFormatMemoryBMP) {
             QString reason;
             detect::Bitmap24 bitmap;
             if (!core::DecodeBmp(data, &bitmap, &reason))
                 throw EWIAException(QStringLiteral("The scanned bitmap cannot be read: ") + reason);
-            FPicture.kind = TWIAPicture::Kind::Bitmap;
+            FPicture.kind = WIAPicture::Kind::Bitmap;
             FPicture.bitmap = std::move(bitmap);
         } else if (format == kFormatJPEG || format == kFormatJPEG2000 ||
                    format == kFormatJPEG2000X) {
-            FPicture.kind = TWIAPicture::Kind::Jpeg;
+            FPicture.kind = WIAPicture::Kind::Jpeg;
             FPicture.jpeg = data;
         } else {
             throw EWIAException(QStringLiteral("Unknown image format ") + format +

@@ -14,11 +14,11 @@
 
 namespace tilvane::scan {
 
-enum class TScanFileFormat { sffAuto, sffBMP, sffBMPRAW, sffJPEG, sffGIF, sffPNG, sffTIFF };
-enum class TWIAScanMedium { smFile, smMemory };
-enum class TWIAPresence { wpNo, wpYes, wpUnknown };
-enum class TWIAIntent { wiColor, wiGrayscale };
-enum class TWIAScanArea { wsaFull, wsaPartial };
+enum class ScanFileFormat { sffAuto, sffBMP, sffBMPRAW, sffJPEG, sffGIF, sffPNG, sffTIFF };
+enum class WIAScanMedium { smFile, smMemory };
+enum class WIAPresence { wpNo, wpYes, wpUnknown };
+enum class WIAIntent { wiColor, wiGrayscale };
+enum class WIAScanArea { wsaFull, wsaPartial };
 
 /// The error the WIA component raises. The main window's event loop shows its message in an
 /// error box; it never ends the program.
@@ -34,7 +34,7 @@ class EWIAException : public std::runtime_error {
 
 /// A picture received in memory: a bitmap (decoded), or a JPEG image (kept as its bytes,
 /// decoded by whoever takes it).
-struct TWIAPicture {
+struct WIAPicture {
     enum class Kind { None, Bitmap, Jpeg };
     Kind kind = Kind::None;
     detect::Bitmap24 bitmap;
@@ -50,9 +50,9 @@ struct TWIAPicture {
 /// Property IDs are the WIA standard's, passed as decimal text. Every property access first
 /// checks that the component is open with a connected device and wraps any failure of the
 /// automation layer into an EWIAException whose message ends with the layer's own message.
-class TWIAScan {
+class WIAScan {
   public:
-    explicit TWIAScan(std::shared_ptr<wia::IWiaAutomation> automation);
+    explicit WIAScan(std::shared_ptr<wia::IWiaAutomation> automation);
 
     // Published properties.
     bool Open() const { return FOpen; }
@@ -67,19 +67,19 @@ class TWIAScan {
     void SetDPI(int value);
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& name) { FFileName = name; }
-    TScanFileFormat Format() const { return FFormat; }
-    void SetFormat(TScanFileFormat format) { FFormat = format; }
-    TWIAPresence WIAPresent() const { return FWIAPresent; }
-    TWIAScanMedium ScanMedium() const { return FScanMedium; }
-    void SetScanMedium(TWIAScanMedium medium) { FScanMedium = medium; }
-    TWIAIntent Intent() const { return FIntent; }
-    void SetIntent(TWIAIntent intent) { FIntent = intent; }
+    ScanFileFormat Format() const { return FFormat; }
+    void SetFormat(ScanFileFormat format) { FFormat = format; }
+    WIAPresence WIAPresent() const { return FWIAPresent; }
+    WIAScanMedium ScanMedium() const { return FScanMedium; }
+    void SetScanMedium(WIAScanMedium medium) { FScanMedium = medium; }
+    WIAIntent Intent() const { return FIntent; }
+    void SetIntent(WIAIntent intent) { FIntent = intent; }
     int Brightness() const { return FBrightness; }
     void SetBrightness(int value); ///< clamped to -100..100
     int Contrast() const { return FContrast; }
     void SetContrast(int value); ///< clamped to -100..100
-    TWIAScanArea ScanArea() const { return FScanArea; }
-    void SetScanArea(TWIAScanArea area);
+    WIAScanArea ScanArea() const { return FScanArea; }
+    void SetScanArea(WIAScanArea area);
     int ScanStartX() const { return FStartX; }
     void SetScanStartX(int value);
     int ScanStartY() const { return FStartY; }
@@ -90,8 +90,8 @@ class TWIAScan {
     void SetScanHeight(int value);
 
     /// Raised when the transfer fails, and when the user cancels it.
-    std::function<void(TWIAScan&)> OnScanError;
-    std::function<void(TWIAScan&)> OnScanAbort;
+    std::function<void(WIAScan&)> OnScanError;
+    std::function<void(WIAScan&)> OnScanAbort;
     /// The warning and error boxes of PrepareScan (single OK button).
     std::function<void(const QString&)> OnWarning;
     std::function<void(const QString&)> OnError;
@@ -104,7 +104,7 @@ class TWIAScan {
     int BedHeightDPI();
     int BedWidthPix();
     int BedHeightPix();
-    const TWIAPicture& Graphic() const { return FPicture; }
+    const WIAPicture& Graphic() const { return FPicture; }
 
     // Property access.
     bool DeviceHasProperty(int prop);
@@ -134,15 +134,15 @@ class TWIAScan {
     QStringList FDevices;
     QString FSel;
     std::shared_ptr<wia::IWiaDevice> FSelDevice;
-    TScanFileFormat FFormat = TScanFileFormat::sffAuto;
+    ScanFileFormat FFormat = ScanFileFormat::sffAuto;
     QString FFileName;
-    TWIAPresence FWIAPresent = TWIAPresence::wpUnknown;
-    TWIAScanMedium FScanMedium = TWIAScanMedium::smMemory;
-    TWIAPicture FPicture;
-    TWIAIntent FIntent = TWIAIntent::wiColor;
+    WIAPresence FWIAPresent = WIAPresence::wpUnknown;
+    WIAScanMedium FScanMedium = WIAScanMedium::smMemory;
+    WIAPicture FPicture;
+    WIAIntent FIntent = WIAIntent::wiColor;
     int FBrightness = 0;
     int FContrast = 0;
-    TWIAScanArea FScanArea = TWIAScanArea::wsaFull;
+    WIAScanArea FScanArea = WIAScanArea::wsaFull;
     int FMaxDPI = 12000;
     int FStartX = 0;
     int FStartY = 0;
