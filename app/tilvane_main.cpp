@@ -1,11 +1,11 @@
 #include "core/CommandLine.h"
 #include "core/FileName.h"
-#include "scan/TfrmScanner.h"
+#include "scan/ScanDialog.h"
 #include "ui/SingleInstance.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/TilvaneApplication.h"
-#include "ui/uninstall/TfrmUninstall2.h"
+#include "ui/uninstall/UninstallSurvey.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
 
     if (commandLine.uninstall()) {
         // Only the survey: no main window, no settings read or written.
-        tilvane::ui::TfrmUninstall2 frmUninstall2;
-        frmUninstall2.ShowUninstall();
+        tilvane::ui::UninstallSurvey uninstallSurvey;
+        uninstallSurvey.ShowUninstall();
         return 0;
     }
 
@@ -48,19 +48,19 @@ int main(int argc, char** argv) {
     // main one), the main window, which holds the settings the dialogs work with and makes
     // the zoom window and the fine-tune dialog, the progress window, the uninstall survey,
     // then the base file name and file format dialogs.
-    tilvane::scan::TfrmScanner frmScanner;
-    tilvane::ui::TfrmTilvane frmTilvane(arguments);
-    frmScanner.attachMainWindow(&frmTilvane);
-    frmTilvane.setScanService(&frmScanner);
-    tilvane::ui::TfrmSplash frmSplash(&frmTilvane);
-    frmTilvane.attachProgressWindow(&frmSplash);
-    tilvane::ui::TfrmUninstall2 frmUninstall2(&frmTilvane);
-    frmTilvane.CreateSettingsDialogs();
+    tilvane::scan::ScanDialog scanDialog;
+    tilvane::ui::MainWindow mainWindow(arguments);
+    scanDialog.attachMainWindow(&mainWindow);
+    mainWindow.setScanService(&scanDialog);
+    tilvane::ui::ProgressWindow progressWindow(&mainWindow);
+    mainWindow.attachProgressWindow(&progressWindow);
+    tilvane::ui::UninstallSurvey uninstallSurvey(&mainWindow);
+    mainWindow.CreateSettingsDialogs();
 
-    QObject::connect(&frmTilvane, &tilvane::ui::TfrmTilvane::firstShown, &instance,
+    QObject::connect(&mainWindow, &tilvane::ui::MainWindow::firstShown, &instance,
                      [&instance] { instance.listen(); });
-    QObject::connect(&instance, &tilvane::ui::SingleInstance::openFileRequested, &frmTilvane,
-                     &tilvane::ui::TfrmTilvane::openForwardedFile);
-    frmTilvane.show();
+    QObject::connect(&instance, &tilvane::ui::SingleInstance::openFileRequested, &mainWindow,
+                     &tilvane::ui::MainWindow::openForwardedFile);
+    mainWindow.show();
     return app.exec();
 }

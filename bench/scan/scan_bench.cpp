@@ -19,11 +19,11 @@
 #include "core/BmpCodec.h"
 #include "output/JpegEncoder.h"
 #include "scan/ScannerLaunch.h"
-#include "scan/TfrmScanProgress.h"
-#include "scan/TfrmScanner.h"
+#include "scan/ScanProgressWindow.h"
+#include "scan/ScanDialog.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,9 +104,9 @@ struct BoxAnswerer {
     }
 };
 
-scan::TfrmScanProgress* VisibleProgress() {
+scan::ScanProgressWindow* VisibleProgress() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<scan::TfrmScanProgress*>(w); p && p->isVisible())
+        if (auto* p = qobject_cast<scan::ScanProgressWindow*>(w); p && p->isVisible())
             return p;
     }
     return nullptr;
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
         {"test:0", "read-delay", "yes"},
         {"test:0", "read-delay-duration", "50000"},
     };
-    scan::TfrmScanner scanner(nullptr, presets);
-    ui::TfrmTilvane window(QStringList{QStringLiteral("tilvane")});
-    ui::TfrmSplash splash(&window);
+    scan::ScanDialog scanner(nullptr, presets);
+    ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
+    ui::ProgressWindow splash(&window);
     scanner.attachMainWindow(&window);
     window.setScanService(&scanner);
     window.attachProgressWindow(&splash);
@@ -204,12 +204,12 @@ int main(int argc, char** argv) {
                 gap = std::max(gap, now - lastTick);
             lastTick = now;
         });
-        const auto c1 = QObject::connect(&scanner, &scan::TfrmScanner::pageReceived, [&] {
+        const auto c1 = QObject::connect(&scanner, &scan::ScanDialog::pageReceived, [&] {
             delivered = clock.elapsed();
             scanning = false;
             peakDuringScan = StatusKiB("VmHWM");
         });
-        const auto c2 = QObject::connect(&scanner, &scan::TfrmScanner::scanFinished,
+        const auto c2 = QObject::connect(&scanner, &scan::ScanDialog::scanFinished,
                                          [&] { shown = clock.elapsed(); });
         clock.start();
         probe.start();
@@ -261,11 +261,11 @@ int main(int argc, char** argv) {
         settings.ScanDPI = 300;
         bool finished = false;
         const auto c =
-            QObject::connect(&scanner, &scan::TfrmScanner::scanFinished, [&] { finished = true; });
+            QObject::connect(&scanner, &scan::ScanDialog::scanFinished, [&] { finished = true; });
         scanner.InstantScan();
         (void)QTest::qWaitFor(
             [] {
-                scan::TfrmScanProgress* p = VisibleProgress();
+                scan::ScanProgressWindow* p = VisibleProgress();
                 return p && p->gProgress()->value() >= 2;
             },
             30000);
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
         boxes.clock = &clock;
         boxes.seenAt = -1;
         clock.start();
-        if (scan::TfrmScanProgress* p = VisibleProgress())
+        if (scan::ScanProgressWindow* p = VisibleProgress())
             QTest::mouseClick(p->btnCancel(), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return finished; }, 30000);
         QObject::disconnect(c);

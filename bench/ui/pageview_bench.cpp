@@ -14,9 +14,9 @@
 #include "output/JpegEncoder.h"
 #include "output/Splitter.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
-#include "ui/main/MainMenus.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         return 1;
     file.close();
 
-    ui::TfrmTilvane window(QStringList{QStringLiteral("tilvane")});
-    ui::TfrmSplash splash(&window);
+    ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
+    ui::ProgressWindow splash(&window);
     window.attachProgressWindow(&splash);
     window.show();
     window.setWindowState(Qt::WindowNoState);

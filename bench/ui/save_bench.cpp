@@ -15,8 +15,8 @@
 #include "output/JpegEncoder.h"
 #include "output/SaveStamps.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +66,7 @@ struct Figures {
 };
 
 /// Opens `path` in the window and times "Save all" and the command line on it.
-Figures Measure(ui::TfrmTilvane& window, const QString& path, const QString& work, int runs) {
+Figures Measure(ui::MainWindow& window, const QString& path, const QString& work, int runs) {
     window.OpenImageFile(path);
     core::Workspace& ws = window.workspace();
     auto* save = window.findChild<QToolButton*>(QStringLiteral("btnSave"));
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
     jpeg.clear();
     jpeg.squeeze();
 
-    ui::TfrmTilvane window(QStringList{QStringLiteral("tilvane")});
-    ui::TfrmSplash splash(&window);
+    ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
+    ui::ProgressWindow splash(&window);
     window.attachProgressWindow(&splash);
     window.show();
     window.setWindowState(Qt::WindowNoState);

@@ -1,10 +1,10 @@
 // A system without any scanner: both ways of scanning say so, and nothing else happens.
-#include "scan/TfrmScanner.h"
+#include "scan/ScanDialog.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ using namespace tilvane;
 TEST(NoDevices, BothWaysOfScanningSaySo) {
     tilvane::testing::TempHome home;
     tilvane::testing::MessageBoxAnswerer boxes;
-    scan::TfrmScanner scanner;
-    ui::TfrmTilvane window(QStringList{QStringLiteral("tilvane")});
+    scan::ScanDialog scanner;
+    ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
     scanner.attachMainWindow(&window);
     window.setScanService(&scanner);
     window.show();
@@ -44,7 +44,7 @@ TEST(NoDevices, BothWaysOfScanningSaySo) {
 
     window.workspace().settings.DefaultScanner = QStringLiteral("Acme Flat 1");
     window.workspace().settings.ScanDPI = 600;
-    QSignalSpy finished(&scanner, &scan::TfrmScanner::scanFinished);
+    QSignalSpy finished(&scanner, &scan::ScanDialog::scanFinished);
     scanner.InstantScan();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("No devices on system!"),

@@ -1,16 +1,16 @@
 // The scan dialog and the instant scan with the real main window, on the scanner library's
 // virtual devices: the file-reader device scans a synthetic album page, the test device is the
 // slow and the failing scanner.
-#include "scan/TfrmScanProgress.h"
-#include "scan/TfrmScanner.h"
+#include "scan/ScanProgressWindow.h"
+#include "scan/ScanDialog.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/SaneTestSupport.h"
 #include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +82,9 @@ struct ScanApp {
         window.attachProgressWindow(&splash);
         window.show();
     }
-    scan::TfrmScanner scanner;
-    ui::TfrmTilvane window;
-    ui::TfrmSplash splash;
+    scan::ScanDialog scanner;
+    ui::MainWindow window;
+    ui::ProgressWindow splash;
 
     /// Waits until the progress window of the last page has gone and the main window has the
     /// keyboard again, as it has when the user presses a key there.
@@ -114,15 +114,15 @@ struct ScanApp {
         find<QComboBox>("cbScanQual")->setCurrentIndex(quality);
     }
     void click(const char* name) { UserClick(find<QPushButton>(name)); }
-    scan::TfrmScanProgress* progress() {
+    scan::ScanProgressWindow* progress() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* p = qobject_cast<scan::TfrmScanProgress*>(w); p && p->isVisible())
+            if (auto* p = qobject_cast<scan::ScanProgressWindow*>(w); p && p->isVisible())
                 return p;
         }
         return nullptr;
     }
     bool progressShows() {
-        scan::TfrmScanProgress* p = progress();
+        scan::ScanProgressWindow* p = progress();
         return p && p->gProgress()->value() > 0;
     }
     QString log() { return window.activityLog()->toPlainText(); }
@@ -276,7 +276,7 @@ TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 300;
     ASSERT_TRUE(app.windowReady());
-    QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
+    QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
     boxes.answers = {QMessageBox::Yes};
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
     ASSERT_TRUE(finished.wait(20000));
@@ -313,7 +313,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     closer.start(10);
 
     ASSERT_TRUE(app.windowReady());
-    QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
+    QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
     boxes.answers = {QMessageBox::Yes};
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.progressShows(); }, 10000));
@@ -427,7 +427,7 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         const detect::Bitmap24 before = app.doc().PageBitmap;
         app.settings().DefaultScanner = c.device;
         app.settings().ScanDPI = c.dpi;
-        QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
+        QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
         app.scanner.InstantScan();
         ASSERT_TRUE(finished.wait(20000));
         EXPECT_EQ(boxes.texts, QStringList({c.message}));
@@ -455,7 +455,7 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
     const detect::Bitmap24 before = app.doc().PageBitmap;
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 100;
-    QSignalSpy finished(&app.scanner, &scan::TfrmScanner::scanFinished);
+    QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
     app.scanner.InstantScan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.progress() != nullptr && app.scanner.scanning(); },
                                 10000));

@@ -2,14 +2,14 @@
 // the scanner library's virtual devices.
 #include "core/BmpCodec.h"
 #include "output/JpegEncoder.h"
-#include "scan/TfrmScanner.h"
+#include "scan/ScanDialog.h"
 #include "scan/wia/WIAScan.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/ScriptedWia.h"
 #include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -268,8 +268,8 @@ struct WiaApp {
         window.setScanService(&scanner);
         window.show();
     }
-    scan::TfrmScanner scanner;
-    ui::TfrmTilvane window;
+    scan::ScanDialog scanner;
+    ui::MainWindow window;
 
     QComboBox* cbScanner() { return scanner.findChild<QComboBox*>(QStringLiteral("cbScanner")); }
     QStringList entries() {

@@ -1,6 +1,6 @@
 #include "core/PageDocument.h"
 #include "core/Settings.h"
-#include "ui/main/ControlState.h"
+#include "ui/commands/ControlState.h"
 
 #include <gtest/gtest.h>
 

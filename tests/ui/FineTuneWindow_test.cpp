@@ -4,14 +4,14 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
-#include "ui/finetune/TfrmFineTune.h"
-#include "ui/main/MainMenus.h"
-#include "ui/main/SplitHistory.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/finetune/FineTuneDialog.h"
+#include "ui/commands/MainMenus.h"
+#include "ui/commands/SplitHistory.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
-#include "ui/zoom/TfrmZoom.h"
+#include "ui/zoom/ZoomWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ class FineTuneWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
-        window = std::make_unique<ui::TfrmTilvane>(QStringList{QStringLiteral("tilvane")});
-        splash = std::make_unique<ui::TfrmSplash>(window.get());
+        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
+        splash = std::make_unique<ui::ProgressWindow>(window.get());
         window->attachProgressWindow(splash.get());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -105,8 +105,8 @@ class FineTuneWindow : public ::testing::Test {
     }
 
     core::PageDocument& doc() { return window->workspace().doc; }
-    ui::TfrmFineTune& fineTune() { return *window->fineTuneDialog(); }
-    ui::TfrmZoom& zoom() { return *window->zoomWindow(); }
+    ui::FineTuneDialog& fineTune() { return *window->fineTuneDialog(); }
+    ui::ZoomWindow& zoom() { return *window->zoomWindow(); }
     QPoint toView(long double x, long double y) const {
         return {static_cast<int>(std::nearbyint(x * view->rx())),
                 static_cast<int>(std::nearbyint(y * view->rx()))};
@@ -116,8 +116,8 @@ class FineTuneWindow : public ::testing::Test {
     static QColor faceOf(QWidget* w) { return w->grab().toImage().pixelColor(4, 4); }
 
     tilvane::testing::TempHome home;
-    std::unique_ptr<ui::TfrmTilvane> window;
-    std::unique_ptr<ui::TfrmSplash> splash;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<ui::ProgressWindow> splash;
     ui::PageView* view = nullptr;
 };
 
@@ -127,7 +127,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
     setSplit(1, 1400, 500, 400, 400, 30);
     settle();
     const core::StampFrame before = doc().Splits[1];
-    ui::TfrmFineTune& dialog = fineTune();
+    ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.ASelected(), 1);
         EXPECT_EQ(dialog.seRotation()->value(), 30.0);
@@ -173,7 +173,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
 
 TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
     const core::StampFrame before = doc().Splits[1];
-    ui::TfrmFineTune& dialog = fineTune();
+    ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         ASSERT_EQ(dialog.seClip()->value(), 2);
         // The top-left corner (1200, 300) sits at (96, 96) of its view; the red block 30
@@ -218,7 +218,7 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
     setSplit(0, 60, 50, 100, 80, 0);
     doc().selected = 0;
     settle();
-    ui::TfrmFineTune& dialog = fineTune();
+    ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         const QImage& topLeft = dialog.cornerView(0);
         EXPECT_EQ(pixel(topLeft, 40, 40), QColor(Qt::white)); // left of and above the page
@@ -257,7 +257,7 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
 }
 
 TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
-    ui::TfrmZoom& z = zoom();
+    ui::ZoomWindow& z = zoom();
     ModalSteps steps(z, [&] {
         EXPECT_EQ(z.FNr(), 1);
         EXPECT_TRUE(z.windowState() & Qt::WindowMaximized);

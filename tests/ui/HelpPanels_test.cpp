@@ -3,11 +3,11 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
-#include "ui/main/ScanService.h"
+#include "ui/commands/ScanService.h"
 #include "ui/trouble/TroubleBar.h"
 #include "ui/trouble/TroubleShootPanel.h"
 
@@ -35,8 +35,8 @@ struct Started {
         window.attachProgressWindow(&splash);
         window.show();
     }
-    ui::TfrmTilvane window;
-    ui::TfrmSplash splash;
+    ui::MainWindow window;
+    ui::ProgressWindow splash;
 };
 
 void WriteParameters(const tilvane::testing::TempHome& home, const QByteArray& lines) {

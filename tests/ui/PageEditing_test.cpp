@@ -6,10 +6,10 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
-#include "ui/main/AppCursors.h"
-#include "ui/main/MainMenus.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/AppCursors.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -44,8 +44,8 @@ class EditingWindow : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
-        window = std::make_unique<ui::TfrmTilvane>(QStringList{QStringLiteral("tilvane")});
-        splash = std::make_unique<ui::TfrmSplash>(window.get());
+        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
+        splash = std::make_unique<ui::ProgressWindow>(window.get());
         window->attachProgressWindow(splash.get());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -92,8 +92,8 @@ class EditingWindow : public ::testing::Test {
     QString dims() const { return window->findChild<QLabel*>(QStringLiteral("lbDims"))->text(); }
 
     tilvane::testing::TempHome home;
-    std::unique_ptr<ui::TfrmTilvane> window;
-    std::unique_ptr<ui::TfrmSplash> splash;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<ui::ProgressWindow> splash;
     ui::PageView* view = nullptr;
 };
 

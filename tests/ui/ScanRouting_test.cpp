@@ -1,8 +1,8 @@
 #include "core/PageDocument.h"
 #include "core/Settings.h"
 #include "tests/support/ScriptedHost.h"
-#include "ui/main/ScanRouting.h"
-#include "ui/main/ScanService.h"
+#include "ui/commands/ScanRouting.h"
+#include "ui/commands/ScanService.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
-#include "ui/dialogs/TfrmFileFormat.h"
-#include "ui/main/MainMenus.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/dialogs/FileFormatDialog.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -43,8 +43,8 @@ struct Started {
         window.attachProgressWindow(&splash);
         window.show();
     }
-    ui::TfrmTilvane window;
-    ui::TfrmSplash splash;
+    ui::MainWindow window;
+    ui::ProgressWindow splash;
 };
 
 class WindowSaving : public ::testing::Test {
@@ -114,7 +114,7 @@ TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     ASSERT_FALSE(doc.Splits.empty());
     ASSERT_TRUE(doc.Splits[0].filename.endsWith(QStringLiteral(".jpg")));
     // Answer the format dialog: PNG, OK.
-    tilvane::testing::ModalAnswerer<ui::TfrmFileFormat> answer([](ui::TfrmFileFormat& dialog) {
+    tilvane::testing::ModalAnswerer<ui::FileFormatDialog> answer([](ui::FileFormatDialog& dialog) {
         dialog.cbFormat()->setCurrentIndex(2);
         QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
     });

@@ -7,12 +7,12 @@
 #include "core/StampFrame.h"
 #include "detect/SplitGeometry.h"
 #include "output/Splitter.h"
-#include "ui/TfrmSplash.h"
-#include "ui/TfrmTilvane.h"
+#include "ui/progress/ProgressWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
-#include "ui/main/AppCursors.h"
-#include "ui/main/MainMenus.h"
+#include "ui/AppCursors.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -49,7 +49,7 @@ void Settle() {
 
 /// The page the user sees: the part of the page view the scaled page covers (the view's
 /// white is cut away; the composed pages are a shade darker).
-QImage PageShot(ui::TfrmTilvane& w) {
+QImage PageShot(ui::MainWindow& w) {
     Settle();
     const QImage view = w.pageView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb outside = view.pixel(view.width() - 1, view.height() - 1);
@@ -104,7 +104,7 @@ detect::Bitmap24 ComposedPage(const Sample& sample, int count, int perRow, int g
 }
 
 /// After the splits were changed here: previews extracted again, both panels redrawn.
-void Refresh(ui::TfrmTilvane& w) {
+void Refresh(ui::MainWindow& w) {
     output::DrawSplits(w.workspace(), w.host(), false, -1);
     w.DrawPreview();
     w.DrawGUI();
@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME",
             QDir::temp().filePath(QStringLiteral("tilvane-pictures")).toLocal8Bit());
 
-    ui::TfrmTilvane w(QStringList{QStringLiteral("tilvane")});
-    ui::TfrmSplash splash(&w);
+    ui::MainWindow w(QStringList{QStringLiteral("tilvane")});
+    ui::ProgressWindow splash(&w);
     w.attachProgressWindow(&splash);
     w.show();
     w.setWindowState(Qt::WindowNoState);

@@ -1,6 +1,6 @@
 #include "TutorialsMenu.h"
 
-#include "ui/main/MainMenus.h"
+#include "ui/commands/MainMenus.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "core/Settings.h"
 #include "output/AreaAverageScale.h"
 #include "ui/BitmapImage.h"
-#include "ui/main/AppCursors.h"
+#include "ui/AppCursors.h"
 #include "ui/pageview/PageViewHost.h"
 
 #include <QContextMenuEvent>

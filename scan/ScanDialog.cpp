@@ -1,0 +1,530 @@
+#include "ScanDialog.h"
+
+#include "core/JpegDecoder.h"
+#include "core/Settings.h"
+#include "scan/ScanProgressWindow.h"
+#include "scan/wia/NoWiaAutomation.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/TilvaneApplication.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+
+#include <new>
+
+namespace tilvane::scan {
+
+namespace {
+
+const QString kPanelButtonStyle =
+    QStringLiteral("QPushButton { background: #2B579A; color: #F0E7E0; border: 2px solid #F0E7E0;"
+                   " font-weight: bold; font-size: 17px; }"
+                   "QPushButton:hover { background: #3E6DB5; }"
+                   "QPushButton:pressed { background: #DD542A; }"
+                   "QPushButton:disabled { color: #8D9FBD; border-color: #8D9FBD; }");
+
+const QString kTips = QStringLiteral(
+    "* Leave a bit of gap between stamps when scanning. Adjacent stamps may be recognized as "
+    "one single object instead of multiple.\n\n"
+    "* This software has been developed with flatbed scanners in mind. Scanning with handheld "
+    "scanners is not recommended.\n\n"
+    "* Adjust detected stamps if necessary - set cropping area, angle or add missing stamps "
+    "manually.");
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+ScanDialog::ScanDialog(std::shared_ptr<wia::IWiaAutomation> wia, QList<OptionPreset> saneOptions,
+                         QWidget* parent)
+    : QDialog(parent), sane_(std::move(saneOptions)),
+      wiascan_(wia ? std::move(wia) : std::make_shared<wia::NoWiaAutomation>()) {
+    setObjectName(QStringLiteral("scanDialog"));
+    buildLayout();
+    connect(&sane_, &SaneScanner::devicesListed, this, &ScanDialog::devicesListed);
+    connect(&sane_, &SaneScanner::scanProgress, this, &ScanDialog::saneScanProgress);
+    connect(&sane_, &SaneScanner::scanEnded, this, &ScanDialog::saneScanEnded);
+    connect(&sane_, &SaneScanner::notice, this, &ScanDialog::log);
+    wiascan_.OnScanError = [this](WIAScan&) { wiascanScanError(); };
+    wiascan_.OnScanAbort = [this](WIAScan&) { wiascanScanAbort(); };
+    wiascan_.OnWarning = [this](const QString& text) { warn(text); };
+    wiascan_.OnError = [this](const QString& text) { showError(text); };
+}
+
+ScanDialog::~ScanDialog() = default;
+
+void ScanDialog::attachMainWindow(ui::MainWindow* window) {
+    main_ = window;
+}
+
+core::Settings& ScanDialog::settings() {
+    return main_->workspace().settings;
+}
+
+void ScanDialog::buildLayout() {
+    setWindowTitle(QStringLiteral("Scan image >>>"));
+    setFixedSize(551, 330);
+    setModal(true);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(13);
+    setFont(font);
+    setStyleSheet(QStringLiteral("QDialog#scanDialog { background: #2B579A; }"
+                                 "QWidget#pnBase > QLabel { color: white; }"));
+
+    pnBase_ = new QWidget(this);
+    pnBase_->setObjectName(QStringLiteral("pnBase"));
+    pnBase_->setGeometry(0, 0, 551, 330);
+
+    MakeLabel(pnBase_, "Label1", QStringLiteral("Scanner device:"), QRect(12, 20, 120, 20));
+    cbScanner_ = new QComboBox(pnBase_);
+    cbScanner_->setObjectName(QStringLiteral("cbScanner"));
+    cbScanner_->setGeometry(134, 17, 405, 26);
+
+    MakeLabel(pnBase_, "Label2", QStringLiteral("Scanning quality:"), QRect(12, 58, 120, 20));
+    cbScanQual_ = new QComboBox(pnBase_);
+    cbScanQual_->setObjectName(QStringLiteral("cbScanQual"));
+    cbScanQual_->setGeometry(134, 55, 285, 26);
+    cbScanQual_->addItems({QStringLiteral("Low quality (300 DPI - fast)"),
+                           QStringLiteral("Medium quality (600 DPI - recommended)"),
+                           QStringLiteral("High quality (900 DPI - slow)"),
+                           QStringLiteral("Custom quality - set value:")});
+    seDPI_ = new QSpinBox(pnBase_);
+    seDPI_->setObjectName(QStringLiteral("seDPI"));
+    seDPI_->setGeometry(427, 55, 76, 26);
+    seDPI_->setRange(200, 19200);
+    seDPI_->setSingleStep(50);
+    seDPI_->setValue(300);
+    lbDPI_ = MakeLabel(pnBase_, "lbDPI", QStringLiteral("DPI"), QRect(509, 58, 30, 20));
+
+    btnScan_ = new QPushButton(QStringLiteral("SCAN"), pnBase_);
+    btnScan_->setObjectName(QStringLiteral("btnScan"));
+    btnScan_->setGeometry(329, 94, 100, 40);
+    btnScan_->setStyleSheet(kPanelButtonStyle);
+    btnScan_->setAutoDefault(false);
+    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), pnBase_);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setGeometry(439, 94, 100, 40);
+    btnCancel_->setStyleSheet(kPanelButtonStyle);
+    btnCancel_->setAutoDefault(false);
+
+    auto* band = new QWidget(pnBase_);
+    band->setObjectName(QStringLiteral("pnTips"));
+    band->setGeometry(0, 148, 551, 182);
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("QWidget#pnTips { background: #F0F0F0; }"
+                                       "QLabel { color: #333333; }"));
+    auto* imWarn = new QLabel(band);
+    imWarn->setObjectName(QStringLiteral("imWarn"));
+    imWarn->setGeometry(8, 27, 128, 128);
+    // The style's warning icon, brought to the picture's size when it has no large version.
+    imWarn->setAlignment(Qt::AlignCenter);
+    imWarn->setPixmap(style()
+                          ->standardIcon(QStyle::SP_MessageBoxWarning)
+                          .pixmap(128, 128)
+                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QLabel* heading = MakeLabel(band, "Label4", QStringLiteral("Tips on successful scanning"),
+                                QRect(146, 8, 395, 20));
+    QFont headingFont = font;
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    QLabel* tips = MakeLabel(band, "Label5", kTips, QRect(146, 32, 395, 146));
+    QFont tipsFont = font;
+    tipsFont.setPixelSize(11);
+    tips->setFont(tipsFont);
+    tips->setWordWrap(true);
+    tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(cbScanQual_, &QComboBox::currentIndexChanged, this, &ScanDialog::cbScanQualChange);
+    connect(btnScan_, &QPushButton::clicked, this, &ScanDialog::btnScanClick);
+    connect(btnCancel_, &QPushButton::clicked, this, &ScanDialog::btnCancelClick);
+}
+
+void ScanDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // FormShow: 200 pixels from the top of the screen, centred across it.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + area.width() / 2 - width() / 2, area.y() + 200);
+    }
+}
+
+void ScanDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // A device list still on its way is of no use to a closed dialog.
+    if (!busy_) {
+        if (listing_)
+            sane_.cancel(listRequest_);
+        listing_ = false;
+        afterListing_ = nullptr;
+    }
+}
+
+void ScanDialog::ValidateControls() {
+    const bool custom = cbScanQual_->currentIndex() == 3;
+    seDPI_->setVisible(custom);
+    lbDPI_->setVisible(custom);
+    // Until the device list has come, there is nothing to choose or scan with.
+    cbScanner_->setEnabled(!listing_);
+    btnScan_->setEnabled(!listing_);
+    cbScanner_->setPlaceholderText(listing_ ? QStringLiteral("Looking for scanners...")
+                                            : QString());
+}
+
+void ScanDialog::cbScanQualChange(int index) {
+    ValidateControls();
+    if (const int dpi = DpiForQualityIndex(index); dpi > 0)
+        seDPI_->setValue(dpi);
+}
+
+void ScanDialog::CollectDevices(std::function<void()> then) {
+    wiascan_.SetOpen(true); // lists the WIA scanners; never raises
+    listedWia_ = wiascan_.WIAPresent() == WIAPresence::wpYes ? wiascan_.Devices() : QStringList();
+    // The WIA devices are listed at once, the scanner library's when its thread answers.
+    devices_ = BuildDeviceList(listedWia_, {});
+    fillDeviceCombo();
+    listing_ = true;
+    afterListing_ = std::move(then);
+    listRequest_ = sane_.listDevices();
+}
+
+void ScanDialog::devicesListed(quint64 request, QList<SaneDeviceInfo> devices) {
+    if (request != listRequest_ || !listing_)
+        return;
+    listing_ = false;
+    devices_ = BuildDeviceList(listedWia_, devices);
+    fillDeviceCombo();
+    ValidateControls();
+    if (auto then = std::move(afterListing_)) {
+        afterListing_ = nullptr;
+        then();
+    }
+}
+
+void ScanDialog::fillDeviceCombo() {
+    const QSignalBlocker block(cbScanner_);
+    cbScanner_->clear();
+    for (const DeviceEntry& e : devices_.entries)
+        cbScanner_->addItem(e.text, static_cast<int>(e.kind));
+    cbScanner_->setCurrentIndex(-1);
+}
+
+void ScanDialog::Scan() {
+    if (busy_ || isVisible() || !main_)
+        return;
+    scanSucceeded_ = false;
+    bInstant_ = false;
+    const core::Settings& s = settings();
+    seDPI_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
+    {
+        const QSignalBlocker block(cbScanQual_);
+        cbScanQual_->setCurrentIndex(QualityIndexForDpi(seDPI_->value()));
+    }
+    CollectDevices([this] {
+        cbScanner_->setCurrentIndex(PreselectDevice(devices_.entries, settings().DefaultScanner));
+    });
+    ValidateControls();
+    pnBase_->setEnabled(true);
+    exec();
+}
+
+void ScanDialog::InstantScan() {
+    if (busy_ || isVisible() || !main_)
+        return;
+    scanSucceeded_ = false;
+    const core::Settings& s = settings();
+    seDPI_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
+    // The page keeps its resolution until a new page has arrived.
+    bInstant_ = true;
+    busy_ = true;
+    cancelRequested_ = false;
+    closeWhenEnded_ = false;
+    showProgress(QStringLiteral("Looking for scanners..."));
+    CollectDevices([this] { btnScanClick(); });
+}
+
+void ScanDialog::btnScanClick() {
+    // An error of the WIA component ends here, in the error box the program shows for any
+    // error that escapes a handler: unwinding through the toolkit's own frames on its way to
+    // the event loop would skip their clean-up.
+    try {
+        scanSelected();
+    } catch (const EWIAException& e) {
+        showError(ui::TilvaneApplication::ErrorText(e.message()));
+    } catch (const std::bad_alloc&) {
+        showError(QStringLiteral("Out of memory."));
+    } catch (const std::exception& e) {
+        showError(ui::TilvaneApplication::ErrorText(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void ScanDialog::scanSelected() {
+    if (devices_.entries.isEmpty()) {
+        finishBusy();
+        inform(QStringLiteral("No devices on system!"));
+        endOfScan();
+        return;
+    }
+    if (cbScanner_->currentIndex() < 0 && !bInstant_) {
+        warn(QStringLiteral("Choose a scanner device please!"));
+        cbScanner_->setFocus();
+        return;
+    }
+    pnBase_->setEnabled(false);
+    scanInterrupted_ = false;
+    core::Settings& s = settings();
+    if (bInstant_) {
+        const int index = FindEntry(devices_.entries, s.DefaultScanner);
+        if (index < 0) {
+            // The panel stays off; the dialog turns it on before it is shown again.
+            finishBusy();
+            warn(QStringLiteral("Device \"") + s.DefaultScanner + QStringLiteral("\" not found!"));
+            endOfScan();
+            return;
+        }
+        cbScanner_->setCurrentIndex(index);
+    } else {
+        s.DefaultScanner = cbScanner_->currentText();
+    }
+    s.ScanDPI = seDPI_->value();
+    scanSucceeded_ = false;
+
+    const DeviceEntry entry = devices_.entries.value(cbScanner_->currentIndex());
+    if (entry.kind == DeviceKind::dkWIA) {
+        scanWia();
+        return;
+    }
+    const QByteArray device = SaneDeviceFor(devices_, entry.text);
+    if (device.isEmpty()) {
+        pnBase_->setEnabled(true);
+        finishBusy();
+        endOfScan();
+        return;
+    }
+    startSaneScan(device);
+}
+
+void ScanDialog::btnCancelClick() {
+    close();
+}
+
+void ScanDialog::reject() {
+    if (busy_) {
+        // Closing while a scan runs cancels it; the dialog closes once the scan has ended.
+        closeWhenEnded_ = true;
+        cancelScan();
+        return;
+    }
+    QDialog::reject();
+}
+
+void ScanDialog::showProgress(const QString& text) {
+    if (progress_) {
+        progress_->SetProgress(0, text);
+        return;
+    }
+    // Over the shown dialog it is one more window of the dialog, which stays closable; for an
+    // instant scan it keeps the main window's commands from starting anything meanwhile.
+    const bool overDialog = isVisible();
+    QWidget* owner = overDialog ? static_cast<QWidget*>(this) : main_.data();
+    progress_ = new ScanProgressWindow(owner);
+    progress_->setWindowModality(overDialog ? Qt::NonModal : Qt::ApplicationModal);
+    connect(progress_, &ScanProgressWindow::cancelRequested, this, &ScanDialog::cancelScan);
+    progress_->Start(text);
+}
+
+void ScanDialog::finishBusy() {
+    busy_ = false;
+    listing_ = false;
+    afterListing_ = nullptr;
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater(); // it may be inside its own Cancel signal
+        progress_ = nullptr;
+    }
+}
+
+void ScanDialog::startSaneScan(const QByteArray& device) {
+    busy_ = true;
+    cancelRequested_ = false;
+    showProgress(QStringLiteral("Scanning..."));
+    scanJob_ = sane_.startScan(device, settings().ScanDPI);
+}
+
+void ScanDialog::saneScanProgress(quint64 job, int percent) {
+    if (job == scanJob_ && progress_ && !cancelRequested_)
+        progress_->SetProgress(percent);
+}
+
+void ScanDialog::cancelScan() {
+    if (!busy_ || cancelRequested_)
+        return;
+    cancelRequested_ = true;
+    if (scanJob_ != 0) {
+        sane_.cancel(scanJob_);
+        return;
+    }
+    if (listing_) {
+        // An instant scan cancelled while it looks for its device: nothing was started. The
+        // listing is cancelled too, so that a process that never answers it is ended.
+        sane_.cancel(listRequest_);
+        finishBusy();
+        interrupted(QStringLiteral("Scanning has been interrupted by user."));
+        endOfScan();
+    }
+}
+
+void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome) {
+    if (job != scanJob_ || !outcome)
+        return;
+    scanJob_ = 0;
+    // A cancel asked for is a cancel, even when the page was complete by then; a scanner
+    // that did not answer it is reported as such.
+    const ScanResult result = cancelRequested_ && outcome->result != ScanResult::NoResponse
+                                   ? ScanResult::Cancelled
+                                   : outcome->result;
+    finishBusy();
+    pnBase_->setEnabled(true);
+    switch (result) {
+    case ScanResult::Scanned:
+        scanSucceeded_ = true;
+        if (!scanInterrupted_)
+            handOver(std::move(outcome->page), outcome->dpi);
+        break;
+    case ScanResult::Cancelled:
+        interrupted(QStringLiteral("Scanning has been interrupted by user."));
+        break;
+    case ScanResult::Failed:
+        log(QStringLiteral("Scanning failed: ") + outcome->detail);
+        interrupted(QStringLiteral("Scanning has been interrupted."));
+        break;
+    case ScanResult::OpenFailed:
+        log(QStringLiteral("Scanning failed: ") + outcome->detail);
+        inform(outcome->reason.isEmpty()
+                   ? QStringLiteral("Device not found, try another device.")
+                   : QStringLiteral("Device not found, try another device.\n") + outcome->reason);
+        break;
+    case ScanResult::NoResponse:
+        log(QStringLiteral("Scanning stopped: ") + outcome->detail);
+        interrupted(QStringLiteral("The scanner did not respond. Scanning has been stopped."));
+        break;
+    case ScanResult::TooLarge:
+        log(QStringLiteral("Scanning refused: ") + outcome->detail);
+        warn(outcome->detail);
+        break;
+    }
+    endOfScan();
+}
+
+void ScanDialog::scanWia() {
+    // Whatever happens, the panel is on again and the scan over at the end; an error of the
+    // component goes on to btnScanClick's error box.
+    struct Ending {
+        ScanDialog& f;
+        ~Ending() {
+            f.pnBase_->setEnabled(true);
+            f.finishBusy();
+        }
+    };
+    busy_ = true;
+    if (progress_)
+        progress_->hide(); // WIA shows its own transfer window
+    detect::Bitmap24 page;
+    {
+        Ending ending{*this};
+        core::Settings& s = settings();
+        wiascan_.SetSelectedDevice(s.DefaultScanner);
+        if (s.ScanDPI <= 0)
+            s.ScanDPI = 300;
+        wiascan_.SetDPI(s.ScanDPI);
+        wiascan_.SetOpen(true);
+        scanSucceeded_ = wiascan_.PerformScan();
+        if (scanSucceeded_) {
+            const WIAPicture& picture = wiascan_.Graphic();
+            if (picture.kind == WIAPicture::Kind::Jpeg) {
+                QString reason;
+                if (!core::DecodeJpeg(picture.jpeg, &page, &reason))
+                    throw EWIAException(QStringLiteral("The scanned JPEG image cannot be read: ") +
+                                        reason);
+            } else {
+                page = picture.bitmap;
+            }
+        }
+    }
+    // The page carries the resolution the component scanned at, after the device's cap.
+    if (scanSucceeded_ && !scanInterrupted_)
+        handOver(std::move(page), wiascan_.DPI());
+    endOfScan();
+}
+
+void ScanDialog::wiascanScanError() {
+    pnBase_->setEnabled(true);
+    interrupted(QStringLiteral("Scanning has been interrupted by error."));
+}
+
+void ScanDialog::wiascanScanAbort() {
+    pnBase_->setEnabled(true);
+    interrupted(QStringLiteral("Scanning has been interrupted by user."));
+}
+
+void ScanDialog::interrupted(const QString& text) {
+    scanInterrupted_ = true;
+    pnBase_->setEnabled(true);
+    inform(text);
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void ScanDialog::handOver(detect::Bitmap24 page, int dpi) {
+    emit pageReceived();
+    if (main_)
+        main_->AcceptScannedPage(std::move(page), dpi);
+    if (isVisible())
+        accept();
+}
+
+void ScanDialog::endOfScan() {
+    if (main_)
+        main_->ValidateControls();
+    if (closeWhenEnded_) {
+        closeWhenEnded_ = false;
+        if (isVisible())
+            QDialog::reject();
+    }
+    emit scanFinished();
+}
+
+QWidget* ScanDialog::messageParent() {
+    return isVisible() ? static_cast<QWidget*>(this) : main_.data();
+}
+
+void ScanDialog::inform(const QString& text) {
+    QMessageBox::information(messageParent(), QStringLiteral("Information"), text, QMessageBox::Ok);
+}
+
+void ScanDialog::warn(const QString& text) {
+    QMessageBox::warning(messageParent(), QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void ScanDialog::showError(const QString& text) {
+    QMessageBox::critical(messageParent(), QStringLiteral("Error"), text, QMessageBox::Ok);
+}
+
+void ScanDialog::log(const QString& text) {
+    if (main_)
+        main_->Log(text);
+}
+
+} // namespace tilvane::scan

@@ -1,0 +1,77 @@
+#include "ScanProgressWindow.h"
+
+#include "ui/progress/ProgressLook.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace tilvane::scan {
+
+ScanProgressWindow::ScanProgressWindow(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), lbProgress_(new QLabel(this)),
+      gProgress_(new QProgressBar(this)),
+      btnCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("scanProgressWindow"));
+    QFrame* shape = ui::ApplyProgressLook(*this);
+    // The outline lies over the whole window; clicks go through it to Cancel.
+    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shape->lower();
+    ui::PlaceProgressCaption(*lbProgress_, 340);
+    ui::PlaceProgressBar(*gProgress_, 340);
+
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setGeometry(372, 28, 100, 40);
+    btnCancel_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #2B579A; color: #F0E7E0; border: 2px solid #F0E7E0;"
+        " font-weight: bold; font-size: 17px; }"
+        "QPushButton:hover { background: #3E6DB5; }"
+        "QPushButton:pressed { background: #DD542A; }"
+        "QPushButton:disabled { color: #8D9FBD; border-color: #8D9FBD; }"));
+    connect(btnCancel_, &QPushButton::clicked, this, &ScanProgressWindow::btnCancelClick);
+}
+
+void ScanProgressWindow::Start(const QString& text) {
+    lbProgress_->setText(text);
+    gProgress_->setRange(0, 100);
+    gProgress_->setValue(0);
+    btnCancel_->setEnabled(true);
+    const QWidget* owner = parentWidget();
+    if (owner && owner->isVisible()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+}
+
+void ScanProgressWindow::SetProgress(int percent, const QString& text) {
+    if (!text.isEmpty())
+        lbProgress_->setText(text);
+    if (percent >= 0) {
+        gProgress_->setRange(0, 100);
+        gProgress_->setValue(std::min(percent, 100));
+    } else {
+        gProgress_->setRange(0, 0); // busy: the end is not known
+    }
+}
+
+void ScanProgressWindow::btnCancelClick() {
+    if (!btnCancel_->isEnabled())
+        return;
+    btnCancel_->setEnabled(false);
+    lbProgress_->setText(QStringLiteral("Cancelling..."));
+    emit cancelRequested();
+}
+
+void ScanProgressWindow::reject() {
+    // Escape cancels the scan; the window itself stays until the scan has ended.
+    btnCancelClick();
+}
+
+} // namespace tilvane::scan

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tilvane::scan {
+
+/// The progress window of a scan: the look of the program's progress window with a Cancel
+/// button. Unlike that window it is painted by the event loop, which stays free while the
+/// scanner works on its own thread.
+class ScanProgressWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ScanProgressWindow(QWidget* parent = nullptr);
+
+    /// Shows the window centred over its parent (the screen without one) with `text`, the bar
+    /// at 0 and Cancel enabled.
+    void Start(const QString& text);
+    /// A non-empty text replaces the label; a percent of 0 or more moves the bar, a negative
+    /// one leaves the bar running without a known end.
+    void SetProgress(int percent, const QString& text = QString());
+
+    QLabel* lbProgress() const { return lbProgress_; }
+    QProgressBar* gProgress() const { return gProgress_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+
+  signals:
+    /// The user pressed Cancel (or Escape); the window then says so and waits to be hidden.
+    void cancelRequested();
+
+  protected:
+    void reject() override;
+
+  private:
+    void btnCancelClick();
+
+    QLabel* lbProgress_;
+    QProgressBar* gProgress_;
+    QPushButton* btnCancel_;
+};
+
+} // namespace tilvane::scan

@@ -1,0 +1,34 @@
+#include "ScanRouting.h"
+
+#include "core/PageDocument.h"
+#include "core/Settings.h"
+#include "ui/commands/ScanService.h"
+
+namespace tilvane::ui {
+
+ScanRoute RouteScan(ScanTrigger trigger, const core::Settings& settings) {
+    switch (trigger) {
+    case ScanTrigger::ScanButton:
+        return !settings.DefaultScanner.isEmpty() && settings.ScanDPI >= 100 ? ScanRoute::Instant
+                                                                             : ScanRoute::Dialog;
+    case ScanTrigger::ChooseScanner:
+        return ScanRoute::Dialog;
+    case ScanTrigger::DefaultScan:
+        return ScanRoute::Instant;
+    }
+    return ScanRoute::None;
+}
+
+ScanRoute StartScan(ScanTrigger trigger, const core::PageDocument& doc,
+                     const core::Settings& settings, core::EngineHost& host, ScanService& scanner) {
+    if (!core::ConfirmUnsaved(doc, host))
+        return ScanRoute::None;
+    const ScanRoute route = RouteScan(trigger, settings);
+    if (route == ScanRoute::Instant)
+        scanner.InstantScan();
+    else if (route == ScanRoute::Dialog)
+        scanner.Scan();
+    return route;
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/Settings.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+namespace tilvane::ui {
+
+/// What the output format dialog was confirmed with.
+struct FileFormatChoice {
+    int FileFormat = 0; ///< core::StampFileFormat as stored: 0 JPEG, 1 TIFF, 2 PNG, 3 GIF
+    int JPGQuality = 80;
+};
+
+/// The output format dialog: file format of saved stamps and, for JPEG, the quality. It only
+/// reports the choice; storing it, the names' extension change and writing the settings are
+/// the window's work (output::SetFileFormat, core::SaveSettings).
+class FileFormatDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit FileFormatDialog(QWidget* parent = nullptr);
+
+    /// Shows the dialog modally with the list at `current.FileFormat` (a value outside 0..3
+    /// shows JPEG, the format such a value is written in) and the slider at
+    /// `current.JPGQuality` (brought into 20..100). The choice on OK; nothing on Cancel.
+    std::optional<FileFormatChoice> Execute(const core::Settings& current);
+
+    QComboBox* cbFormat() const { return cbFormat_; }
+    QWidget* pnQuality() const { return pnQuality_; }
+    QSlider* tbQuality() const { return tbQuality_; }
+    QLabel* lbQuality() const { return lbQuality_; }
+    QPushButton* btnOK() const { return btnOK_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QPushButton* btnDefaults() const { return btnDefaults_; }
+
+    static constexpr int kMinQuality = 20;
+    static constexpr int kMaxQuality = 100;
+    static constexpr int kDefaultQuality = 80;
+
+  private:
+    void ValidateControls();
+    void btnDefaultsClick();
+
+    QComboBox* cbFormat_;
+    QWidget* pnQuality_;
+    QSlider* tbQuality_;
+    QLabel* lbQuality_;
+    QPushButton* btnOK_;
+    QPushButton* btnCancel_;
+    QPushButton* btnDefaults_;
+};
+
+} // namespace tilvane::ui

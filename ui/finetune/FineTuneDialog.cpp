@@ -1,0 +1,268 @@
+#include "FineTuneDialog.h"
+
+#include "core/PageDocument.h"
+#include "ui/BitmapImage.h"
+#include "ui/finetune/FineTuneGeometry.h"
+#include "ui/finetune/FineTuneHost.h"
+
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace tilvane::ui {
+
+namespace {
+
+// The widest angle the field takes: the same limit as rotating with the mouse, so that
+// opening the dialog never has to cut a split's angle.
+constexpr double kAngleLimit = 30;
+
+const QString kDialogStyle = QStringLiteral(
+    "QDialog#fineTuneDialog { background: #2B579A; }"
+    "QLabel { color: #F0E7E0; font-family: Verdana; }"
+    "QPushButton, QToolButton { background: #2B579A; color: #F0E7E0;"
+    " border: 1px solid #F0E7E0; font-family: Verdana; }"
+    "QPushButton:hover, QToolButton:hover { background: #3E6DB5; }"
+    "QPushButton:pressed, QToolButton:pressed { background: #DD542A; }"
+    "QPushButton:disabled, QToolButton:disabled { color: #8D9FBD; }"
+    // The close panel: bold, no frame; blue, lighter under the pointer, orange while pressed.
+    "QPushButton#pnClose { border: none; font-weight: bold; font-size: 15px; }"
+    "QPushButton#pnClose:hover { background: #3E6DB5; }"
+    "QPushButton#pnClose:pressed { background: #DD542A; }"
+    "QPushButton#pnClose:disabled { background: #2B579A; color: #8D9FBD; }");
+
+QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QToolButton* MakeArrow(const QString& name, Qt::ArrowType arrow, QWidget* parent, QPoint at) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setGeometry(at.x(), at.y(), 32, 32);
+    return button;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent,
+                        QRect geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    // Enter in the number fields must not press a button of the dialog.
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      doc_(doc), host_(host) {
+    setObjectName(QStringLiteral("fineTuneDialog"));
+    setWindowTitle(QStringLiteral("Finetune clipping and rotation"));
+    setModal(true);
+    setFixedSize(600, 403);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(kDialogStyle);
+
+    // Corner views in the arrangement of their corners: top-left, top-right, bottom-left,
+    // bottom-right (tags 1, 3, 7, 9 as on a numeric keypad).
+    const std::array<QString, 4> names{QStringLiteral("im1"), QStringLiteral("Image2"),
+                                       QStringLiteral("Image7"), QStringLiteral("Image8")};
+    const std::array<int, 4> tags{1, 3, 7, 9};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int x = 8 + static_cast<int>(i % 2) * 200;
+        const int y = 8 + static_cast<int>(i / 2) * 196;
+        im_[i] =
+            MakeLabel(names[i], QString(), this, QRect(x, y, kCornerViewWidth, kCornerViewHeight));
+        im_[i]->setProperty("tag", tags[i]);
+        views_[i] = QImage(kCornerViewWidth, kCornerViewHeight, QImage::Format_RGB32);
+        views_[i].fill(Qt::white);
+    }
+
+    const int col = 416;
+    MakeLabel(QStringLiteral("lbRotation"), QStringLiteral("Rotation:"), this,
+              QRect(col, 14, 170, 20));
+    seRotation_ = new QDoubleSpinBox(this);
+    seRotation_->setObjectName(QStringLiteral("seRotation"));
+    seRotation_->setDecimals(2);
+    seRotation_->setRange(-kAngleLimit, kAngleLimit);
+    seRotation_->setSingleStep(0.1);
+    // A typed angle is taken on Enter or when the field is left, not at every keystroke.
+    seRotation_->setKeyboardTracking(false);
+    seRotation_->setGeometry(col, 36, 110, 26);
+    MakeLabel(QStringLiteral("lbDegree"), QStringLiteral("°"), this, QRect(col + 116, 36, 20, 26));
+
+    auto* heading = MakeLabel(QStringLiteral("lbClipping"), QStringLiteral("Clipping area"), this,
+                              QRect(col, 82, 170, 22));
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px;"));
+    MakeLabel(QStringLiteral("lbIncrement"), QStringLiteral("Increment:"), this,
+              QRect(col, 110, 80, 26));
+    seClip_ = new QSpinBox(this);
+    seClip_->setObjectName(QStringLiteral("seClip"));
+    seClip_->setRange(1, 10);
+    seClip_->setValue(2);
+    seClip_->setGeometry(col + 84, 110, 60, 26);
+
+    btnShrink_ =
+        MakeButton(QStringLiteral("btnShrink"), QStringLiteral("Shrink"), this, {col, 148, 84, 28});
+    btnExtend_ = MakeButton(QStringLiteral("btnExtend"), QStringLiteral("Extend"), this,
+                            {col + 92, 148, 84, 28});
+    btnUp_ = MakeArrow(QStringLiteral("btnUp"), Qt::UpArrow, this, {col + 72, 192});
+    btnLeft_ = MakeArrow(QStringLiteral("btnLeft"), Qt::LeftArrow, this, {col + 36, 228});
+    btnRight_ = MakeArrow(QStringLiteral("btnRight"), Qt::RightArrow, this, {col + 108, 228});
+    btnDown_ = MakeArrow(QStringLiteral("btnDown"), Qt::DownArrow, this, {col + 72, 264});
+
+    pnClose_ =
+        MakeButton(QStringLiteral("pnClose"), QStringLiteral("Close"), this, {col, 345, 176, 50});
+    pnClose_->setFocusPolicy(Qt::NoFocus);
+
+    // The dialog sees every key first, wherever the focus is.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    connect(seRotation_, &QDoubleSpinBox::valueChanged, this, &FineTuneDialog::seRotationChange);
+    connect(btnExtend_, &QPushButton::clicked, this, &FineTuneDialog::btnExtendClick);
+    connect(btnShrink_, &QPushButton::clicked, this, &FineTuneDialog::btnShrinkClick);
+    connect(btnUp_, &QToolButton::clicked, this, [this] { NudgeSplit(0, -1); });
+    connect(btnDown_, &QToolButton::clicked, this, [this] { NudgeSplit(0, 1); });
+    connect(btnLeft_, &QToolButton::clicked, this, [this] { NudgeSplit(-1, 0); });
+    connect(btnRight_, &QToolButton::clicked, this, [this] { NudgeSplit(1, 0); });
+    connect(pnClose_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool FineTuneDialog::splitValid() const {
+    return ASelected_ >= 0 && ASelected_ < static_cast<int>(doc_.Splits.size());
+}
+
+void FineTuneDialog::ShowFineTune(int ANr, int AX, int AY) {
+    ASelected_ = ANr;
+    move(AX, AY);
+    if (splitValid()) {
+        // Loading the field is not a change of the split: the signal stays blocked, so an
+        // angle with more decimals than the field shows is kept as it is.
+        const QSignalBlocker quiet(seRotation_);
+        seRotation_->setValue(static_cast<double>(doc_.Splits[ANr].rotangle));
+    }
+    exec();
+}
+
+void FineTuneDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    seRotation_->setFocus();
+    ShowCornerViews();
+}
+
+void FineTuneDialog::ShowCornerViews() {
+    const detect::Bitmap24& page = doc_.PageBitmap;
+    const QImage pageImage = WrapBitmap(page);
+    for (std::size_t i = 0; i < 4; ++i) {
+        QImage& view = views_[i];
+        view.fill(Qt::white);
+        QPainter painter(&view);
+        if (splitValid() && !pageImage.isNull()) {
+            const CornerViewCopy copy =
+                CornerViewSource(doc_.Splits[ASelected_].rotpts[i], kCornerViewWidth,
+                                 kCornerViewHeight, page.width(), page.height());
+            if (!copy.empty())
+                painter.drawImage(QPoint(copy.dstX, copy.dstY), pageImage,
+                                  QRect(copy.srcX, copy.srcY, copy.width, copy.height));
+        }
+        // The corner's mark: a white ring inside a black one, visible on any page.
+        painter.setBrush(Qt::NoBrush);
+        const QPointF centre(kCornerViewCentre, kCornerViewCentre);
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawEllipse(centre, 10, 10);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawEllipse(centre, 10, 10);
+        painter.end();
+        im_[i]->setPixmap(QPixmap::fromImage(view));
+    }
+}
+
+void FineTuneDialog::seRotationChange(double value) {
+    if (!splitValid())
+        return;
+    host_.FineTuneEditStarted();
+    core::StampFrame& f = doc_.Splits[ASelected_];
+    doc_.LayoutChanged = true;
+    f.rotangle = value;
+    detect::UpdateCorners(f);
+    ApplyFineTune(QStringLiteral("Rotate stamp"));
+}
+
+void FineTuneDialog::btnExtendClick() {
+    if (!splitValid())
+        return;
+    host_.FineTuneEditStarted();
+    ResizeSplit(doc_.Splits[ASelected_], seClip_->value());
+    doc_.LayoutChanged = true;
+    ApplyFineTune(QStringLiteral("Extend stamp"));
+}
+
+void FineTuneDialog::btnShrinkClick() {
+    if (!splitValid())
+        return;
+    host_.FineTuneEditStarted();
+    // A split is never shrunk to nothing: the step that would end at zero is not taken.
+    if (!ResizeSplit(doc_.Splits[ASelected_], -seClip_->value()))
+        return;
+    ApplyFineTune(QStringLiteral("Shrink stamp"));
+}
+
+void FineTuneDialog::NudgeSplit(int dx, int dy) {
+    if (!splitValid())
+        return;
+    host_.FineTuneEditStarted();
+    ui::NudgeSplit(doc_.Splits[ASelected_], dx, dy, seClip_->value());
+    doc_.LayoutChanged = true;
+    ApplyFineTune(QStringLiteral("Move stamp"));
+}
+
+void FineTuneDialog::ApplyFineTune(const QString& undoText) {
+    host_.ApplyFineTune(ASelected_, undoText);
+    ShowCornerViews();
+}
+
+bool FineTuneDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            keyEscape(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FineTuneDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        keyEscape(event);
+    else
+        QDialog::keyPressEvent(event);
+}
+
+void FineTuneDialog::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        keyEscape(event);
+    else
+        QDialog::keyReleaseEvent(event);
+}
+
+void FineTuneDialog::keyEscape(QKeyEvent* event) {
+    // Escape closes on its release; the press alone does nothing.
+    event->accept();
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat())
+        accept();
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,318 @@
+#pragma once
+
+#include "core/PageLoader.h"
+#include "core/Workspace.h"
+#include "detect/DetectionState.h"
+#include "output/Splitter.h"
+#include "ui/finetune/FineTuneHost.h"
+#include "ui/commands/SplitHistory.h"
+#include "ui/pageview/PageViewHost.h"
+#include "ui/preview/PreviewPanelHost.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QUndoStack;
+class QWidget;
+
+namespace tilvane::ui {
+
+class HintsPanel;
+class MainWindowHost;
+class PageView;
+class PreviewPanel;
+class BaseNameDialog;
+class FileFormatDialog;
+class FineTuneDialog;
+class ZoomWindow;
+class ScanService;
+class ProgressWindow;
+class TroubleBar;
+class TroubleShootPanel;
+struct TutorialsMenu;
+struct ControlState;
+struct MainMenus;
+
+/// The main window: toolbar, page panel on the left, stamps panel on the right. It owns the
+/// process's workspace (settings, base-name scheme, page document) and the detection state.
+///
+/// Its handlers are spread over files by area: creation and pages (MainWindow.cpp), widgets
+/// (MainWindowLayout.cpp), menus and hotkeys (MainWindowCommands.cpp), editing of splits
+/// (MainWindowEditing.cpp), undo and redo (MainWindowHistory.cpp), the debug map viewer
+/// (MainWindowDebug.cpp).
+class MainWindow : public QMainWindow,
+                    private PageViewHost,
+                    private PreviewPanelHost,
+                    private SplitHistoryTarget,
+                    private FineTuneHost {
+    Q_OBJECT
+  public:
+    /// Runs the creation sequence: defaults, settings folder, both settings files.
+    /// `arguments` are the program's arguments as QCoreApplication gives them (program first).
+    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Creates the base file name and file format dialogs. The program calls this in its
+    /// order of creating windows; the first showing creates them when nobody did.
+    void CreateSettingsDialogs();
+    /// The progress window is created after the main window; it is handed over here.
+    void attachProgressWindow(ProgressWindow* splash);
+    /// The scanner module; without one, scanning reports that no scanner support is present.
+    void setScanService(ScanService* scanner) { scanner_ = scanner; }
+
+    /// Opens a page file. `fromOpenCommand` selects how a file that cannot be opened at all
+    /// is reported (the help question of the open command, or a plain error box).
+    core::LoadResult OpenImageFile(const QString& path, bool fromOpenCommand = false);
+    /// Takes a scanned page (the scanning module calls this): PageDPI = `dpi`, the page named
+    /// by the base-name scheme, detected and shown.
+    void AcceptScannedPage(detect::Bitmap24 bitmap, int dpi);
+    /// Opens the sample page 1 or 2 from the program's samples folder.
+    void LoadSample(int number);
+    /// Brings every control up to date with the document and the settings.
+    void ValidateControls() override;
+    /// Redraws the page view and the labels around it.
+    void DrawGUI();
+    /// Lays the stamps panel out again and repaints it.
+    void DrawPreview();
+    /// Commits a stamp name being typed in the stamps panel (nothing while none is typed).
+    void CommitFileNameEdit();
+    /// Detection again on the open page (only while automatic detection is on).
+    void Redetect();
+    /// Sets the width of the page panel from the page's shape.
+    void AutoSetSplitter();
+    /// Shows or hides a floating panel, centred in its parent.
+    static void ShowPanel(QWidget* panel, bool show);
+    /// Deletes the selected split after asking.
+    void DeleteSelectedSplit();
+    /// Appends a time-stamped line to the activity log.
+    void Log(const QString& text);
+
+    /// True when the base-name box has the keyboard focus.
+    bool InEditor() const;
+    /// Handles a released key as the window's hotkeys do.
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    core::Workspace& workspace() { return ws_; }
+    detect::DetectionState& detection() { return detection_; }
+    core::EngineHost& host();
+    PageView* pageView() const { return imUser_; }
+    PreviewPanel* previewPanel() const { return sbPreview_; }
+    QPlainTextEdit* activityLog() const { return mLog_; }
+    MainMenus& menus() { return *menus_; }
+    FineTuneDialog* fineTuneDialog() const { return fineTuneDialog_; }
+    ZoomWindow* zoomWindow() const { return zoomWindow_; }
+    TutorialsMenu& tutorialsMenu() { return *tutorials_; }
+    HintsPanel* hintsPanel() const { return pnTutorials_; }
+    TroubleBar* troubleBar() const { return pnTrouble_; }
+    TroubleShootPanel* troubleShootPanel() const { return pnTroubleShoot_; }
+    QWidget* troubleOffer() const { return pnShowTrouble_; }
+    QUndoStack& undoStack() { return *undoStack_; }
+
+  signals:
+    /// Emitted once, at the end of the first showing: from now on the window can receive
+    /// paths forwarded by a second start.
+    void firstShown();
+
+  public slots:
+    void btnOpenClick();
+    /// A path handed over by a second start of the program. Held while a modal box is open
+    /// and dropped while the window closes.
+    void openForwardedFile(const QString& path);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Creation and pages.
+    void FormCreate();
+    void FormShow();
+    void OpenCommandLineFile();
+    void ProcessPage();
+    void afterPageArrived();
+    void prepareViewOfNewPage();
+    void deliverHeldForwards();
+    void applyControlState(const ControlState& s);
+    void placePlaceholders();
+    void btnReenableClick();
+    void RenameAndReorder(bool fromBox);
+
+    // Widgets.
+    void buildLayout();
+    QWidget* buildToolbar();
+    QWidget* buildPagePanel();
+    QWidget* buildStampsPanel();
+    void buildMenus();
+    void pnMenuResize();
+
+    // Hints, tutorials and the troubleshooter (MainWindowHelp.cpp).
+    void buildHelp();
+    void ShowHintsAtFirstShowing();
+    void ShowHintsAfterFirstPage();
+    void ShowHint(int page);
+    void SlideTroubleBar(bool open);
+    void btnSeeAdviceClick(int trouble);
+    void TellWhereTroubleshooterIs();
+    void mnuShowHintsClick(bool checked);
+    void placeFloatingPanels();
+
+    // Commands.
+    void btnScanClick();
+    void mnuChooseScannerClick();
+    void mnuDefaultScanClick();
+    void startScan(int trigger);
+    void pmScanPopup();
+    void mnuExpertClick();
+    void setInfoPopup(bool on);
+    void setShowNumber(bool on);
+    void mnuEnhancedClick();
+    // Saving (MainWindowSaving.cpp).
+    void btnSaveClick();
+    void mnuSaveSeparatelyClick();
+    void btnSaveScanClick();
+    void btnBrowseClick();
+    void refreshAfterSave();
+    void mnuSaveFormatClick();
+    void mnuBasefilenameClick();
+    void popupAtCursor(QMenu* menu);
+
+    // Editing (PageViewHost and the split menu).
+    void SplitEditFinished(int frame, bool changed) override;
+    void SplitDrawn(const detect::SplitShape& shape) override;
+    void SplitClicked(int frame) override;
+    void SplitRightPressed(int frame) override;
+    void FineTuneRequested() override;
+    void OpenFineTune();
+    void mnuZoomClick();
+    /// Extracts split `i` at full size with `antiAlias` and shows it in the zoom window.
+    void zoomInto(int i, output::AntiAlias antiAlias);
+    void SplitMenuRequested(const QPoint& globalPos) override;
+    void pmFramePopup();
+    void changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
+                             const QString& undoText);
+    void setQuarterTurn(core::Rotations turn, bool clearFlips);
+    void toggleFlip(bool horizontal);
+    void setShrinkExpandRatio(int ratio);
+    void shrinkOrExpand(bool expand);
+    void mnuDuplicateClick();
+    void extractWithProgress(int frame, const QString& text);
+
+    // The stamps panel (PreviewPanelHost, MainWindowPreview.cpp).
+    void PreviewStampReleased(int i) override;
+    void PreviewNameCommitted(int i, const QString& typed) override;
+    void PreviewTurnStamp(int i, core::Rotations newTurn) override;
+    void PreviewDoubleClicked(int i) override;
+    void PreviewMenuRequested(int i, const QPoint& globalPos) override;
+    bool PreviewInfoAllowed() const override;
+
+    // Undo and redo of split edits (MainWindowHistory.cpp).
+    SplitSnapshot TakeSnapshot() const;
+    void BeginEdit();
+    void RecordEdit(const QString& text);
+    void RestoreSnapshot(const SplitSnapshot& snapshot) override;
+    void SplitEditStarted() override;
+    // The fine-tune dialog's changes (FineTuneHost, MainWindowEditing.cpp).
+    void FineTuneEditStarted() override;
+    void ApplyFineTune(int frame, const QString& undoText) override;
+
+    // Debug map viewer.
+    void buildDebugControls(QWidget* toolbar);
+    void cbDebugChange(int index);
+    void Button9Click();
+    void mnuDebug3Click();
+
+    QStringList arguments_;
+    core::Workspace ws_;
+    detect::DetectionState detection_;
+    std::unique_ptr<MainWindowHost> host_;
+    std::unique_ptr<MainMenus> menus_;
+    BaseNameDialog* baseNameDialog_ = nullptr;
+    FileFormatDialog* fileFormatDialog_ = nullptr;
+    ZoomWindow* zoomWindow_ = nullptr;
+    FineTuneDialog* fineTuneDialog_ = nullptr;
+    ScanService* scanner_ = nullptr;
+    bool shownOnce_ = false;
+    /// Until the user moves the splitter, the page panel is sized again at each resize of the
+    /// window: the window manager maximises the window only after its first showing, and a
+    /// page opened from the command line should get the width of the maximised window.
+    bool splitterFollowsWindow_ = false;
+    /// The modifiers held when each key now down was pressed: the hotkeys act on release, and
+    /// Ctrl is often let go a moment before the S of Ctrl+S.
+    std::map<int, Qt::KeyboardModifiers> pressModifiers_;
+    bool closing_ = false;
+    bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
+    QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
+    int busy_ = 0;                  ///< a page is being loaded or detected
+    QUndoStack* undoStack_ = nullptr;
+    SplitSnapshot editStart_;   ///< the splits as the edit under way found them
+    int saveGeneration_ = 0;    ///< counts the saves of stamps from the window
+    bool renaming_ = false;     ///< the rename question is open
+    QString singlePhotoFilter_; ///< the save dialog filter of "Save single photo as..."
+
+    // Controls, named as in the window's design.
+    QWidget* pnMenu_ = nullptr;
+    QToolButton* btnScan_ = nullptr;
+    QToolButton* btnScannerSetup_ = nullptr;
+    QToolButton* btnOpen_ = nullptr;
+    QFrame* bevel_ = nullptr;
+    QToolButton* btnAddFrame_ = nullptr;
+    QToolButton* btnAddFrameActve_ = nullptr;
+    QToolButton* btnDelFrame_ = nullptr;
+    QToolButton* btnSave_ = nullptr;
+    QToolButton* btnSaveOptions_ = nullptr;
+    QWidget* pnShare_ = nullptr;
+    QToolButton* btnTutorials_ = nullptr;
+    QToolButton* btnSetup_ = nullptr;
+    QMenu* pmTutorials_ = nullptr;
+    QComboBox* cbDebug_ = nullptr;
+    QPushButton* btnCluster_ = nullptr;
+    std::unique_ptr<TutorialsMenu> tutorials_;
+    HintsPanel* pnTutorials_ = nullptr;
+    TroubleShootPanel* pnTroubleShoot_ = nullptr;
+    TroubleBar* pnTrouble_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* pnLeft_ = nullptr;
+    QWidget* pnShowTrouble_ = nullptr;
+    QWidget* pnSrc_ = nullptr;
+    PageView* imUser_ = nullptr;
+    QLabel* lbStart_ = nullptr;
+    QLabel* lbInfo1_ = nullptr;
+    QWidget* pnWarning_ = nullptr;
+    QPushButton* btnReenable_ = nullptr;
+    QLabel* lbDims_ = nullptr;
+    QLabel* lbBaseName_ = nullptr;
+    QLineEdit* edFileName_ = nullptr;
+    QPushButton* btnRename_ = nullptr;
+    QPushButton* btnBaseName_ = nullptr;
+    QWidget* pnOut_ = nullptr;
+    PreviewPanel* sbPreview_ = nullptr;
+    std::size_t previewCount_ = 0; ///< splits the stamps panel's controls were made for
+    QLabel* lbInfo2_ = nullptr;
+    QWidget* pnZero_ = nullptr;
+    QLabel* lbCountSplits_ = nullptr;
+    QLabel* lbTargetFolder_ = nullptr;
+    QLineEdit* edTargetFolder_ = nullptr;
+    QPushButton* btnBrowse_ = nullptr;
+    QPlainTextEdit* mLog_ = nullptr;
+    QPlainTextEdit* mDebugLog_ = nullptr;
+};
+
+} // namespace tilvane::ui

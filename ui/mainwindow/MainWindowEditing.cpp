@@ -1,0 +1,295 @@
+// Editing of splits: what the page view's mouse editing asks of the window, and the split
+// menu's commands.
+#include "MainWindow.h"
+
+#include "output/Naming.h"
+#include "output/Splitter.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/finetune/FineTuneGeometry.h"
+#include "ui/finetune/FineTuneDialog.h"
+#include "ui/BusyCursor.h"
+#include "ui/commands/MainMenus.h"
+#include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/zoom/ZoomWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+
+#include <functional>
+
+namespace tilvane::ui {
+
+void MainWindow::extractWithProgress(int frame, const QString& text) {
+    host_->progressInit();
+    host_->progressSet(0, text);
+    output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
+    host_->progressDone();
+}
+
+void MainWindow::SplitEditFinished(int frame, bool changed) {
+    ValidateControls();
+    if (changed) {
+        ws_.doc.LayoutChanged = true;
+        extractWithProgress(frame, QStringLiteral("Processing..."));
+        RecordEdit(QStringLiteral("Change stamp"));
+    }
+    DrawGUI();
+    DrawPreview();
+    ValidateControls();
+}
+
+void MainWindow::SplitDrawn(const detect::SplitShape& shape) {
+    core::PageDocument& doc = ws_.doc;
+    CommitFileNameEdit();
+    BeginEdit();
+    doc.Splits.emplace_back();
+    const int index = static_cast<int>(doc.Splits.size()) - 1;
+    core::StampFrame& frame = doc.Splits[index];
+    frame.centerpt = shape.centerpt;
+    frame.width = shape.width;
+    frame.height = shape.height;
+    frame.rotangle = 0;
+    host_->progressInit();
+    output::InitSplit(ws_, index);
+    detect::UpdateCorners(doc.Splits[index]);
+    detect::UpdateFromCorners(doc.Splits[index]);
+    doc.selected = index;
+    doc.Splits[index].method = core::kMethodManual;
+    doc.LayoutChanged = true;
+    host_->progressDone();
+    DrawGUI();
+    output::DrawSplits(ws_, *host_, false, index);
+    host_->progressDone();
+    Log(QStringLiteral("New stamp added"));
+    RecordEdit(QStringLiteral("Add stamp"));
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+void MainWindow::SplitClicked(int frame) {
+    sbPreview_->ScrollToSplit(frame);
+    DrawGUI();
+    sbPreview_->DrawPreview();
+}
+
+void MainWindow::SplitRightPressed(int frame) {
+    (void)frame;
+    DrawGUI();
+    DrawPreview();
+}
+
+void MainWindow::FineTuneRequested() {
+    OpenFineTune();
+}
+
+void MainWindow::OpenFineTune() {
+    const core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    // Beside the split's top-right corner as the page view shows it.
+    FineTunePlacement p;
+    p.topRight = doc.Splits[doc.selected].rotpts[1];
+    p.rx = imUser_->rx();
+    p.lowerPanelLeft = splitter_->parentWidget()->mapTo(this, QPoint(0, 0)).x();
+    p.pagePanelTop = pnSrc_->mapTo(this, QPoint(0, 0)).y();
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    p.clientOrigin = {origin.x(), origin.y()};
+    const QRect screenArea = screen()->availableGeometry();
+    p.screenLeft = screenArea.left();
+    p.screenTop = screenArea.top();
+    p.screenWidth = screenArea.width();
+    p.screenHeight = screenArea.height();
+    // The whole dialog, its frame included, stays on the screen; the frame is known once
+    // the dialog has its window.
+    fineTuneDialog_->winId();
+    p.dialogWidth = fineTuneDialog_->frameGeometry().width();
+    p.dialogHeight = fineTuneDialog_->frameGeometry().height();
+    const IntPoint at = FineTunePosition(p);
+    fineTuneDialog_->ShowFineTune(doc.selected, at.X, at.Y);
+}
+
+void MainWindow::FineTuneEditStarted() {
+    CommitFileNameEdit();
+    BeginEdit();
+}
+
+void MainWindow::ApplyFineTune(int frame, const QString& undoText) {
+    // As after a mouse edit: the stamp again at preview size (its name checked anew), the
+    // change recorded, both panels and the controls brought up to date.
+    output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
+    RecordEdit(undoText);
+    DrawGUI();
+    DrawPreview();
+    ValidateControls();
+}
+
+void MainWindow::mnuZoomClick() {
+    if (ws_.doc.selected < 0)
+        return;
+    zoomInto(ws_.doc.selected, output::AntiAlias::aaNone);
+}
+
+void MainWindow::zoomInto(int i, output::AntiAlias antiAlias) {
+    core::PageDocument& doc = ws_.doc;
+    if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
+        return;
+    bool extracted = false;
+    {
+        BusyCursor busy;
+        extracted = output::Split(ws_, *host_, i, antiAlias, false);
+    }
+    DrawPreview();
+    // A split that cannot be extracted (no area) has nothing to show.
+    if (!extracted || i >= static_cast<int>(doc.StampBitmaps.size()) || !doc.StampBitmaps[i])
+        return;
+    zoomWindow_->AssignStamp(*doc.StampBitmaps[i]);
+    zoomWindow_->ShowZoomed(i);
+}
+
+void MainWindow::SplitMenuRequested(const QPoint& globalPos) {
+    if (!pageMenuAttached_)
+        return;
+    menus_->pmFrame->popup(globalPos);
+}
+
+void MainWindow::pmFramePopup() {
+    ValidateControls();
+    const core::PageDocument& doc = ws_.doc;
+    MainMenus& m = *menus_;
+    const int ratio = ws_.settings.ShrinkExpandRatio;
+    m.ser2->setChecked(ratio == 2);
+    m.ser5->setChecked(ratio == 5);
+    m.ser10->setChecked(ratio == 10);
+    m.ser15->setChecked(ratio == 15);
+    if (!doc.SelectionValid()) {
+        for (QAction* a : {m.mnuFlipHorz, m.mnuFlipVert, m.mnuRotRight, m.mnuRotLeft,
+                           m.mnuNorotation, m.mnuRot180})
+            a->setChecked(false);
+        return;
+    }
+    const core::StampFrame& f = doc.Splits[doc.selected];
+    m.mnuFlipHorz->setChecked(f.fliphorz);
+    m.mnuFlipVert->setChecked(f.flipvert);
+    m.mnuRotRight->setChecked(f.rotate == core::Rotations::rotRight);
+    m.mnuRotLeft->setChecked(f.rotate == core::Rotations::rotLeft);
+    m.mnuNorotation->setChecked(f.rotate == core::Rotations::rotNone);
+    m.mnuRot180->setChecked(f.rotate == core::Rotations::rot180);
+}
+
+void MainWindow::changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
+                                      const QString& undoText) {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    BeginEdit();
+    change(doc.Splits[doc.selected]);
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Processing..."));
+    DrawGUI(); // the marker shows the new turn or flips at once
+    output::Split(ws_, *host_, doc.selected, output::AntiAlias::aaNone, true);
+    host_->progressDone();
+    RecordEdit(undoText);
+    DrawPreview();
+}
+
+void MainWindow::setQuarterTurn(core::Rotations turn, bool clearFlips) {
+    changeSelectedImage(
+        [turn, clearFlips](core::StampFrame& f) {
+            f.rotate = turn;
+            if (clearFlips)
+                f.fliphorz = f.flipvert = false;
+        },
+        QStringLiteral("Turn stamp"));
+}
+
+void MainWindow::toggleFlip(bool horizontal) {
+    changeSelectedImage(
+        [horizontal](core::StampFrame& f) {
+            if (horizontal)
+                f.fliphorz = !f.fliphorz;
+            else
+                f.flipvert = !f.flipvert;
+        },
+        QStringLiteral("Flip stamp"));
+}
+
+void MainWindow::setShrinkExpandRatio(int ratio) {
+    ws_.settings.ShrinkExpandRatio = ratio;
+}
+
+void MainWindow::shrinkOrExpand(bool expand) {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    BeginEdit();
+    core::StampFrame& f = doc.Splits[doc.selected];
+    // The ratio is a percentage: divided as a fraction, never as whole numbers.
+    const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
+    if (expand) {
+        f.width = (factor + 1) * f.width;
+        f.height = (factor + 1) * f.height;
+    } else {
+        f.width = f.width / (1 + factor);
+        f.height = f.height / (1 + factor);
+    }
+    host_->progressInit();
+    host_->progressSet(0, expand ? QStringLiteral("Expanding stamp...")
+                                 : QStringLiteral("Shrinking stamp..."));
+    detect::UpdateCorners(f);
+    output::DrawSplits(ws_, *host_, false, doc.selected);
+    host_->progressDone();
+    RecordEdit(expand ? QStringLiteral("Expand stamp") : QStringLiteral("Shrink stamp"));
+    DrawPreview();
+    DrawGUI();
+}
+
+void MainWindow::mnuDuplicateClick() {
+    core::PageDocument& doc = ws_.doc;
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    BeginEdit();
+    const core::StampFrame copy = doc.Splits[doc.selected];
+    doc.Splits.push_back(copy);
+    const int index = static_cast<int>(doc.Splits.size()) - 1;
+    core::StampFrame& f = doc.Splits[index];
+    f.centerpt.X += static_cast<long double>(doc.PageWidth) / 15;
+    f.centerpt.Y += static_cast<long double>(doc.PageHeight) / 15;
+    doc.selected = index;
+    detect::UpdateCorners(f);
+    output::RenameSplitUnique(ws_, index);
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Duplicating split"));
+    output::DrawSplits(ws_, *host_, false, index);
+    host_->progressDone();
+    RecordEdit(QStringLiteral("Duplicate stamp"));
+    DrawGUI();
+    DrawPreview();
+}
+
+void MainWindow::DeleteSelectedSplit() {
+    core::PageDocument& doc = ws_.doc;
+    // A stale index (past the end) is treated like no selection.
+    if (!doc.SelectionValid())
+        return;
+    CommitFileNameEdit();
+    if (!host_->confirm(QStringLiteral("Are you sure you want to delete the selected stamp?")))
+        return;
+    BeginEdit();
+    doc.DeleteSplit(doc.selected);
+    Log(QStringLiteral("Stamp deleted"));
+    doc.selected = -1;
+    DrawPreview();
+    DrawGUI();
+    doc.LayoutChanged = true;
+    RecordEdit(QStringLiteral("Delete stamp"));
+    ValidateControls();
+}
+
+} // namespace tilvane::ui

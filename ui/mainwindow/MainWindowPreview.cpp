@@ -1,0 +1,69 @@
+// What the stamps panel asks of the window: selecting, renaming and turning stamps, the
+// split menu and the zoom.
+#include "MainWindow.h"
+
+#include "output/Naming.h"
+#include "output/Splitter.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/commands/MainMenus.h"
+#include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
+
+#include <QMenu>
+
+namespace tilvane::ui {
+
+void MainWindow::PreviewStampReleased(int i) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    ws_.doc.selected = i;
+    DrawGUI();
+    ValidateControls();
+}
+
+void MainWindow::PreviewNameCommitted(int i, const QString& typed) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    BeginEdit();
+    output::CommitSplitName(ws_, i, typed);
+    RecordEdit(QStringLiteral("Rename stamp"));
+    ValidateControls();
+}
+
+void MainWindow::PreviewTurnStamp(int i, core::Rotations newTurn) {
+    core::PageDocument& doc = ws_.doc;
+    if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
+        return;
+    CommitFileNameEdit();
+    BeginEdit();
+    doc.Splits[i].rotate = newTurn;
+    host_->progressInit();
+    host_->progressSet(0, QStringLiteral("Rotating stamp..."));
+    output::Split(ws_, *host_, i, output::AntiAlias::aaNone, true);
+    host_->progressDone();
+    RecordEdit(QStringLiteral("Turn stamp"));
+    DrawGUI();
+    DrawPreview();
+}
+
+void MainWindow::PreviewDoubleClicked(int i) {
+    if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
+        return;
+    zoomInto(i, output::AntiAlias::aaResample);
+}
+
+void MainWindow::PreviewMenuRequested(int i, const QPoint& globalPos) {
+    if (i >= 0 && i < static_cast<int>(ws_.doc.Splits.size()) && i != ws_.doc.selected) {
+        ws_.doc.selected = i;
+        DrawGUI();
+        sbPreview_->DrawPreview();
+    }
+    if (pageMenuAttached_)
+        menus_->pmFrame->popup(globalPos);
+}
+
+bool MainWindow::PreviewInfoAllowed() const {
+    return ws_.settings.InfoPopup && !host_->progressVisible();
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,134 @@
+// Saving from the window: every stamp, one stamp under a chosen name, the page as JPEG, and
+// the output folder.
+#include "MainWindow.h"
+
+#include "core/FileSystem.h"
+#include "core/SettingsStore.h"
+#include "output/SaveStamps.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/dialogs/BaseNameDialog.h"
+#include "ui/dialogs/FileFormatDialog.h"
+#include "ui/BusyCursor.h"
+#include "ui/pageview/PageView.h"
+#include "ui/preview/PreviewPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QUndoStack>
+
+namespace tilvane::ui {
+
+namespace {
+
+const QString kJpegFilter = QStringLiteral("JPEG Image File (*.jpg)");
+const QString kTiffFilter = QStringLiteral("TIF Image File (*.tif)");
+
+/// A save dialog of the platform's kind whose overwrite question is left to the caller,
+/// which asks its own.
+QString AskSavePath(QWidget* parent, const QString& proposed, QString* filter) {
+    QFileDialog dialog(parent, QStringLiteral("Save as"), proposed, *filter);
+    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    *filter = dialog.selectedNameFilter();
+    return core::RecoverFileName(dialog.selectedFiles().front());
+}
+
+} // namespace
+
+void MainWindow::refreshAfterSave() {
+    DrawPreview();
+    DrawGUI();
+    ValidateControls();
+}
+
+void MainWindow::btnSaveClick() {
+    CommitFileNameEdit();
+    if (ws_.doc.Splits.empty())
+        return;
+    output::SaveAll(ws_, *host_, [this](int index) {
+        // Invalid names: each becomes the selected stamp in turn, its name ready for typing.
+        ws_.doc.selected = index;
+        DrawGUI();
+        DrawPreview();
+    });
+    ++saveGeneration_;
+    refreshAfterSave();
+}
+
+void MainWindow::mnuSaveSeparatelyClick() {
+    core::PageDocument& doc = ws_.doc;
+    CommitFileNameEdit();
+    if (!doc.SelectionValid() || !ws_.settings.SaveIndividually)
+        return;
+    const auto format = static_cast<core::StampFileFormat>(ws_.settings.FileFormat);
+    if (singlePhotoFilter_.isEmpty() || format == core::StampFileFormat::sffJPEG)
+        singlePhotoFilter_ = kJpegFilter;
+    if (format == core::StampFileFormat::sffTIFF)
+        singlePhotoFilter_ = kTiffFilter;
+    const QString proposed = ws_.settings.OutputFolder + doc.Splits[doc.selected].filename;
+    const QString path = AskSavePath(this, proposed, &singlePhotoFilter_);
+    if (path.isEmpty())
+        return;
+    output::SaveSinglePhotoAs(ws_, *host_, path);
+    ++saveGeneration_;
+    refreshAfterSave();
+}
+
+void MainWindow::btnSaveScanClick() {
+    if (ws_.doc.PageWidth <= 0)
+        return;
+    QString filter = kJpegFilter;
+    const QString path =
+        AskSavePath(this, output::ProposedScanPath(ws_, edFileName_->text()), &filter);
+    if (path.isEmpty())
+        return;
+    BusyCursor busy;
+    output::SaveScannedImage(ws_, *host_, path);
+}
+
+void MainWindow::mnuSaveFormatClick() {
+    CommitFileNameEdit();
+    CreateSettingsDialogs();
+    const std::optional<FileFormatChoice> choice = fileFormatDialog_->Execute(ws_.settings);
+    if (!choice)
+        return;
+    CommitFileNameEdit();
+    output::SetFileFormat(ws_, choice->FileFormat, choice->JPGQuality);
+    // Every name took the new extension outside the edit history; an undo would bring the
+    // old extensions back under the new format.
+    undoStack_->clear();
+    ValidateControls();
+    DrawPreview();
+    DrawGUI();
+    if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
+        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+}
+
+void MainWindow::mnuBasefilenameClick() {
+    CreateSettingsDialogs();
+    baseNameDialog_->Execute(ws_.baseNames, ws_.dataFolder);
+}
+
+void MainWindow::btnBrowseClick() {
+    QFileDialog dialog(this, QStringLiteral("Select a folder to place images"),
+                       ws_.settings.OutputFolder);
+    dialog.setObjectName(QStringLiteral("dlgFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Select folder"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select folder"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    output::SetOutputFolder(ws_, *host_, core::RecoverFileName(dialog.selectedFiles().front()));
+    refreshAfterSave();
+}
+
+} // namespace tilvane::ui

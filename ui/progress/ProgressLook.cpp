@@ -1,0 +1,41 @@
+#include "ui/progress/ProgressLook.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace tilvane::ui {
+
+QFrame* ApplyProgressLook(QDialog& window) {
+    window.setFixedSize(492, 97);
+    window.setStyleSheet(
+        QStringLiteral("QDialog#%1 { background: #2B579A; }").arg(window.objectName()));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(17);
+    window.setFont(font);
+
+    auto* shape = new QFrame(&window);
+    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setGeometry(8, 8, 477, 81);
+    shape->setStyleSheet(
+        QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+    return shape;
+}
+
+void PlaceProgressCaption(QLabel& caption, int width) {
+    caption.setObjectName(QStringLiteral("lbProgress"));
+    caption.setGeometry(19, 20, width, 24);
+    caption.setStyleSheet(QStringLiteral("color: white;"));
+}
+
+void PlaceProgressBar(QProgressBar& bar, int width) {
+    bar.setObjectName(QStringLiteral("gProgress"));
+    bar.setGeometry(19, 49, width, 28);
+    bar.setRange(0, 100);
+    bar.setTextVisible(false);
+    bar.setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #2B579A; }"
+                                     "QProgressBar::chunk { background: white; }"));
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,89 @@
+#include "ProgressWindow.h"
+
+#include "ui/progress/ProgressLook.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWindow>
+
+namespace tilvane::ui {
+
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus),
+      lbProgress_(new QLabel(this)), gProgress_(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("progressWindow"));
+    setModal(false);
+    // Showing progress never takes the keyboard from the window the user types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    ApplyProgressLook(*this);
+    PlaceProgressCaption(*lbProgress_, 453);
+    PlaceProgressBar(*gProgress_, 455);
+
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setTimerType(Qt::PreciseTimer); // never hide before the 300 ms are up
+    hideTimer_.setInterval(300);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void ProgressWindow::Init() {
+    hideTimer_.stop();
+    lbProgress_->clear();
+    gProgress_->setMaximum(100);
+    gProgress_->setValue(0);
+    centreOverParent();
+    show();
+    raise();
+    waitUntilExposed();
+    repaint();
+}
+
+void ProgressWindow::waitUntilExposed() {
+    // A window can only be drawn once the window system has mapped it, which takes a trip
+    // through the event loop that the busy caller does not give. Wait for that here, a
+    // bounded time, without taking user input or hand-overs in the meantime.
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < kExposeWaitMs)
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 10);
+}
+
+void ProgressWindow::SetProgress(int percent, const QString& text) {
+    if (!text.isEmpty())
+        lbProgress_->setText(text);
+    if (percent >= 0)
+        gProgress_->setValue(qMin(percent, gProgress_->maximum()));
+    // The caller keeps the event loop busy: paint now, not when it next runs.
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed()))
+        waitUntilExposed();
+    repaint();
+}
+
+void ProgressWindow::Done() {
+    // The last state stays readable for 300 ms; the hide is timed so the user-interface
+    // thread is free meanwhile.
+    hideTimer_.start();
+}
+
+bool ProgressWindow::isClosing() const {
+    return hideTimer_.isActive();
+}
+
+void ProgressWindow::centreOverParent() {
+    const QWidget* owner = parentWidget();
+    if (owner && owner->isVisible()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+} // namespace tilvane::ui

@@ -1,0 +1,158 @@
+#include "ZoomWindow.h"
+
+#include "ui/BitmapImage.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tilvane::ui {
+
+namespace {
+
+// Toggle buttons and close buttons on the blue bars: light text, lighter under the pointer,
+// orange while pressed or down.
+const QString kBarButtonStyle =
+    QStringLiteral("QPushButton { background: #2B579A; color: #F0E7E0; border: 1px solid #F0E7E0;"
+                   " font-family: Verdana; padding: 4px 12px; }"
+                   "QPushButton:hover { background: #3E6DB5; }"
+                   "QPushButton:pressed, QPushButton:checked { background: #DD542A; }");
+
+QPushButton* MakeBarButton(const QString& name, const QString& caption, bool toggle,
+                           QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setCheckable(toggle);
+    button->setAutoDefault(false);
+    button->setStyleSheet(kBarButtonStyle);
+    return button;
+}
+
+QWidget* MakeBar(const QString& name, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(name);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QWidget#%1 { background: #2B579A; }").arg(name));
+    return bar;
+}
+
+} // namespace
+
+ZoomWindow::ZoomWindow(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      group_(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("zoomWindow"));
+    setWindowTitle(QStringLiteral("Zoom into output image"));
+    setModal(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QDialog#zoomWindow { background: #2B579A; }"));
+
+    QWidget* top = MakeBar(QStringLiteral("pnTop"), this);
+    btn100_ = MakeBarButton(QStringLiteral("btn100"), QStringLiteral("100%"), true, top);
+    btnWidth_ =
+        MakeBarButton(QStringLiteral("btnWidth"), QStringLiteral("Fit to width"), true, top);
+    btnHeight_ =
+        MakeBarButton(QStringLiteral("btnHeight"), QStringLiteral("Fit to height"), true, top);
+    btnPercent_ = MakeBarButton(QStringLiteral("btnPercent"), QStringLiteral("Enter %"), true, top);
+    sePercent_ = new QSpinBox(top);
+    sePercent_->setObjectName(QStringLiteral("sePercent"));
+    sePercent_->setRange(10, 200);
+    sePercent_->setSingleStep(5);
+    sePercent_->setValue(50);
+    BitBtn2_ = MakeBarButton(QStringLiteral("BitBtn2"), QStringLiteral("Close"), false, top);
+    // Exactly one of the four is down at any time.
+    group_->setExclusive(true);
+    int id = 0;
+    for (QPushButton* b : {btn100_, btnWidth_, btnHeight_, btnPercent_})
+        group_->addButton(b, id++);
+    btnHeight_->setChecked(true);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(8, 6, 8, 6);
+    for (QPushButton* b : {btn100_, btnWidth_, btnHeight_, btnPercent_})
+        topRow->addWidget(b);
+    topRow->addWidget(sePercent_);
+    topRow->addStretch(1);
+    topRow->addWidget(BitBtn2_);
+
+    sbZoom_ = new QScrollArea(this);
+    sbZoom_->setObjectName(QStringLiteral("sbZoom"));
+    sbZoom_->setWidgetResizable(false);
+    sbZoom_->setStyleSheet(QStringLiteral("QScrollArea#sbZoom { background: white; }"));
+    sbZoom_->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    imZoom_ = new QLabel;
+    imZoom_->setObjectName(QStringLiteral("imZoom"));
+    sbZoom_->setWidget(imZoom_);
+
+    QWidget* bottom = MakeBar(QStringLiteral("pnBottom"), this);
+    BitBtn1_ = MakeBarButton(QStringLiteral("BitBtn1"), QStringLiteral("Close"), false, bottom);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(8, 6, 8, 6);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(BitBtn1_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(top);
+    column->addWidget(sbZoom_, 1);
+    column->addWidget(bottom);
+    resize(800, 600);
+
+    connect(group_, &QButtonGroup::idClicked, this, [this] { ApplyZoomMode(); });
+    connect(sePercent_, &QSpinBox::valueChanged, this, &ZoomWindow::sePercentChange);
+    connect(BitBtn1_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ZoomWindow::AssignStamp(const detect::Bitmap24& stamp) {
+    // A copy: the stamp bitmap belongs to the page document and may be replaced later.
+    const QImage image = WrapBitmap(stamp);
+    imZoom_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    stampSize_ = image.isNull() ? QSize() : image.size();
+    ApplyZoomMode();
+}
+
+void ZoomWindow::ShowZoomed(int ANr) {
+    FNr_ = ANr;
+    btnHeight_->setChecked(true);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ApplyZoomMode();
+    exec();
+}
+
+ZoomMode ZoomWindow::mode() const {
+    const int id = group_->checkedId();
+    return id < 0 ? ZoomMode::zmFitHeight : static_cast<ZoomMode>(id);
+}
+
+void ZoomWindow::ApplyZoomMode() {
+    const QSize client = sbZoom_->viewport()->size();
+    const ZoomSize size = ZoomedSize(mode(), stampSize_.width(), stampSize_.height(),
+                                     client.width(), client.height(), sePercent_->value());
+    imZoom_->setScaledContents(size.stretched);
+    imZoom_->resize(size.width, size.height);
+}
+
+void ZoomWindow::sePercentChange(int value) {
+    btnPercent_->setText(QString::number(value) + QLatin1Char('%'));
+    ApplyZoomMode();
+}
+
+void ZoomWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ApplyZoomMode();
+}
+
+void ZoomWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyZoomMode();
+}
+
+} // namespace tilvane::ui
