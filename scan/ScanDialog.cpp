@@ -80,56 +80,56 @@ void ScanDialog::buildLayout() {
     font.setPixelSize(13);
     setFont(font);
     setStyleSheet(QStringLiteral("QDialog#scanDialog { background: #2B579A; }"
-                                 "QWidget#pnBase > QLabel { color: white; }"));
+                                 "QWidget#settingsArea > QLabel { color: white; }"));
 
-    pnBase_ = new QWidget(this);
-    pnBase_->setObjectName(QStringLiteral("pnBase"));
-    pnBase_->setGeometry(0, 0, 551, 330);
+    settingsArea_ = new QWidget(this);
+    settingsArea_->setObjectName(QStringLiteral("settingsArea"));
+    settingsArea_->setGeometry(0, 0, 551, 330);
 
-    MakeLabel(pnBase_, "Label1", QStringLiteral("Scanner device:"), QRect(12, 20, 120, 20));
-    cbScanner_ = new QComboBox(pnBase_);
-    cbScanner_->setObjectName(QStringLiteral("cbScanner"));
-    cbScanner_->setGeometry(134, 17, 405, 26);
+    MakeLabel(settingsArea_, "Label1", QStringLiteral("Scanner device:"), QRect(12, 20, 120, 20));
+    scannerCombo_ = new QComboBox(settingsArea_);
+    scannerCombo_->setObjectName(QStringLiteral("scannerCombo"));
+    scannerCombo_->setGeometry(134, 17, 405, 26);
 
-    MakeLabel(pnBase_, "Label2", QStringLiteral("Scanning quality:"), QRect(12, 58, 120, 20));
-    cbScanQual_ = new QComboBox(pnBase_);
-    cbScanQual_->setObjectName(QStringLiteral("cbScanQual"));
-    cbScanQual_->setGeometry(134, 55, 285, 26);
-    cbScanQual_->addItems({QStringLiteral("Low quality (300 DPI - fast)"),
+    MakeLabel(settingsArea_, "Label2", QStringLiteral("Scanning quality:"), QRect(12, 58, 120, 20));
+    qualityCombo_ = new QComboBox(settingsArea_);
+    qualityCombo_->setObjectName(QStringLiteral("qualityCombo"));
+    qualityCombo_->setGeometry(134, 55, 285, 26);
+    qualityCombo_->addItems({QStringLiteral("Low quality (300 DPI - fast)"),
                            QStringLiteral("Medium quality (600 DPI - recommended)"),
                            QStringLiteral("High quality (900 DPI - slow)"),
                            QStringLiteral("Custom quality - set value:")});
-    seDPI_ = new QSpinBox(pnBase_);
-    seDPI_->setObjectName(QStringLiteral("seDPI"));
-    seDPI_->setGeometry(427, 55, 76, 26);
-    seDPI_->setRange(200, 19200);
-    seDPI_->setSingleStep(50);
-    seDPI_->setValue(300);
-    lbDPI_ = MakeLabel(pnBase_, "lbDPI", QStringLiteral("DPI"), QRect(509, 58, 30, 20));
+    dpiSpin_ = new QSpinBox(settingsArea_);
+    dpiSpin_->setObjectName(QStringLiteral("dpiSpin"));
+    dpiSpin_->setGeometry(427, 55, 76, 26);
+    dpiSpin_->setRange(200, 19200);
+    dpiSpin_->setSingleStep(50);
+    dpiSpin_->setValue(300);
+    dpiLabel_ = MakeLabel(settingsArea_, "dpiLabel", QStringLiteral("DPI"), QRect(509, 58, 30, 20));
 
-    btnScan_ = new QPushButton(QStringLiteral("SCAN"), pnBase_);
-    btnScan_->setObjectName(QStringLiteral("btnScan"));
-    btnScan_->setGeometry(329, 94, 100, 40);
-    btnScan_->setStyleSheet(kPanelButtonStyle);
-    btnScan_->setAutoDefault(false);
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), pnBase_);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setGeometry(439, 94, 100, 40);
-    btnCancel_->setStyleSheet(kPanelButtonStyle);
-    btnCancel_->setAutoDefault(false);
+    scanButton_ = new QPushButton(QStringLiteral("SCAN"), settingsArea_);
+    scanButton_->setObjectName(QStringLiteral("scanButton"));
+    scanButton_->setGeometry(329, 94, 100, 40);
+    scanButton_->setStyleSheet(kPanelButtonStyle);
+    scanButton_->setAutoDefault(false);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), settingsArea_);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setGeometry(439, 94, 100, 40);
+    cancelButton_->setStyleSheet(kPanelButtonStyle);
+    cancelButton_->setAutoDefault(false);
 
-    auto* band = new QWidget(pnBase_);
-    band->setObjectName(QStringLiteral("pnTips"));
+    auto* band = new QWidget(settingsArea_);
+    band->setObjectName(QStringLiteral("tipsBand"));
     band->setGeometry(0, 148, 551, 182);
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("QWidget#pnTips { background: #F0F0F0; }"
+    band->setStyleSheet(QStringLiteral("QWidget#tipsBand { background: #F0F0F0; }"
                                        "QLabel { color: #333333; }"));
-    auto* imWarn = new QLabel(band);
-    imWarn->setObjectName(QStringLiteral("imWarn"));
-    imWarn->setGeometry(8, 27, 128, 128);
+    auto* warningIcon = new QLabel(band);
+    warningIcon->setObjectName(QStringLiteral("warningIcon"));
+    warningIcon->setGeometry(8, 27, 128, 128);
     // The style's warning icon, brought to the picture's size when it has no large version.
-    imWarn->setAlignment(Qt::AlignCenter);
-    imWarn->setPixmap(style()
+    warningIcon->setAlignment(Qt::AlignCenter);
+    warningIcon->setPixmap(style()
                           ->standardIcon(QStyle::SP_MessageBoxWarning)
                           .pixmap(128, 128)
                           .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -145,14 +145,14 @@ void ScanDialog::buildLayout() {
     tips->setWordWrap(true);
     tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    connect(cbScanQual_, &QComboBox::currentIndexChanged, this, &ScanDialog::cbScanQualChange);
-    connect(btnScan_, &QPushButton::clicked, this, &ScanDialog::btnScanClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &ScanDialog::btnCancelClick);
+    connect(qualityCombo_, &QComboBox::currentIndexChanged, this, &ScanDialog::onQualityChanged);
+    connect(scanButton_, &QPushButton::clicked, this, &ScanDialog::onScanClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &ScanDialog::onCancelClicked);
 }
 
 void ScanDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // FormShow: 200 pixels from the top of the screen, centred across it.
+    // On showing: 200 pixels from the top of the screen, centred across it.
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + area.width() / 2 - width() / 2, area.y() + 200);
@@ -171,20 +171,20 @@ void ScanDialog::hideEvent(QHideEvent* event) {
 }
 
 void ScanDialog::ValidateControls() {
-    const bool custom = cbScanQual_->currentIndex() == 3;
-    seDPI_->setVisible(custom);
-    lbDPI_->setVisible(custom);
+    const bool custom = qualityCombo_->currentIndex() == 3;
+    dpiSpin_->setVisible(custom);
+    dpiLabel_->setVisible(custom);
     // Until the device list has come, there is nothing to choose or scan with.
-    cbScanner_->setEnabled(!listing_);
-    btnScan_->setEnabled(!listing_);
-    cbScanner_->setPlaceholderText(listing_ ? QStringLiteral("Looking for scanners...")
+    scannerCombo_->setEnabled(!listing_);
+    scanButton_->setEnabled(!listing_);
+    scannerCombo_->setPlaceholderText(listing_ ? QStringLiteral("Looking for scanners...")
                                             : QString());
 }
 
-void ScanDialog::cbScanQualChange(int index) {
+void ScanDialog::onQualityChanged(int index) {
     ValidateControls();
     if (const int dpi = DpiForQualityIndex(index); dpi > 0)
-        seDPI_->setValue(dpi);
+        dpiSpin_->setValue(dpi);
 }
 
 void ScanDialog::CollectDevices(std::function<void()> then) {
@@ -212,11 +212,11 @@ void ScanDialog::devicesListed(quint64 request, QList<SaneDeviceInfo> devices) {
 }
 
 void ScanDialog::fillDeviceCombo() {
-    const QSignalBlocker block(cbScanner_);
-    cbScanner_->clear();
+    const QSignalBlocker block(scannerCombo_);
+    scannerCombo_->clear();
     for (const DeviceEntry& e : devices_.entries)
-        cbScanner_->addItem(e.text, static_cast<int>(e.kind));
-    cbScanner_->setCurrentIndex(-1);
+        scannerCombo_->addItem(e.text, static_cast<int>(e.kind));
+    scannerCombo_->setCurrentIndex(-1);
 }
 
 void ScanDialog::Scan() {
@@ -225,16 +225,16 @@ void ScanDialog::Scan() {
     scanSucceeded_ = false;
     bInstant_ = false;
     const core::Settings& s = settings();
-    seDPI_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
+    dpiSpin_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
     {
-        const QSignalBlocker block(cbScanQual_);
-        cbScanQual_->setCurrentIndex(QualityIndexForDpi(seDPI_->value()));
+        const QSignalBlocker block(qualityCombo_);
+        qualityCombo_->setCurrentIndex(QualityIndexForDpi(dpiSpin_->value()));
     }
     CollectDevices([this] {
-        cbScanner_->setCurrentIndex(PreselectDevice(devices_.entries, settings().DefaultScanner));
+        scannerCombo_->setCurrentIndex(PreselectDevice(devices_.entries, settings().DefaultScanner));
     });
     ValidateControls();
-    pnBase_->setEnabled(true);
+    settingsArea_->setEnabled(true);
     exec();
 }
 
@@ -243,17 +243,17 @@ void ScanDialog::InstantScan() {
         return;
     scanSucceeded_ = false;
     const core::Settings& s = settings();
-    seDPI_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
+    dpiSpin_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
     // The page keeps its resolution until a new page has arrived.
     bInstant_ = true;
     busy_ = true;
     cancelRequested_ = false;
     closeWhenEnded_ = false;
     showProgress(QStringLiteral("Looking for scanners..."));
-    CollectDevices([this] { btnScanClick(); });
+    CollectDevices([this] { onScanClicked(); });
 }
 
-void ScanDialog::btnScanClick() {
+void ScanDialog::onScanClicked() {
     // An error of the WIA component ends here, in the error box the program shows for any
     // error that escapes a handler: unwinding through the toolkit's own frames on its way to
     // the event loop would skip their clean-up.
@@ -275,12 +275,12 @@ void ScanDialog::scanSelected() {
         endOfScan();
         return;
     }
-    if (cbScanner_->currentIndex() < 0 && !bInstant_) {
+    if (scannerCombo_->currentIndex() < 0 && !bInstant_) {
         warn(QStringLiteral("Choose a scanner device please!"));
-        cbScanner_->setFocus();
+        scannerCombo_->setFocus();
         return;
     }
-    pnBase_->setEnabled(false);
+    settingsArea_->setEnabled(false);
     scanInterrupted_ = false;
     core::Settings& s = settings();
     if (bInstant_) {
@@ -292,21 +292,21 @@ void ScanDialog::scanSelected() {
             endOfScan();
             return;
         }
-        cbScanner_->setCurrentIndex(index);
+        scannerCombo_->setCurrentIndex(index);
     } else {
-        s.DefaultScanner = cbScanner_->currentText();
+        s.DefaultScanner = scannerCombo_->currentText();
     }
-    s.ScanDPI = seDPI_->value();
+    s.ScanDPI = dpiSpin_->value();
     scanSucceeded_ = false;
 
-    const DeviceEntry entry = devices_.entries.value(cbScanner_->currentIndex());
+    const DeviceEntry entry = devices_.entries.value(scannerCombo_->currentIndex());
     if (entry.kind == DeviceKind::dkWIA) {
         scanWia();
         return;
     }
     const QByteArray device = SaneDeviceFor(devices_, entry.text);
     if (device.isEmpty()) {
-        pnBase_->setEnabled(true);
+        settingsArea_->setEnabled(true);
         finishBusy();
         endOfScan();
         return;
@@ -314,7 +314,7 @@ void ScanDialog::scanSelected() {
     startSaneScan(device);
 }
 
-void ScanDialog::btnCancelClick() {
+void ScanDialog::onCancelClicked() {
     close();
 }
 
@@ -394,7 +394,7 @@ void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome
                                    ? ScanResult::Cancelled
                                    : outcome->result;
     finishBusy();
-    pnBase_->setEnabled(true);
+    settingsArea_->setEnabled(true);
     switch (result) {
     case ScanResult::Scanned:
         scanSucceeded_ = true;
@@ -428,11 +428,11 @@ void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome
 
 void ScanDialog::scanWia() {
     // Whatever happens, the panel is on again and the scan over at the end; an error of the
-    // component goes on to btnScanClick's error box.
+    // component goes on to onScanClicked's error box.
     struct Ending {
         ScanDialog& f;
         ~Ending() {
-            f.pnBase_->setEnabled(true);
+            f.settingsArea_->setEnabled(true);
             f.finishBusy();
         }
     };
@@ -468,18 +468,18 @@ void ScanDialog::scanWia() {
 }
 
 void ScanDialog::wiascanScanError() {
-    pnBase_->setEnabled(true);
+    settingsArea_->setEnabled(true);
     interrupted(QStringLiteral("Scanning has been interrupted by error."));
 }
 
 void ScanDialog::wiascanScanAbort() {
-    pnBase_->setEnabled(true);
+    settingsArea_->setEnabled(true);
     interrupted(QStringLiteral("Scanning has been interrupted by user."));
 }
 
 void ScanDialog::interrupted(const QString& text) {
     scanInterrupted_ = true;
-    pnBase_->setEnabled(true);
+    settingsArea_->setEnabled(true);
     inform(text);
     if (isVisible()) {
         raise();

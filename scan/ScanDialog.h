@@ -84,10 +84,10 @@ class ScanDialog : public QDialog, public ui::ScanService {
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
     void fillDeviceCombo();
     void ValidateControls();
-    void cbScanQualChange(int index);
-    void btnScanClick();
+    void onQualityChanged(int index);
+    void onScanClicked();
     void scanSelected();
-    void btnCancelClick();
+    void onCancelClicked();
     void startSaneScan(const QByteArray& device);
     void saneScanProgress(quint64 job, int percent);
     void saneScanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
@@ -126,13 +126,13 @@ class ScanDialog : public QDialog, public ui::ScanService {
     QPointer<ScanProgressWindow> progress_;
 
     // Controls, named as in the dialog's design.
-    QWidget* pnBase_ = nullptr;
-    QComboBox* cbScanner_ = nullptr;
-    QComboBox* cbScanQual_ = nullptr;
-    QSpinBox* seDPI_ = nullptr;
-    QLabel* lbDPI_ = nullptr;
-    QPushButton* btnScan_ = nullptr;
-    QPushButton* btnCancel_ = nullptr;
+    QWidget* settingsArea_ = nullptr;
+    QComboBox* scannerCombo_ = nullptr;
+    QComboBox* qualityCombo_ = nullptr;
+    QSpinBox* dpiSpin_ = nullptr;
+    QLabel* dpiLabel_ = nullptr;
+    QPushButton* scanButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace tilvane::scan

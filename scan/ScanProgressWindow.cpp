@@ -12,33 +12,33 @@
 namespace tilvane::scan {
 
 ScanProgressWindow::ScanProgressWindow(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), lbProgress_(new QLabel(this)),
-      gProgress_(new QProgressBar(this)),
-      btnCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), progressLabel_(new QLabel(this)),
+      progressBar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("scanProgressWindow"));
     QFrame* shape = ui::ApplyProgressLook(*this);
     // The outline lies over the whole window; clicks go through it to Cancel.
     shape->setAttribute(Qt::WA_TransparentForMouseEvents);
     shape->lower();
-    ui::PlaceProgressCaption(*lbProgress_, 340);
-    ui::PlaceProgressBar(*gProgress_, 340);
+    ui::PlaceProgressCaption(*progressLabel_, 340);
+    ui::PlaceProgressBar(*progressBar_, 340);
 
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setGeometry(372, 28, 100, 40);
-    btnCancel_->setStyleSheet(QStringLiteral(
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setGeometry(372, 28, 100, 40);
+    cancelButton_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #2B579A; color: #F0E7E0; border: 2px solid #F0E7E0;"
         " font-weight: bold; font-size: 17px; }"
         "QPushButton:hover { background: #3E6DB5; }"
         "QPushButton:pressed { background: #DD542A; }"
         "QPushButton:disabled { color: #8D9FBD; border-color: #8D9FBD; }"));
-    connect(btnCancel_, &QPushButton::clicked, this, &ScanProgressWindow::btnCancelClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &ScanProgressWindow::onCancelClicked);
 }
 
 void ScanProgressWindow::Start(const QString& text) {
-    lbProgress_->setText(text);
-    gProgress_->setRange(0, 100);
-    gProgress_->setValue(0);
-    btnCancel_->setEnabled(true);
+    progressLabel_->setText(text);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    cancelButton_->setEnabled(true);
     const QWidget* owner = parentWidget();
     if (owner && owner->isVisible()) {
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
@@ -52,26 +52,26 @@ void ScanProgressWindow::Start(const QString& text) {
 
 void ScanProgressWindow::SetProgress(int percent, const QString& text) {
     if (!text.isEmpty())
-        lbProgress_->setText(text);
+        progressLabel_->setText(text);
     if (percent >= 0) {
-        gProgress_->setRange(0, 100);
-        gProgress_->setValue(std::min(percent, 100));
+        progressBar_->setRange(0, 100);
+        progressBar_->setValue(std::min(percent, 100));
     } else {
-        gProgress_->setRange(0, 0); // busy: the end is not known
+        progressBar_->setRange(0, 0); // busy: the end is not known
     }
 }
 
-void ScanProgressWindow::btnCancelClick() {
-    if (!btnCancel_->isEnabled())
+void ScanProgressWindow::onCancelClicked() {
+    if (!cancelButton_->isEnabled())
         return;
-    btnCancel_->setEnabled(false);
-    lbProgress_->setText(QStringLiteral("Cancelling..."));
+    cancelButton_->setEnabled(false);
+    progressLabel_->setText(QStringLiteral("Cancelling..."));
     emit cancelRequested();
 }
 
 void ScanProgressWindow::reject() {
     // Escape cancels the scan; the window itself stays until the scan has ended.
-    btnCancelClick();
+    onCancelClicked();
 }
 
 } // namespace tilvane::scan

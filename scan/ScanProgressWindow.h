@@ -23,9 +23,9 @@ class ScanProgressWindow : public QDialog {
     /// one leaves the bar running without a known end.
     void SetProgress(int percent, const QString& text = QString());
 
-    QLabel* lbProgress() const { return lbProgress_; }
-    QProgressBar* gProgress() const { return gProgress_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
+    QLabel* progressLabel() const { return progressLabel_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
   signals:
     /// The user pressed Cancel (or Escape); the window then says so and waits to be hidden.
@@ -35,11 +35,11 @@ class ScanProgressWindow : public QDialog {
     void reject() override;
 
   private:
-    void btnCancelClick();
+    void onCancelClicked();
 
-    QLabel* lbProgress_;
-    QProgressBar* gProgress_;
-    QPushButton* btnCancel_;
+    QLabel* progressLabel_;
+    QProgressBar* progressBar_;
+    QPushButton* cancelButton_;
 };
 
 } // namespace tilvane::scan

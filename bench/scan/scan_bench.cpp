@@ -170,10 +170,10 @@ int main(int argc, char** argv) {
     };
     scan::ScanDialog scanner(nullptr, presets);
     ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
-    ui::ProgressWindow splash(&window);
+    ui::ProgressWindow progressWindow(&window);
     scanner.attachMainWindow(&window);
     window.setScanService(&scanner);
-    window.attachProgressWindow(&splash);
+    window.attachProgressWindow(&progressWindow);
     window.show();
     QTest::qWait(200);
     BoxAnswerer boxes;
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
         (void)QTest::qWaitFor(
             [] {
                 scan::ScanProgressWindow* p = VisibleProgress();
-                return p && p->gProgress()->value() >= 2;
+                return p && p->progressBar()->value() >= 2;
             },
             30000);
         QElapsedTimer clock;
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
         boxes.seenAt = -1;
         clock.start();
         if (scan::ScanProgressWindow* p = VisibleProgress())
-            QTest::mouseClick(p->btnCancel(), Qt::LeftButton);
+            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return finished; }, 30000);
         QObject::disconnect(c);
         boxes.clock = nullptr;

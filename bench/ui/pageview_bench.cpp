@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     file.close();
 
     ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
-    ui::ProgressWindow splash(&window);
-    window.attachProgressWindow(&splash);
+    ui::ProgressWindow progressWindow(&window);
+    window.attachProgressWindow(&progressWindow);
     window.show();
     window.setWindowState(Qt::WindowNoState);
     window.resize(1600, 1000);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     QWidget* stamps = window.previewPanel();
     int turn = 0;
     const double turnMs = BestMs(runs, [&] {
-        (++turn % 2 ? window.menus().mnuRotRight : window.menus().mnuNorotation)->trigger();
+        (++turn % 2 ? window.menus().turnRightAction : window.menus().noRotationAction)->trigger();
         view->repaint();
         stamps->repaint();
     });

@@ -69,7 +69,7 @@ struct Figures {
 Figures Measure(ui::MainWindow& window, const QString& path, const QString& work, int runs) {
     window.OpenImageFile(path);
     core::Workspace& ws = window.workspace();
-    auto* save = window.findChild<QToolButton*>(QStringLiteral("btnSave"));
+    auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
     auto* log = window.activityLog();
     int folder = 0;
     auto freshFolder = [&] {
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     jpeg.squeeze();
 
     ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
-    ui::ProgressWindow splash(&window);
-    window.attachProgressWindow(&splash);
+    ui::ProgressWindow progressWindow(&window);
+    window.attachProgressWindow(&progressWindow);
     window.show();
     window.setWindowState(Qt::WindowNoState);
     window.resize(1600, 1000);

@@ -24,16 +24,16 @@ TEST(NoDevices, BothWaysOfScanningSaySo) {
     window.setScanService(&scanner);
     window.show();
 
-    auto* cbScanner = scanner.findChild<QComboBox*>(QStringLiteral("cbScanner"));
+    auto* scannerCombo = scanner.findChild<QComboBox*>(QStringLiteral("scannerCombo"));
     int listed = -1;
     tilvane::testing::ModalScript script(&scanner);
     script
         .when(
-            QStringLiteral("listed"), [&] { return cbScanner->isEnabled(); },
+            QStringLiteral("listed"), [&] { return scannerCombo->isEnabled(); },
             [&] {
-                listed = cbScanner->count();
+                listed = scannerCombo->count();
                 tilvane::testing::UserClick(
-                    scanner.findChild<QPushButton*>(QStringLiteral("btnScan")));
+                    scanner.findChild<QPushButton*>(QStringLiteral("scanButton")));
             })
         .when(
             QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },

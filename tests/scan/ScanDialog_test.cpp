@@ -76,20 +76,20 @@ AlbumFiles& Album() {
 struct ScanApp {
     explicit ScanApp(QList<scan::OptionPreset> presets)
         : scanner(nullptr, std::move(presets)), window(QStringList{QStringLiteral("tilvane")}),
-          splash(&window) {
+          progressWindow(&window) {
         scanner.attachMainWindow(&window);
         window.setScanService(&scanner);
-        window.attachProgressWindow(&splash);
+        window.attachProgressWindow(&progressWindow);
         window.show();
     }
     scan::ScanDialog scanner;
     ui::MainWindow window;
-    ui::ProgressWindow splash;
+    ui::ProgressWindow progressWindow;
 
     /// Waits until the progress window of the last page has gone and the main window has the
     /// keyboard again, as it has when the user presses a key there.
     bool windowReady() {
-        if (!QTest::qWaitFor([&] { return !splash.isVisible(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !progressWindow.isVisible(); }, 5000))
             return false;
         window.activateWindow();
         return QTest::qWaitForWindowActive(&window);
@@ -100,18 +100,18 @@ struct ScanApp {
     template <typename T> T* find(const char* name) {
         return scanner.findChild<T*>(QString::fromLatin1(name));
     }
-    bool listed() { return find<QComboBox>("cbScanner")->isEnabled(); }
+    bool listed() { return find<QComboBox>("scannerCombo")->isEnabled(); }
     QStringList entries() {
         QStringList texts;
-        QComboBox* cb = find<QComboBox>("cbScanner");
+        QComboBox* cb = find<QComboBox>("scannerCombo");
         for (int i = 0; i < cb->count(); ++i)
             texts << cb->itemText(i);
         return texts;
     }
     void choose(const QString& device, int quality) {
-        QComboBox* cb = find<QComboBox>("cbScanner");
+        QComboBox* cb = find<QComboBox>("scannerCombo");
         cb->setCurrentIndex(cb->findText(device));
-        find<QComboBox>("cbScanQual")->setCurrentIndex(quality);
+        find<QComboBox>("qualityCombo")->setCurrentIndex(quality);
     }
     void click(const char* name) { UserClick(find<QPushButton>(name)); }
     scan::ScanProgressWindow* progress() {
@@ -123,7 +123,7 @@ struct ScanApp {
     }
     bool progressShows() {
         scan::ScanProgressWindow* p = progress();
-        return p && p->gProgress()->value() > 0;
+        return p && p->progressBar()->value() > 0;
     }
     QString log() { return window.activityLog()->toPlainText(); }
 };
@@ -166,7 +166,7 @@ TEST_F(ScanDialog, OpensWithTheDevicesAndTheRememberedChoice) {
         int dpi;
         int selected;
         int quality;
-        int seDPI;
+        int dpiSpin;
     };
     const Case cases[] = {
         {QString(), -1, -1, 0, 300},
@@ -188,14 +188,14 @@ TEST_F(ScanDialog, OpensWithTheDevicesAndTheRememberedChoice) {
             QStringLiteral("listed"), [&] { return app.listed(); },
             [&] {
                 entries = app.entries();
-                auto* cb = app.find<QComboBox>("cbScanner");
+                auto* cb = app.find<QComboBox>("scannerCombo");
                 for (int i = 0; i < cb->count(); ++i)
                     tags << cb->itemData(i).toInt();
                 selected = cb->currentIndex();
-                quality = app.find<QComboBox>("cbScanQual")->currentIndex();
-                dpi = app.find<QSpinBox>("seDPI")->value();
-                dpiVisible = app.find<QSpinBox>("seDPI")->isVisible();
-                app.click("btnCancel");
+                quality = app.find<QComboBox>("qualityCombo")->currentIndex();
+                dpi = app.find<QSpinBox>("dpiSpin")->value();
+                dpiVisible = app.find<QSpinBox>("dpiSpin")->isVisible();
+                app.click("cancelButton");
             });
         app.scanner.Scan();
         ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
@@ -205,7 +205,7 @@ TEST_F(ScanDialog, OpensWithTheDevicesAndTheRememberedChoice) {
         EXPECT_EQ(tags, QList<int>({1, 1, 1, 1}));
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(quality, c.quality);
-        EXPECT_EQ(dpi, c.seDPI);
+        EXPECT_EQ(dpi, c.dpiSpin);
         EXPECT_EQ(dpiVisible, c.quality == 3);
         EXPECT_TRUE(boxes.texts.isEmpty());
         EXPECT_EQ(app.settings().DefaultScanner, c.remembered); // Cancel stores nothing
@@ -218,10 +218,10 @@ TEST_F(ScanDialog, ScanWithoutAChosenDeviceAsksForOne) {
     ModalScript script(&app.scanner);
     script
         .when(
-            QStringLiteral("listed"), [&] { return app.listed(); }, [&] { app.click("btnScan"); })
+            QStringLiteral("listed"), [&] { return app.listed(); }, [&] { app.click("scanButton"); })
         .when(
             QStringLiteral("asked"), [&] { return !boxes.texts.isEmpty(); },
-            [&] { app.click("btnCancel"); });
+            [&] { app.click("cancelButton"); });
     app.scanner.Scan();
     ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
     EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("Choose a scanner device please!")}));
@@ -242,7 +242,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
             QStringLiteral("listed"), [&] { return app.listed(); },
             [&] {
                 app.choose(kPnm0, 1); // "Medium quality (600 DPI - recommended)"
-                app.click("btnScan");
+                app.click("scanButton");
             });
         app.scanner.Scan();
         ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
@@ -253,7 +253,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
         EXPECT_EQ(doc.PageName, QStringLiteral("ST00001.jpg"));
         EXPECT_EQ(doc.PageDPI, 300);
         EXPECT_TRUE(doc.PageBitmap == Album().page.bitmap);
-        EXPECT_EQ(app.window.findChild<QLabel*>(QStringLiteral("lbDims"))->text(),
+        EXPECT_EQ(app.window.findChild<QLabel*>(QStringLiteral("pageSizeLabel"))->text(),
                   QStringLiteral("827 x 1169"));
         EXPECT_TRUE(app.log().contains(QStringLiteral("] Image scanned")));
         EXPECT_EQ(app.settings().DefaultScanner, kPnm0);
@@ -323,7 +323,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     // Input as the window system delivers it, which the scan's progress window holds off.
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F5);
     QTest::keyClick(app.window.windowHandle(), Qt::Key_F3);
-    UserClick(app.window.findChild<QToolButton*>(QStringLiteral("btnOpen")));
+    UserClick(app.window.findChild<QToolButton*>(QStringLiteral("openButton")));
     QTest::qWait(100);
     EXPECT_EQ(boxes.texts.size(), questions);
     EXPECT_EQ(fileDialogs, 0);
@@ -331,7 +331,7 @@ TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
 
     QElapsedTimer clock;
     clock.start();
-    UserClick(app.progress()->btnCancel());
+    UserClick(app.progress()->cancelButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.contains(kInterruptedByUser); }, 10000));
     std::printf("Cancel to the user's message: %lld ms\n", static_cast<long long>(clock.elapsed()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
@@ -357,23 +357,23 @@ TEST_F(ScanDialog, StoppingTheDialogsScan) {
                 QStringLiteral("listed"), [&] { return app.listed(); },
                 [&] {
                     app.choose(kTest0, 0);
-                    app.click("btnScan");
+                    app.click("scanButton");
                 })
             .when(
                 QStringLiteral("scanning"), [&] { return app.progressShows(); },
                 [&] {
-                    EXPECT_FALSE(app.find<QWidget>("pnBase")->isEnabled());
+                    EXPECT_FALSE(app.find<QWidget>("settingsArea")->isEnabled());
                     if (closeDialog)
                         app.scanner.close();
                     else
-                        UserClick(app.progress()->btnCancel());
+                        UserClick(app.progress()->cancelButton());
                 });
         if (!closeDialog) {
             script.when(
                 QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },
                 [&] {
-                    usableAgain = app.find<QWidget>("pnBase")->isEnabled();
-                    app.click("btnCancel");
+                    usableAgain = app.find<QWidget>("settingsArea")->isEnabled();
+                    app.click("cancelButton");
                 });
         }
         app.scanner.Scan();
@@ -460,7 +460,7 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.progress() != nullptr && app.scanner.scanning(); },
                                 10000));
     QTest::qWait(300); // the device is inside its start by now
-    UserClick(app.progress()->btnCancel());
+    UserClick(app.progress()->cancelButton());
     // The standard watchdog: ten seconds for the answer to a cancel, then the process ends.
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(boxes.texts,

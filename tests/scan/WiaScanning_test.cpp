@@ -271,12 +271,12 @@ struct WiaApp {
     scan::ScanDialog scanner;
     ui::MainWindow window;
 
-    QComboBox* cbScanner() { return scanner.findChild<QComboBox*>(QStringLiteral("cbScanner")); }
+    QComboBox* scannerCombo() { return scanner.findChild<QComboBox*>(QStringLiteral("scannerCombo")); }
     QStringList entries() {
         QStringList texts;
-        for (int i = 0; i < cbScanner()->count(); ++i)
-            texts << cbScanner()->itemText(i) + QLatin1Char('/') +
-                         QString::number(cbScanner()->itemData(i).toInt());
+        for (int i = 0; i < scannerCombo()->count(); ++i)
+            texts << scannerCombo()->itemText(i) + QLatin1Char('/') +
+                         QString::number(scannerCombo()->itemData(i).toInt());
         return texts;
     }
     struct Run {
@@ -290,12 +290,12 @@ struct WiaApp {
         Run run;
         tilvane::testing::ModalScript script(&scanner);
         script.when(
-            QStringLiteral("listed"), [&] { return cbScanner()->isEnabled(); },
+            QStringLiteral("listed"), [&] { return scannerCombo()->isEnabled(); },
             [&] {
                 run.listed = entries();
-                cbScanner()->setCurrentIndex(cbScanner()->findText(device));
+                scannerCombo()->setCurrentIndex(scannerCombo()->findText(device));
                 tilvane::testing::UserClick(
-                    scanner.findChild<QPushButton*>(QStringLiteral("btnScan")));
+                    scanner.findChild<QPushButton*>(QStringLiteral("scanButton")));
             });
         if (more)
             more(script);
@@ -388,7 +388,7 @@ TEST_F(WiaDialog, InterruptionsAndErrors) {
                     QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },
                     [&] {
                         usable =
-                            app.scanner.findChild<QWidget*>(QStringLiteral("pnBase"))->isEnabled();
+                            app.scanner.findChild<QWidget*>(QStringLiteral("settingsArea"))->isEnabled();
                         app.scanner.close();
                     });
             });

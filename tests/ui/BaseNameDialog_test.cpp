@@ -60,28 +60,28 @@ TEST_F(BaseFilenameDialog, PreviewFollowsEveryKeystrokeAndOkStoresTheTrimmedFiel
     BaseNameSettings names; // ST, 1, 5
     ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Base Filename settings"));
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbHeading"))->text(),
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("headingLabel"))->text(),
                   QStringLiteral("Base filename settings"));
-        EXPECT_TRUE(dialog.edNextBase()->isReadOnly());
-        EXPECT_EQ(dialog.edNextBase()->text(), QStringLiteral("ST00001"));
+        EXPECT_TRUE(dialog.previewEdit()->isReadOnly());
+        EXPECT_EQ(dialog.previewEdit()->text(), QStringLiteral("ST00001"));
 
         QStringList previews;
-        QTest::keyClick(dialog.edNameBase(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.baseTextEdit(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : QStringLiteral(" Album ")) {
-            QTest::keyClicks(dialog.edNameBase(), QString(c));
-            previews << dialog.edNextBase()->text();
+            QTest::keyClicks(dialog.baseTextEdit(), QString(c));
+            previews << dialog.previewEdit()->text();
         }
-        Retype(dialog.seValueSize(), QStringLiteral("3"));
-        previews << dialog.edNextBase()->text();
-        QTest::keyClick(dialog.seNextValue(), Qt::Key_A, Qt::ControlModifier);
+        Retype(dialog.digitsSpin(), QStringLiteral("3"));
+        previews << dialog.previewEdit()->text();
+        QTest::keyClick(dialog.nextValueSpin(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : QStringLiteral("12")) {
-            QTest::keyClicks(dialog.seNextValue(), QString(c));
-            previews << dialog.edNextBase()->text();
+            QTest::keyClicks(dialog.nextValueSpin(), QString(c));
+            previews << dialog.previewEdit()->text();
         }
         EXPECT_EQ(previews,
                   QStringList({"00001", "A00001", "Al00001", "Alb00001", "Albu00001", "Album00001",
                                "Album00001", "Album001", "Album001", "Album012"}));
-        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
     ASSERT_TRUE(dialog.Execute(names, folder));
 
@@ -97,17 +97,17 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
     BaseNameSettings names{QStringLiteral("  ST "), 50, 4};
     const BaseNameSettings before = names;
     ModalSteps steps(dialog, [&] {
-        EXPECT_EQ(dialog.edNameBase()->text(), QStringLiteral("ST"));
-        Retype(dialog.seNextValue(), QStringLiteral("49"));
+        EXPECT_EQ(dialog.baseTextEdit()->text(), QStringLiteral("ST"));
+        Retype(dialog.nextValueSpin(), QStringLiteral("49"));
         host.answers = {false};
-        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         EXPECT_EQ(host.questions, QStringList{kLowerQuestion});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(Same(names, before));
         EXPECT_FALSE(QFile::exists(iniPath()));
 
         host.answers = {true};
-        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
     ASSERT_TRUE(dialog.Execute(names, folder));
     EXPECT_EQ(host.questions.size(), 2);
@@ -116,7 +116,7 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
     EXPECT_TRUE(Same(Stored(folder), names));
 
     // The remembered value is the one of this showing: keeping 49 asks nothing.
-    ModalSteps again(dialog, [&] { QTest::mouseClick(dialog.btnOK(), Qt::LeftButton); });
+    ModalSteps again(dialog, [&] { QTest::mouseClick(dialog.okButton(), Qt::LeftButton); });
     EXPECT_TRUE(dialog.Execute(names, folder));
     EXPECT_EQ(host.questions.size(), 2);
 }
@@ -125,12 +125,12 @@ TEST_F(BaseFilenameDialog, CancelAndEscapeStoreNothing) {
     for (const bool escape : {false, true}) {
         BaseNameSettings names{QStringLiteral("ST"), 7, 5};
         ModalSteps steps(dialog, [&] {
-            Retype(dialog.edNameBase(), QStringLiteral("Other"));
-            Retype(dialog.seNextValue(), QStringLiteral("3"));
+            Retype(dialog.baseTextEdit(), QStringLiteral("Other"));
+            Retype(dialog.nextValueSpin(), QStringLiteral("3"));
             if (escape)
-                QTest::keyClick(dialog.seNextValue(), Qt::Key_Escape);
+                QTest::keyClick(dialog.nextValueSpin(), Qt::Key_Escape);
             else
-                QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+                QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
         });
         EXPECT_FALSE(dialog.Execute(names, folder)) << escape;
         EXPECT_TRUE(Same(names, BaseNameSettings{QStringLiteral("ST"), 7, 5})) << escape;
@@ -143,8 +143,8 @@ TEST_F(BaseFilenameDialog, SpinBoxesStayInTheirRanges) {
     // Hand-edited settings beyond the ranges show the nearest value the field can hold.
     BaseNameSettings names{QStringLiteral("ST"), 1500000000, 3};
     ModalSteps steps(dialog, [&] {
-        EXPECT_EQ(dialog.seNextValue()->value(), 999999999);
-        EXPECT_EQ(dialog.edNextBase()->text(), QStringLiteral("ST999"));
+        EXPECT_EQ(dialog.nextValueSpin()->value(), 999999999);
+        EXPECT_EQ(dialog.previewEdit()->text(), QStringLiteral("ST999"));
         struct Case {
             QSpinBox* box;
             QString typed;
@@ -152,11 +152,11 @@ TEST_F(BaseFilenameDialog, SpinBoxesStayInTheirRanges) {
             int expected;
         };
         const Case cases[] = {
-            {dialog.seValueSize(), QStringLiteral("9"), Qt::Key_Up, 9},
-            {dialog.seValueSize(), QStringLiteral("3"), Qt::Key_Down, 3},
-            {dialog.seNextValue(), QStringLiteral("999999999"), Qt::Key_Up, 999999999},
-            {dialog.seNextValue(), QStringLiteral("1"), Qt::Key_Down, 1},
-            {dialog.seNextValue(), QStringLiteral("1234567890"), Qt::Key_unknown, 123456789},
+            {dialog.digitsSpin(), QStringLiteral("9"), Qt::Key_Up, 9},
+            {dialog.digitsSpin(), QStringLiteral("3"), Qt::Key_Down, 3},
+            {dialog.nextValueSpin(), QStringLiteral("999999999"), Qt::Key_Up, 999999999},
+            {dialog.nextValueSpin(), QStringLiteral("1"), Qt::Key_Down, 1},
+            {dialog.nextValueSpin(), QStringLiteral("1234567890"), Qt::Key_unknown, 123456789},
         };
         for (const Case& c : cases) {
             Retype(c.box, c.typed);
@@ -165,8 +165,8 @@ TEST_F(BaseFilenameDialog, SpinBoxesStayInTheirRanges) {
             EXPECT_EQ(c.box->value(), c.expected)
                 << c.box->objectName().toStdString() << " " << c.typed.toStdString();
         }
-        EXPECT_EQ(dialog.edNextBase()->text(), QStringLiteral("ST123"));
-        QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+        EXPECT_EQ(dialog.previewEdit()->text(), QStringLiteral("ST123"));
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     });
     EXPECT_FALSE(dialog.Execute(names, folder));
 }

@@ -24,13 +24,13 @@ TEST(ControlState, BeforeAnyPageOnlyThePageCommandsAreOffered) {
     const core::PageDocument empty;
     const ui::ControlState s = ui::ComputeControlState(empty, core::Settings{}, false);
     EXPECT_TRUE(s.placeholders);
-    EXPECT_FALSE(s.btnAddFrame || s.btnAddFrameActve || s.btnDelFrame || s.btnSave);
+    EXPECT_FALSE(s.addStampButton || s.addStampActiveButton || s.deleteStampButton || s.saveAllButton);
     EXPECT_FALSE(s.pageCommands || s.selectionCommands || s.bevel || s.baseNameControls);
     EXPECT_TRUE(s.baseNameReadOnly);
-    EXPECT_FALSE(s.pnZero);
+    EXPECT_FALSE(s.noStampsPanel);
     EXPECT_EQ(s.dims, QStringLiteral("(scan or open file to start)"));
     // Add mode without a page shows neither add button.
-    EXPECT_FALSE(ui::ComputeControlState(empty, core::Settings{}, true).btnAddFrameActve);
+    EXPECT_FALSE(ui::ComputeControlState(empty, core::Settings{}, true).addStampActiveButton);
 }
 
 TEST(ControlState, PageSelectionAndModeRules) {
@@ -52,12 +52,12 @@ TEST(ControlState, PageSelectionAndModeRules) {
         const ui::ControlState s = ui::ComputeControlState(doc, core::Settings{}, c.addMode);
         SCOPED_TRACE(c.dims);
         EXPECT_FALSE(s.placeholders);
-        EXPECT_EQ(s.btnAddFrame, c.addFrame);
-        EXPECT_EQ(s.btnAddFrameActve, c.addFrameActve);
-        EXPECT_EQ(s.btnDelFrame, c.delFrame);
-        EXPECT_EQ(s.btnSave, c.save);
+        EXPECT_EQ(s.addStampButton, c.addFrame);
+        EXPECT_EQ(s.addStampActiveButton, c.addFrameActve);
+        EXPECT_EQ(s.deleteStampButton, c.delFrame);
+        EXPECT_EQ(s.saveAllButton, c.save);
         EXPECT_EQ(s.selectionCommands, c.selection);
-        EXPECT_EQ(s.pnZero, c.zero);
+        EXPECT_EQ(s.noStampsPanel, c.zero);
         EXPECT_TRUE(s.pageCommands && s.bevel && s.baseNameControls && !s.baseNameReadOnly);
         EXPECT_EQ(s.dims, QString::fromLatin1(c.dims));
         EXPECT_EQ(s.baseName, QStringLiteral("page 7"));
@@ -78,7 +78,7 @@ TEST(ControlState, SettingsDecideTheMenusHintsAndWarning) {
     // "Save single photo as..." follows the start switch, whatever expert mode says.
     EXPECT_TRUE(s.saveSeparatelyVisible);
     EXPECT_TRUE(s.saveSeparatelyEnabled);
-    EXPECT_TRUE(s.pnWarning);
+    EXPECT_TRUE(s.detectionOffBar);
     EXPECT_FALSE(s.showNumber);
     EXPECT_TRUE(s.infoPopup);
     EXPECT_EQ(s.scanHint, QStringLiteral("Choose scanner device and scan (hotkey = F5)"));

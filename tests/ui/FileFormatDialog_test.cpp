@@ -33,8 +33,8 @@ class FileFormatDialog : public ::testing::Test {
 
     /// What the dialog shows: list index, slider, label, quality panel visible.
     std::tuple<int, int, QString, bool> shown() const {
-        return {dialog.cbFormat()->currentIndex(), dialog.tbQuality()->value(),
-                dialog.lbQuality()->text(), dialog.pnQuality()->isVisible()};
+        return {dialog.formatCombo()->currentIndex(), dialog.qualitySlider()->value(),
+                dialog.qualityLabel()->text(), dialog.qualityPanel()->isVisible()};
     }
 
     tilvane::ui::FileFormatDialog dialog;
@@ -54,12 +54,12 @@ TEST_F(FileFormatDialog, ShowsTheCurrentSettingsAndCancelReturnsNothing) {
     for (const Case& c : cases) {
         ModalSteps steps(dialog, [&] {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set file format of saved stamps"));
-            EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbHeading"))->text(),
+            EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("headingLabel"))->text(),
                       QStringLiteral("File format parameters"));
             EXPECT_EQ(shown(),
                       std::make_tuple(c.index, c.slider, QString::number(c.slider), c.qualityShown))
                 << c.fileFormat << " " << c.jpgQuality;
-            QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
         });
         EXPECT_FALSE(dialog.Execute(WithFormat(c.fileFormat, c.jpgQuality)).has_value());
     }
@@ -68,29 +68,29 @@ TEST_F(FileFormatDialog, ShowsTheCurrentSettingsAndCancelReturnsNothing) {
 TEST_F(FileFormatDialog, QualityFollowsTheListAndSliderAndOkReturnsTheChoice) {
     ModalSteps steps(dialog, [&] {
         QStringList items;
-        for (int i = 0; i < dialog.cbFormat()->count(); ++i)
-            items << dialog.cbFormat()->itemText(i);
+        for (int i = 0; i < dialog.formatCombo()->count(); ++i)
+            items << dialog.formatCombo()->itemText(i);
         EXPECT_EQ(items, QStringList({"JPEG", "TIFF", "PNG", "GIF"}));
         EXPECT_EQ(shown(), std::make_tuple(1, 60, QStringLiteral("60"), false));
 
-        QTest::keyClick(dialog.cbFormat(), Qt::Key_Up); // TIFF -> JPEG
+        QTest::keyClick(dialog.formatCombo(), Qt::Key_Up); // TIFF -> JPEG
         EXPECT_EQ(shown(), std::make_tuple(0, 60, QStringLiteral("60"), true));
-        QTest::keyClick(dialog.tbQuality(), Qt::Key_Right);
-        EXPECT_EQ(dialog.lbQuality()->text(), QStringLiteral("61"));
-        QTest::keyClick(dialog.tbQuality(), Qt::Key_End);
-        QTest::keyClick(dialog.tbQuality(), Qt::Key_Right);
-        EXPECT_EQ(dialog.lbQuality()->text(), QStringLiteral("100"));
-        QTest::keyClick(dialog.tbQuality(), Qt::Key_Home);
-        QTest::keyClick(dialog.tbQuality(), Qt::Key_Left);
-        EXPECT_EQ(dialog.lbQuality()->text(), QStringLiteral("20"));
+        QTest::keyClick(dialog.qualitySlider(), Qt::Key_Right);
+        EXPECT_EQ(dialog.qualityLabel()->text(), QStringLiteral("61"));
+        QTest::keyClick(dialog.qualitySlider(), Qt::Key_End);
+        QTest::keyClick(dialog.qualitySlider(), Qt::Key_Right);
+        EXPECT_EQ(dialog.qualityLabel()->text(), QStringLiteral("100"));
+        QTest::keyClick(dialog.qualitySlider(), Qt::Key_Home);
+        QTest::keyClick(dialog.qualitySlider(), Qt::Key_Left);
+        EXPECT_EQ(dialog.qualityLabel()->text(), QStringLiteral("20"));
 
-        QTest::keyClick(dialog.cbFormat(), Qt::Key_End); // GIF
+        QTest::keyClick(dialog.formatCombo(), Qt::Key_End); // GIF
         EXPECT_EQ(shown(), std::make_tuple(3, 20, QStringLiteral("20"), false));
-        QTest::mouseClick(dialog.btnDefaults(), Qt::LeftButton);
+        QTest::mouseClick(dialog.defaultsButton(), Qt::LeftButton);
         EXPECT_EQ(shown(), std::make_tuple(0, 80, QStringLiteral("80"), true));
-        QTest::keyClick(dialog.cbFormat(), Qt::Key_Down); // PNG keeps the slider's value
-        QTest::keyClick(dialog.cbFormat(), Qt::Key_Down);
-        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
+        QTest::keyClick(dialog.formatCombo(), Qt::Key_Down); // PNG keeps the slider's value
+        QTest::keyClick(dialog.formatCombo(), Qt::Key_Down);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
     const std::optional<FileFormatChoice> choice = dialog.Execute(WithFormat(1, 60));
     ASSERT_TRUE(choice.has_value());

@@ -44,8 +44,8 @@ class FineTuneWindow : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        splash = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(splash.get());
+        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
+        window->attachProgressWindow(progressWindow.get());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         core::Workspace& ws = window->workspace();
@@ -117,7 +117,7 @@ class FineTuneWindow : public ::testing::Test {
 
     tilvane::testing::TempHome home;
     std::unique_ptr<ui::MainWindow> window;
-    std::unique_ptr<ui::ProgressWindow> splash;
+    std::unique_ptr<ui::ProgressWindow> progressWindow;
     ui::PageView* view = nullptr;
 };
 
@@ -130,7 +130,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
     ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
         EXPECT_EQ(dialog.ASelected(), 1);
-        EXPECT_EQ(dialog.seRotation()->value(), 30.0);
+        EXPECT_EQ(dialog.angleSpin()->value(), 30.0);
         EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
         EXPECT_FALSE(doc().LayoutChanged);
         EXPECT_EQ(window->undoStack().count(), 0);
@@ -139,13 +139,13 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
         EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.x() << "," << dialog.y();
         EXPECT_GT(dialog.x(), window->mapToGlobal(QPoint(0, 0)).x());
         // Changing the increment is no change of the split either.
-        QTest::keyClick(dialog.seClip(), Qt::Key_Up);
-        EXPECT_EQ(dialog.seClip()->value(), 3);
+        QTest::keyClick(dialog.clipSpin(), Qt::Key_Up);
+        EXPECT_EQ(dialog.clipSpin()->value(), 3);
         EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
         // Escape closes on its release, wherever the focus is.
-        QTest::keyPress(dialog.seRotation(), Qt::Key_Escape);
+        QTest::keyPress(dialog.angleSpin(), Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
-        QTest::keyRelease(dialog.seRotation(), Qt::Key_Escape);
+        QTest::keyRelease(dialog.angleSpin(), Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
     });
     const QPoint p = toView(1400, 500);
@@ -158,12 +158,12 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
 
     // The user's own change of the angle is written, and undone by Ctrl+Z.
     ModalSteps turn(dialog, [&] {
-        QTest::keyClick(dialog.seRotation(), Qt::Key_Down);
+        QTest::keyClick(dialog.angleSpin(), Qt::Key_Down);
         EXPECT_NEAR(static_cast<double>(doc().Splits[1].rotangle), 29.9, 1e-9);
         EXPECT_TRUE(doc().LayoutChanged);
-        QTest::keyRelease(dialog.seRotation(), Qt::Key_Escape);
+        QTest::keyRelease(dialog.angleSpin(), Qt::Key_Escape);
     });
-    window->menus().mnuFinetune->trigger();
+    window->menus().fineTuneAction->trigger();
     ASSERT_TRUE(turn.ran());
     EXPECT_EQ(window->undoStack().count(), 1);
     undoByKey();
@@ -175,14 +175,14 @@ TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
     const core::StampFrame before = doc().Splits[1];
     ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
-        ASSERT_EQ(dialog.seClip()->value(), 2);
+        ASSERT_EQ(dialog.clipSpin()->value(), 2);
         // The top-left corner (1200, 300) sits at (96, 96) of its view; the red block 30
         // pixels right and down of it.
         EXPECT_EQ(pixel(dialog.cornerView(0), 126, 126), QColor(Qt::red));
         EXPECT_EQ(pixel(dialog.cornerView(0), 124, 126), kPaperColour);
         EXPECT_EQ(pixel(dialog.cornerView(0), 96, 96), kPaperColour);
 
-        QTest::mouseClick(dialog.btnRight(), Qt::LeftButton);
+        QTest::mouseClick(dialog.rightButton(), Qt::LeftButton);
         const core::StampFrame& f = doc().Splits[1];
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(f.rotpts[k].X, before.rotpts[k].X + 2) << k;
@@ -194,15 +194,15 @@ TEST_F(FineTuneWindow, NudgeExtendAndShrinkChangeTheSplitAndAreUndoneByCtrlZ) {
         EXPECT_EQ(pixel(dialog.cornerView(0), 124, 126), QColor(Qt::red));
         EXPECT_EQ(pixel(dialog.cornerView(0), 128, 126), kPaperColour);
 
-        QTest::mouseClick(dialog.btnExtend(), Qt::LeftButton);
+        QTest::mouseClick(dialog.extendButton(), Qt::LeftButton);
         EXPECT_EQ(doc().Splits[1].width, before.width + 2);
         EXPECT_EQ(doc().Splits[1].height, before.height + 2);
-        QTest::mouseClick(dialog.btnShrink(), Qt::LeftButton);
+        QTest::mouseClick(dialog.shrinkButton(), Qt::LeftButton);
         EXPECT_EQ(doc().Splits[1].width, before.width);
         EXPECT_EQ(doc().Splits[1].height, before.height);
-        QTest::mouseClick(dialog.pnClose(), Qt::LeftButton);
+        QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
     });
-    window->menus().mnuFinetune->trigger();
+    window->menus().fineTuneAction->trigger();
     ASSERT_TRUE(steps.ran());
     EXPECT_FALSE(fineTune().isVisible());
     EXPECT_EQ(window->undoStack().count(), 3);
@@ -238,13 +238,13 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
         EXPECT_TRUE(white);
 
         // A shrink that would leave no height is not taken.
-        dialog.seClip()->setValue(10);
+        dialog.clipSpin()->setValue(10);
         for (int i = 0; i < 8; ++i)
-            QTest::mouseClick(dialog.btnShrink(), Qt::LeftButton);
+            QTest::mouseClick(dialog.shrinkButton(), Qt::LeftButton);
         EXPECT_EQ(doc().Splits[0].height, 10);
         EXPECT_EQ(doc().Splits[0].width, 30);
 
-        QWidget* close = dialog.pnClose();
+        QWidget* close = dialog.closeButton();
         EXPECT_EQ(faceOf(close), QColor(0x2B, 0x57, 0x9A));
         QTest::mousePress(close, Qt::LeftButton);
         EXPECT_EQ(faceOf(close), QColor(0xDD, 0x54, 0x2A));
@@ -252,7 +252,7 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
         QTest::mouseRelease(close, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
     });
-    window->menus().mnuFinetune->trigger();
+    window->menus().fineTuneAction->trigger();
     ASSERT_TRUE(steps.ran());
 }
 
@@ -265,28 +265,28 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
         ASSERT_TRUE(doc().StampBitmaps[1]);
         EXPECT_EQ(doc().StampBitmaps[1]->width(), 400);
         EXPECT_EQ(doc().StampBitmaps[1]->height(), 400);
-        QSize client = z.sbZoom()->viewport()->size();
-        EXPECT_TRUE(z.btnHeight()->isChecked());
-        EXPECT_EQ(z.imZoom()->size(),
+        QSize client = z.scrollArea()->viewport()->size();
+        EXPECT_TRUE(z.fitHeightButton()->isChecked());
+        EXPECT_EQ(z.imageLabel()->size(),
                   QSize(client.height() - 20, client.height() - 20)); // a square stamp
 
-        QTest::mouseClick(z.btnWidth(), Qt::LeftButton);
-        EXPECT_TRUE(z.btnWidth()->isChecked());
-        EXPECT_FALSE(z.btnHeight()->isChecked());
-        EXPECT_EQ(z.imZoom()->size(), QSize(client.width() - 20, client.width() - 20));
+        QTest::mouseClick(z.fitWidthButton(), Qt::LeftButton);
+        EXPECT_TRUE(z.fitWidthButton()->isChecked());
+        EXPECT_FALSE(z.fitHeightButton()->isChecked());
+        EXPECT_EQ(z.imageLabel()->size(), QSize(client.width() - 20, client.width() - 20));
 
-        QTest::keyClick(z.sePercent(), Qt::Key_Up);
-        EXPECT_EQ(z.btnPercent()->text(), QStringLiteral("55%"));
-        EXPECT_TRUE(z.btnWidth()->isChecked()); // the mode stays until its button is pressed
-        QTest::mouseClick(z.btnPercent(), Qt::LeftButton);
-        EXPECT_FALSE(z.btnWidth()->isChecked());
-        EXPECT_EQ(z.imZoom()->size(), QSize(220, 220));
+        QTest::keyClick(z.percentSpin(), Qt::Key_Up);
+        EXPECT_EQ(z.percentButton()->text(), QStringLiteral("55%"));
+        EXPECT_TRUE(z.fitWidthButton()->isChecked()); // the mode stays until its button is pressed
+        QTest::mouseClick(z.percentButton(), Qt::LeftButton);
+        EXPECT_FALSE(z.fitWidthButton()->isChecked());
+        EXPECT_EQ(z.imageLabel()->size(), QSize(220, 220));
         QTest::mouseClick(z.btn100(), Qt::LeftButton);
-        EXPECT_EQ(z.imZoom()->size(), QSize(400, 400));
-        EXPECT_FALSE(z.btnPercent()->isChecked());
+        EXPECT_EQ(z.imageLabel()->size(), QSize(400, 400));
+        EXPECT_FALSE(z.percentButton()->isChecked());
         QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
     });
-    window->menus().mnuZoom->trigger();
+    window->menus().zoomAction->trigger();
     ASSERT_TRUE(steps.ran());
     EXPECT_FALSE(z.isVisible());
 
@@ -296,7 +296,7 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
     const QPoint onStamp0 = panel->cellRects()[0].topLeft() + QPoint(60, 100);
     ModalSteps again(z, [&] {
         EXPECT_EQ(z.FNr(), 0);
-        EXPECT_TRUE(z.btnHeight()->isChecked());
+        EXPECT_TRUE(z.fitHeightButton()->isChecked());
         EXPECT_EQ(doc().StampBitmaps[0]->width(), 600);
         EXPECT_EQ(doc().StampBitmaps[0]->height(), 400);
         QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);

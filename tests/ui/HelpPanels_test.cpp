@@ -31,12 +31,12 @@ using tilvane::testing::MessageBoxAnswerer;
 namespace {
 
 struct Started {
-    Started() : window(QStringList{QStringLiteral("tilvane")}), splash(&window) {
-        window.attachProgressWindow(&splash);
+    Started() : window(QStringList{QStringLiteral("tilvane")}), progressWindow(&window) {
+        window.attachProgressWindow(&progressWindow);
         window.show();
     }
     ui::MainWindow window;
-    ui::ProgressWindow splash;
+    ui::ProgressWindow progressWindow;
 };
 
 void WriteParameters(const tilvane::testing::TempHome& home, const QByteArray& lines) {
@@ -87,9 +87,9 @@ TEST_F(HelpPanels, FirstStartShowsHowToLoadTheSamplesAndNextHintWraps) {
     EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 7: How to load sample images"));
     // Centred in the window.
     EXPECT_EQ(hints->x(), app.window.width() / 2 - hints->width() / 2);
-    Click(*hints, "btnNextHint");
+    Click(*hints, "nextHintButton");
     EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 1: How to improve detection accuracy?"));
-    Click(*hints, "btnCloseTut");
+    Click(*hints, "closeHintsButton");
     EXPECT_FALSE(hints->isVisible());
 }
 
@@ -120,7 +120,7 @@ TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshoote
 
     // The second page brings neither again.
     hints->hide();
-    Click(*app.window.troubleOffer(), "btnHideTrouble");
+    Click(*app.window.troubleOffer(), "hideTroubleOfferButton");
     EXPECT_EQ(boxes.texts.size(), 1); // where to find the troubleshooter again
     app.window.OpenImageFile(tilvane::testing::SamplePage(2));
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 2);
@@ -131,18 +131,18 @@ TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshoote
 TEST_F(HelpPanels, ShowHintsOnStartupIsOneSwitchStoredAtClosing) {
     Started app;
     ui::TutorialsMenu& menu = app.window.tutorialsMenu();
-    auto* cbShow = app.window.hintsPanel()->findChild<QCheckBox*>(QStringLiteral("cbShow"));
-    ASSERT_TRUE(cbShow->isChecked());
-    emit menu.pmTutorials->aboutToShow();
-    EXPECT_TRUE(menu.mnuShowHints->isChecked());
-    menu.mnuShowHints->trigger(); // unchecks it
-    EXPECT_FALSE(cbShow->isChecked());
+    auto* showOnStartupCheck = app.window.hintsPanel()->findChild<QCheckBox*>(QStringLiteral("showOnStartupCheck"));
+    ASSERT_TRUE(showOnStartupCheck->isChecked());
+    emit menu.tutorialsMenu->aboutToShow();
+    EXPECT_TRUE(menu.showHintsAction->isChecked());
+    menu.showHintsAction->trigger(); // unchecks it
+    EXPECT_FALSE(showOnStartupCheck->isChecked());
     app.window.close();
     EXPECT_TRUE(StoredSettings(home).contains("ShowHintsOnStartup=0"));
 
-    QTest::mouseClick(cbShow, Qt::LeftButton);
-    emit menu.pmTutorials->aboutToShow();
-    EXPECT_TRUE(menu.mnuShowHints->isChecked());
+    QTest::mouseClick(showOnStartupCheck, Qt::LeftButton);
+    emit menu.tutorialsMenu->aboutToShow();
+    EXPECT_TRUE(menu.showHintsAction->isChecked());
 }
 
 TEST_F(HelpPanels, HintEntriesOfTheTutorialsMenuOpenTheirPages) {
@@ -173,8 +173,8 @@ TEST_F(HelpPanels, SeeAdviceOpensThePageOfTheChosenTrouble) {
     Started app;
     ui::TroubleBar* bar = app.window.troubleBar();
     ui::TroubleShootPanel* advice = app.window.troubleShootPanel();
-    auto* list = bar->findChild<QComboBox*>(QStringLiteral("cbTrouble"));
-    QAction* menuEntry = app.window.tutorialsMenu().mnuTrouble;
+    auto* list = bar->findChild<QComboBox*>(QStringLiteral("troubleCombo"));
+    QAction* menuEntry = app.window.tutorialsMenu().troubleshooterAction;
     for (int chosen = -1; chosen < headings.size(); ++chosen) {
         advice->hide();
         menuEntry->trigger(); // open
@@ -183,7 +183,7 @@ TEST_F(HelpPanels, SeeAdviceOpensThePageOfTheChosenTrouble) {
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->height(), 64);
         list->setCurrentIndex(chosen);
-        Click(*bar, "btnSeeAdvice");
+        Click(*bar, "seeAdviceButton");
         EXPECT_FALSE(menuEntry->isChecked());
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }));
         EXPECT_EQ(advice->isVisible(), chosen >= 0) << chosen;
@@ -194,7 +194,7 @@ TEST_F(HelpPanels, SeeAdviceOpensThePageOfTheChosenTrouble) {
     // Past ten pages, closing says nothing.
     menuEntry->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isSliding(); }));
-    Click(*bar, "btnCloseTrouble");
+    Click(*bar, "closeBarButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }));
     EXPECT_TRUE(boxes.texts.isEmpty());
 }
@@ -224,7 +224,7 @@ TEST_F(HelpPanels, TheScannerButtonOfTheAdviceOpensTheScanDialog) {
     ui::TroubleShootPanel* advice = app.window.troubleShootPanel();
     advice->setPage(1);
     advice->show();
-    Click(*advice, "btnOpenScanner");
+    Click(*advice, "openScannerButton");
     EXPECT_FALSE(advice->isVisible());
     EXPECT_EQ(scanner.dialogs, 1);
 }

@@ -41,16 +41,16 @@ namespace {
 /// A main window with its progress window, started as the program would be.
 struct Started {
     explicit Started(const QStringList& arguments)
-        : window(QStringList{QStringLiteral("tilvane")} + arguments), splash(&window) {
-        window.attachProgressWindow(&splash);
+        : window(QStringList{QStringLiteral("tilvane")} + arguments), progressWindow(&window) {
+        window.attachProgressWindow(&progressWindow);
         window.show();
     }
     ui::MainWindow window;
-    ui::ProgressWindow splash;
+    ui::ProgressWindow progressWindow;
 };
 
 QString dims(const ui::MainWindow& w) {
-    return w.findChild<QLabel*>(QStringLiteral("lbDims"))->text();
+    return w.findChild<QLabel*>(QStringLiteral("pageSizeLabel"))->text();
 }
 
 } // namespace
@@ -173,19 +173,19 @@ struct RecordingScanner : ui::ScanService {
 TEST_F(MainWindow, BeforeAnyPageOnlyTheStartingCommandsShow) {
     MessageBoxAnswerer boxes;
     Started app({});
-    for (const char* name : {"btnScan", "btnScannerSetup", "btnOpen", "btnTutorials", "btnSetup",
-                             "lbInfo1", "lbInfo2"})
+    for (const char* name : {"scanButton", "scanOptionsButton", "openButton", "tutorialsButton", "optionsButton",
+                             "pageAreaInfo", "stampsAreaInfo"})
         EXPECT_TRUE(Shown(app.window, name)) << name;
-    for (const char* name : {"btnAddFrame", "btnAddFrameActve", "btnDelFrame", "btnSave",
-                             "btnSaveOptions", "bevel", "pnZero", "edFileName", "btnRename",
-                             "btnBaseName", "pnWarning", "cbDebug", "lbCountSplits"})
+    for (const char* name : {"addStampButton", "addStampActiveButton", "deleteStampButton", "saveAllButton",
+                             "saveOptionsButton", "bevel", "noStampsPanel", "baseNameEdit", "renameButton",
+                             "baseNameButton", "detectionOffBar", "debugMapCombo", "stampCountLabel"})
         EXPECT_FALSE(Shown(app.window, name)) << name;
     EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
     // F2 leaves add mode, which it is not in: nothing changes.
     QTest::keyRelease(&app.window, Qt::Key_F2);
-    EXPECT_FALSE(Shown(app.window, "btnAddFrameActve"));
+    EXPECT_FALSE(Shown(app.window, "addStampActiveButton"));
     // The placeholders sit in the middle of their panels.
-    const auto* info1 = app.window.findChild<QWidget*>(QStringLiteral("lbInfo1"));
+    const auto* info1 = app.window.findChild<QWidget*>(QStringLiteral("pageAreaInfo"));
     const QWidget* panel = info1->parentWidget();
     EXPECT_NEAR(info1->x() + info1->width() / 2, panel->width() / 2, 1);
     EXPECT_NEAR(info1->y() + info1->height() / 2, panel->height() / 2, 1);
@@ -196,27 +196,27 @@ TEST_F(MainWindow, ExpertModeShowsTheTaggedItemsButSaveSingleFollowsItsSwitch) {
     MessageBoxAnswerer boxes;
     Started app({QStringLiteral("saveas")});
     ui::MainMenus& m = app.window.menus();
-    EXPECT_FALSE(m.mnuFinetune->isVisible());
-    EXPECT_TRUE(m.mnuSaveSeparately->isVisible());
-    EXPECT_EQ(m.mnuExpert->text(), QStringLiteral("<Show expert menu>"));
-    m.mnuExpert->trigger();
+    EXPECT_FALSE(m.fineTuneAction->isVisible());
+    EXPECT_TRUE(m.saveSeparatelyAction->isVisible());
+    EXPECT_EQ(m.expertAction->text(), QStringLiteral("<Show expert menu>"));
+    m.expertAction->trigger();
     EXPECT_TRUE(app.window.workspace().settings.ExpertMode);
     for (QAction* a : m.expertItems)
         EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
-    EXPECT_EQ(m.mnuExpert->text(), QStringLiteral("<Stop expert mode>"));
-    m.mnuExpert->trigger();
-    EXPECT_FALSE(m.mnuFinetune->isVisible());
-    EXPECT_FALSE(m.mnuDuplicate->isVisible());
-    EXPECT_TRUE(m.mnuSaveSeparately->isVisible());
-    EXPECT_FALSE(m.mnuSaveSeparately->isEnabled()); // no selection
+    EXPECT_EQ(m.expertAction->text(), QStringLiteral("<Stop expert mode>"));
+    m.expertAction->trigger();
+    EXPECT_FALSE(m.fineTuneAction->isVisible());
+    EXPECT_FALSE(m.duplicateAction->isVisible());
+    EXPECT_TRUE(m.saveSeparatelyAction->isVisible());
+    EXPECT_FALSE(m.saveSeparatelyAction->isEnabled()); // no selection
 
-    m.mnuIPDisabled->trigger();
+    m.infoPopupOffAction->trigger();
     EXPECT_FALSE(app.window.workspace().settings.InfoPopup);
-    EXPECT_TRUE(m.mnuIPDisabled->isChecked());
-    EXPECT_FALSE(m.mnuIPEnabled->isChecked());
-    m.mnuShowSplitEnabled->trigger();
+    EXPECT_TRUE(m.infoPopupOffAction->isChecked());
+    EXPECT_FALSE(m.infoPopupOnAction->isChecked());
+    m.showNumbersAction->trigger();
     EXPECT_TRUE(app.window.workspace().settings.ShowNumber);
-    EXPECT_TRUE(m.mnuShowSplitEnabled->isChecked());
+    EXPECT_TRUE(m.showNumbersAction->isChecked());
 }
 
 TEST_F(MainWindow, ScanningGoesTheWayTheSettingsSay) {
@@ -227,9 +227,9 @@ TEST_F(MainWindow, ScanningGoesTheWayTheSettingsSay) {
     app.window.setScanService(&scanner);
     QTest::keyRelease(&app.window, Qt::Key_F5);
     EXPECT_EQ(scanner.instant, 1);
-    EXPECT_EQ(app.window.findChild<QToolButton*>(QStringLiteral("btnScan"))->toolTip(),
+    EXPECT_EQ(app.window.findChild<QToolButton*>(QStringLiteral("scanButton"))->toolTip(),
               QStringLiteral("Scan with Noname PNM file reader @ 600DPI (hotkey = F5)"));
-    app.window.menus().mnuChooseScanner->trigger();
+    app.window.menus().chooseScannerAction->trigger();
     EXPECT_EQ(scanner.dialogs, 1);
     app.window.workspace().settings.ScanDPI = 75;
     QTest::keyRelease(&app.window, Qt::Key_F5);
@@ -246,22 +246,22 @@ TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
     WriteSettings(home, QStringLiteral("AutoSplit=0\r\n"));
     MessageBoxAnswerer boxes;
     Started app({});
-    EXPECT_TRUE(Shown(app.window, "pnWarning"));
-    auto* enable = app.window.findChild<QPushButton*>(QStringLiteral("btnReenable"));
+    EXPECT_TRUE(Shown(app.window, "detectionOffBar"));
+    auto* enable = app.window.findChild<QPushButton*>(QStringLiteral("enableDetectionButton"));
     EXPECT_EQ(enable->text(), QStringLiteral("Click here to enable"));
 
     // Without a page, Yes only switches detection on.
     boxes.answers = {QMessageBox::Yes};
     QTest::mouseClick(enable, Qt::LeftButton);
     EXPECT_TRUE(app.window.workspace().settings.AutoSplit);
-    EXPECT_FALSE(Shown(app.window, "pnWarning"));
+    EXPECT_FALSE(Shown(app.window, "detectionOffBar"));
     app.window.workspace().settings.AutoSplit = false;
     app.window.ValidateControls();
 
     app.window.OpenImageFile(tilvane::testing::SamplePage(1));
     const core::PageDocument& doc = app.window.workspace().doc;
     EXPECT_TRUE(doc.Splits.empty());
-    EXPECT_TRUE(Shown(app.window, "pnZero"));
+    EXPECT_TRUE(Shown(app.window, "noStampsPanel"));
     boxes.answers = {QMessageBox::No};
     QTest::mouseClick(enable, Qt::LeftButton);
     EXPECT_TRUE(doc.Splits.empty());
@@ -270,8 +270,8 @@ TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
     QTest::mouseClick(enable, Qt::LeftButton);
     EXPECT_EQ(doc.Splits.size(), 12u);
     EXPECT_EQ(doc.selected, -1);
-    EXPECT_FALSE(Shown(app.window, "pnZero"));
-    EXPECT_FALSE(Shown(app.window, "pnWarning"));
+    EXPECT_FALSE(Shown(app.window, "noStampsPanel"));
+    EXPECT_FALSE(Shown(app.window, "detectionOffBar"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(boxes.texts.count(QStringLiteral("Your current stamps will be replaced. Proceed?")),
               3);
@@ -347,15 +347,15 @@ TEST_F(MainWindow, AFolderNamedOnTheCommandLineIsNotAPage) {
 TEST_F(MainWindow, TheDebugStartShowsTheMapViewer) {
     MessageBoxAnswerer boxes;
     Started app({QStringLiteral("debug")});
-    ASSERT_TRUE(Shown(app.window, "cbDebug"));
-    auto* list = app.window.findChild<QComboBox*>(QStringLiteral("cbDebug"));
+    ASSERT_TRUE(Shown(app.window, "debugMapCombo"));
+    auto* list = app.window.findChild<QComboBox*>(QStringLiteral("debugMapCombo"));
     ASSERT_EQ(list->count(), 18);
     EXPECT_EQ(list->itemText(0), QStringLiteral("map: brightness"));
     EXPECT_EQ(list->itemText(17), QStringLiteral("density used"));
-    EXPECT_TRUE(app.window.menus().mnuDebug3->isVisible());
+    EXPECT_TRUE(app.window.menus().debugBackgroundAction->isVisible());
     app.window.OpenImageFile(tilvane::testing::SamplePage(2));
     const int before = static_cast<int>(app.window.workspace().doc.Splits.size());
-    QTest::mouseClick(app.window.findChild<QPushButton*>(QStringLiteral("Button9")),
+    QTest::mouseClick(app.window.findChild<QPushButton*>(QStringLiteral("clusterButton")),
                       Qt::LeftButton);
     // The log shows the number of clusters; each became a split.
     EXPECT_TRUE(app.window.activityLog()->isVisible());
@@ -383,8 +383,8 @@ TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBa
     core::PageDocument& doc = app.window.workspace().doc;
     ASSERT_GE(doc.Splits.size(), 2u);
     const QString firstName = doc.Splits[0].filename;
-    auto* box = app.window.findChild<QLineEdit*>(QStringLiteral("edFileName"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.splash.isHidden(); }, 5000));
+    auto* box = app.window.findChild<QLineEdit*>(QStringLiteral("baseNameEdit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.progressWindow.isHidden(); }, 5000));
     app.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
     box->setFocus();
@@ -402,7 +402,7 @@ TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBa
     EXPECT_EQ(boxes.texts.count(QStringLiteral("Do you want to rename all stamps to \"album_X\"?")),
               1);
     boxes.answers = {QMessageBox::Yes};
-    auto* rename = app.window.findChild<QPushButton*>(QStringLiteral("btnRename"));
+    auto* rename = app.window.findChild<QPushButton*>(QStringLiteral("renameButton"));
     QTest::mouseClick(rename, Qt::LeftButton);
     EXPECT_EQ(boxes.texts.count(QStringLiteral("Do you want to rename all stamps to \"album_X\"?")),
               2);
@@ -424,7 +424,7 @@ TEST_F(MainWindow, EnhancedDetectionIsSwitchedInTheOptionsMenuAndFindsTheStampsA
     core::Workspace& ws = app.window.workspace();
     const int standard = static_cast<int>(ws.doc.Splits.size());
     ASSERT_LT(standard, truth);
-    QAction* entry = app.window.menus().mnuEnhanced;
+    QAction* entry = app.window.menus().enhancedDetectionAction;
     EXPECT_FALSE(entry->isChecked());
 
     // The stamps are not saved: declining the question changes nothing.
@@ -461,7 +461,7 @@ TEST_F(MainWindow, ThePagePanelFollowsTheWindowSizeUntilTheSplitterIsMoved) {
         app.window.resize(size);
         QCoreApplication::processEvents();
         const int expected = ui::AutoSplitterWidth(
-            app.window.findChild<QWidget*>(QStringLiteral("pnSrc"))->height(), doc.PageWidth,
+            app.window.findChild<QWidget*>(QStringLiteral("pageArea"))->height(), doc.PageWidth,
             doc.PageHeight, app.window.centralWidget()->width());
         EXPECT_EQ(splitter->sizes().front(), expected) << size.width() << " x " << size.height();
     }

@@ -45,8 +45,8 @@ class EditingWindow : public ::testing::Test {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
         window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        splash = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(splash.get());
+        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
+        window->attachProgressWindow(progressWindow.get());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         core::Workspace& ws = window->workspace();
@@ -89,11 +89,11 @@ class EditingWindow : public ::testing::Test {
                 static_cast<int>(std::nearbyint(y * view->rx()))};
     }
     void drag(const QList<QPoint>& points) { tilvane::testing::Drag(view, points); }
-    QString dims() const { return window->findChild<QLabel*>(QStringLiteral("lbDims"))->text(); }
+    QString dims() const { return window->findChild<QLabel*>(QStringLiteral("pageSizeLabel"))->text(); }
 
     tilvane::testing::TempHome home;
     std::unique_ptr<ui::MainWindow> window;
-    std::unique_ptr<ui::ProgressWindow> splash;
+    std::unique_ptr<ui::ProgressWindow> progressWindow;
     ui::PageView* view = nullptr;
 };
 
@@ -162,8 +162,8 @@ TEST_F(EditingWindow, TheCursorShowsWhatAPressWouldGrab) {
 }
 
 TEST_F(EditingWindow, AddStampDrawsOneSplitFromAPressedDiagonal) {
-    auto* add = window->findChild<QToolButton*>(QStringLiteral("btnAddFrame"));
-    auto* active = window->findChild<QToolButton*>(QStringLiteral("btnAddFrameActve"));
+    auto* add = window->findChild<QToolButton*>(QStringLiteral("addStampButton"));
+    auto* active = window->findChild<QToolButton*>(QStringLiteral("addStampActiveButton"));
     // A release with no press before it adds nothing.
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_TRUE(active->isVisible());
@@ -206,14 +206,14 @@ TEST_F(EditingWindow, DeleteAsksAndKeepsTheArraysInStep) {
               QStringLiteral("Are you sure you want to delete the selected stamp?"));
 
     // DELETE typed in the base-name box deletes nothing.
-    auto* baseName = window->findChild<QLineEdit*>(QStringLiteral("edFileName"));
+    auto* baseName = window->findChild<QLineEdit*>(QStringLiteral("baseNameEdit"));
     baseName->setFocus();
     QTest::keyRelease(baseName, Qt::Key_Delete);
     EXPECT_EQ(boxes.texts.size(), 1);
     view->setFocus();
 
     boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("btnDelFrame")),
+    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("deleteStampButton")),
                       Qt::LeftButton);
     ASSERT_EQ(doc().Splits.size(), 1u);
     EXPECT_EQ(doc().Splits[0].filename, keptName);
@@ -222,14 +222,14 @@ TEST_F(EditingWindow, DeleteAsksAndKeepsTheArraysInStep) {
     EXPECT_EQ(doc().selected, -1);
     EXPECT_TRUE(doc().LayoutChanged);
     EXPECT_TRUE(window->activityLog()->toPlainText().contains(QStringLiteral("] Stamp deleted")));
-    EXPECT_TRUE(window->findChild<QToolButton*>(QStringLiteral("btnDelFrame"))->isHidden());
+    EXPECT_TRUE(window->findChild<QToolButton*>(QStringLiteral("deleteStampButton"))->isHidden());
     // With no selection DELETE asks nothing.
     QTest::keyRelease(window.get(), Qt::Key_Delete);
     EXPECT_EQ(boxes.texts.size(), 2);
 }
 
 TEST_F(EditingWindow, TheSplitMenuOpensOnlyOverTheSelectedSplitOrWithNoSelection) {
-    QMenu* menu = window->menus().pmFrame;
+    QMenu* menu = window->menus().splitMenu;
     auto contextAt = [&](QPoint p) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, p, view->mapToGlobal(p));
         QApplication::sendEvent(view, &event);
@@ -244,7 +244,7 @@ TEST_F(EditingWindow, TheSplitMenuOpensOnlyOverTheSelectedSplitOrWithNoSelection
     doc().selected = -1;
     window->ValidateControls();
     EXPECT_TRUE(contextAt(toView(1000, 900)));
-    EXPECT_FALSE(window->menus().mnuDelete->isEnabled());
+    EXPECT_FALSE(window->menus().deleteAction->isEnabled());
 }
 
 TEST_F(EditingWindow, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
@@ -281,12 +281,12 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
     window->ValidateControls();
     step([&] { drag({toView(1400, 500), toView(1400, 500) + QPoint(12, 9)}); });
     step([&] { drag({toView(1200, 300) + QPoint(12, 9), toView(1200, 300) + QPoint(30, 30)}); });
-    step([&] { m.mnuRotRight->trigger(); });
-    step([&] { m.mnuFlipHorz->trigger(); });
-    step([&] { m.mnuShrink->trigger(); });
-    step([&] { m.mnuDuplicate->trigger(); });
+    step([&] { m.turnRightAction->trigger(); });
+    step([&] { m.flipHorizontalAction->trigger(); });
+    step([&] { m.shrinkAction->trigger(); });
+    step([&] { m.duplicateAction->trigger(); });
     step([&] {
-        QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("btnAddFrame")),
+        QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("addStampButton")),
                           Qt::LeftButton);
         drag({QPoint(20, 20), QPoint(80, 90)});
     });
@@ -306,7 +306,7 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
         EXPECT_EQ(doc().PreviewImages.size(), doc().Splits.size());
     }
     EXPECT_EQ(doc().PreviewImages[0].get(), untouched);
-    EXPECT_FALSE(m.mnuUndo->isEnabled());
+    EXPECT_FALSE(m.undoAction->isEnabled());
     for (std::size_t i = 1; i < states.size(); ++i) {
         if (i % 2)
             QTest::keyRelease(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -314,14 +314,14 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
             QTest::keyRelease(window.get(), Qt::Key_Y, Qt::ControlModifier);
         EXPECT_TRUE(ui::SameSnapshot(snapshot(), states[i])) << "redo to " << i;
     }
-    EXPECT_FALSE(m.mnuRedo->isEnabled());
-    EXPECT_TRUE(m.mnuUndo->isEnabled());
+    EXPECT_FALSE(m.redoAction->isEnabled());
+    EXPECT_TRUE(m.undoAction->isEnabled());
 
     // A new page starts a new history.
     for (core::StampFrame& f : doc().Splits)
         f.changed = false;
     window->OpenImageFile(tilvane::testing::SamplePage(2));
-    EXPECT_FALSE(m.mnuUndo->isEnabled());
+    EXPECT_FALSE(m.undoAction->isEnabled());
     EXPECT_EQ(window->undoStack().count(), 0);
 }
 

@@ -168,8 +168,8 @@ class PreviewPanelTest : public ::testing::Test {
 } // namespace
 
 TEST_F(PreviewPanelTest, LayoutGivesEveryStampItsCellNameAndStatus) {
-    EXPECT_EQ(panel->objectName(), QStringLiteral("sbPreview"));
-    EXPECT_EQ(box()->objectName(), QStringLiteral("pbPreview"));
+    EXPECT_EQ(panel->objectName(), QStringLiteral("previewPanel"));
+    EXPECT_EQ(box()->objectName(), QStringLiteral("stampsCanvas"));
     EXPECT_EQ(box()->width(), 700);
     const QRect expected[] = {ui::CellRect({16, 16, 200}), ui::CellRect({232, 16, 200}),
                               ui::CellRect({448, 16, 200}), ui::CellRect({16, 325, 120})};
@@ -225,8 +225,8 @@ TEST_F(PreviewPanelTest, AMissingPreviewLeavesAnEmptyCellAndPaintsTheOthers) {
     // The popup over a stamp without an extracted stamp bitmap reads nothing from it.
     pointAt(onStamp(3));
     ASSERT_TRUE(panel->infoPopup()->isVisible());
-    EXPECT_EQ(popupText("lbFileName"), QStringLiteral("page_4.jpg"));
-    EXPECT_EQ(popupText("lbDimensions"), QStringLiteral("unknown"));
+    EXPECT_EQ(popupText("fileNameLabel"), QStringLiteral("page_4.jpg"));
+    EXPECT_EQ(popupText("dimensionsLabel"), QStringLiteral("unknown"));
 }
 
 TEST_F(PreviewPanelTest, HoverBringsTheTurnButtonsAndThePopup) {
@@ -242,12 +242,12 @@ TEST_F(PreviewPanelTest, HoverBringsTheTurnButtonsAndThePopup) {
     // Cell 2 starts at x = 447 of the paint box, x = 797 of the window: the popup ends one
     // pixel left of it, one pixel above its top.
     EXPECT_EQ(popup->pos(), QPoint(797 - 335 - 1, 15));
-    EXPECT_EQ(popupText("lbFileName"), QStringLiteral("page_3.jpg"));
-    EXPECT_EQ(popupText("lbNameInfo"), QStringLiteral("filename available, can save"));
-    EXPECT_EQ(popupText("lbDimensions"), QStringLiteral("800 X 1000 pixels (300 DPI)"));
-    EXPECT_EQ(popupText("lbRotation"), QStringLiteral("none"));
-    EXPECT_EQ(popupText("lbFlip"), QStringLiteral("none"));
-    EXPECT_TRUE(popup->findChild<QLabel*>(QStringLiteral("lbMethod"))->isHidden());
+    EXPECT_EQ(popupText("fileNameLabel"), QStringLiteral("page_3.jpg"));
+    EXPECT_EQ(popupText("nameStatusLabel"), QStringLiteral("filename available, can save"));
+    EXPECT_EQ(popupText("dimensionsLabel"), QStringLiteral("800 X 1000 pixels (300 DPI)"));
+    EXPECT_EQ(popupText("rotationLabel"), QStringLiteral("none"));
+    EXPECT_EQ(popupText("flipLabel"), QStringLiteral("none"));
+    EXPECT_TRUE(popup->findChild<QLabel*>(QStringLiteral("methodLabel"))->isHidden());
 
     // Over no stamp the popup goes; the buttons stay where they were.
     pointAt(QPoint(600, 500));

@@ -18,48 +18,48 @@ class ProgressWindow : public ::testing::Test {
 };
 
 TEST_F(ProgressWindow, InitShowsAnEmptyWindowAtZero) {
-    ui::ProgressWindow splash;
-    splash.lbProgress()->setText(QStringLiteral("old"));
-    splash.gProgress()->setValue(70);
-    splash.Init();
-    EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(splash.lbProgress()->text().isEmpty());
-    EXPECT_EQ(splash.gProgress()->value(), 0);
-    EXPECT_EQ(splash.gProgress()->maximum(), 100);
-    EXPECT_EQ(splash.size(), QSize(492, 97));
-    splash.Done();
+    ui::ProgressWindow progressWindow;
+    progressWindow.progressLabel()->setText(QStringLiteral("old"));
+    progressWindow.progressBar()->setValue(70);
+    progressWindow.Init();
+    EXPECT_TRUE(progressWindow.isVisible());
+    EXPECT_TRUE(progressWindow.progressLabel()->text().isEmpty());
+    EXPECT_EQ(progressWindow.progressBar()->value(), 0);
+    EXPECT_EQ(progressWindow.progressBar()->maximum(), 100);
+    EXPECT_EQ(progressWindow.size(), QSize(492, 97));
+    progressWindow.Done();
 }
 
 TEST_F(ProgressWindow, NegativePercentAndEmptyTextKeepWhatIsShown) {
-    ui::ProgressWindow splash;
-    splash.Init();
-    splash.SetProgress(20, QStringLiteral("Creating object map"));
-    splash.SetProgress(-1, QString());
-    EXPECT_EQ(splash.gProgress()->value(), 20);
-    EXPECT_EQ(splash.lbProgress()->text(), QStringLiteral("Creating object map"));
+    ui::ProgressWindow progressWindow;
+    progressWindow.Init();
+    progressWindow.SetProgress(20, QStringLiteral("Creating object map"));
+    progressWindow.SetProgress(-1, QString());
+    EXPECT_EQ(progressWindow.progressBar()->value(), 20);
+    EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Creating object map"));
 
-    splash.SetProgress(50, QString());
-    EXPECT_EQ(splash.gProgress()->value(), 50);
-    EXPECT_EQ(splash.lbProgress()->text(), QStringLiteral("Creating object map"));
+    progressWindow.SetProgress(50, QString());
+    EXPECT_EQ(progressWindow.progressBar()->value(), 50);
+    EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Creating object map"));
 
-    splash.SetProgress(-1, QStringLiteral("Finding splits"));
-    EXPECT_EQ(splash.gProgress()->value(), 50);
-    EXPECT_EQ(splash.lbProgress()->text(), QStringLiteral("Finding splits"));
-    splash.Done();
+    progressWindow.SetProgress(-1, QStringLiteral("Finding splits"));
+    EXPECT_EQ(progressWindow.progressBar()->value(), 50);
+    EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Finding splits"));
+    progressWindow.Done();
 }
 
 TEST_F(ProgressWindow, DoneKeepsTheLastStateVisibleForAMomentThenHides) {
-    ui::ProgressWindow splash;
-    splash.Init();
-    splash.SetProgress(100, QStringLiteral("Finished"));
+    ui::ProgressWindow progressWindow;
+    progressWindow.Init();
+    progressWindow.SetProgress(100, QStringLiteral("Finished"));
     QElapsedTimer timer;
     timer.start();
-    splash.Done();
-    EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(splash.isClosing());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 5000));
+    progressWindow.Done();
+    EXPECT_TRUE(progressWindow.isVisible());
+    EXPECT_TRUE(progressWindow.isClosing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !progressWindow.isVisible(); }, 5000));
     EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_FALSE(splash.isClosing());
+    EXPECT_FALSE(progressWindow.isClosing());
 
     ui::ProgressWindow neverShown;
     neverShown.Done();
@@ -68,14 +68,14 @@ TEST_F(ProgressWindow, DoneKeepsTheLastStateVisibleForAMomentThenHides) {
 }
 
 TEST_F(ProgressWindow, InitWhileClosingKeepsTheWindowUp) {
-    ui::ProgressWindow splash;
-    splash.Init();
-    splash.Done();
-    splash.Init();
-    EXPECT_FALSE(splash.isClosing());
+    ui::ProgressWindow progressWindow;
+    progressWindow.Init();
+    progressWindow.Done();
+    progressWindow.Init();
+    EXPECT_FALSE(progressWindow.isClosing());
     QTest::qWait(400);
-    EXPECT_TRUE(splash.isVisible());
-    splash.Done();
+    EXPECT_TRUE(progressWindow.isVisible());
+    progressWindow.Done();
 }
 
 // The caller keeps the event loop busy, so what the user sees is what SetProgress left on
@@ -85,11 +85,11 @@ TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
     owner.resize(600, 300);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    ui::ProgressWindow splash(&owner);
-    splash.Init();
-    splash.SetProgress(100, QStringLiteral("Creating object map"));
+    ui::ProgressWindow progressWindow(&owner);
+    progressWindow.Init();
+    progressWindow.SetProgress(100, QStringLiteral("Creating object map"));
     // No event processing between the calls and the grab.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(splash.winId()).toImage();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(progressWindow.winId()).toImage();
     ASSERT_FALSE(screen.isNull());
     ASSERT_GE(screen.width(), 400);
     // The bar is full and white; the label area holds white text on the blue ground.
@@ -99,5 +99,5 @@ TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
         for (int y = 20; y < 20 + 24; ++y)
             light += screen.pixelColor(x, y).lightness() > 200 ? 1 : 0;
     EXPECT_GT(light, 50);
-    splash.Done();
+    progressWindow.Done();
 }

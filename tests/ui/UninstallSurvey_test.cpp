@@ -33,12 +33,12 @@ namespace {
 struct Survey {
     ui::UninstallSurvey form;
     QPlainTextEdit* details() {
-        return form.findChild<QPlainTextEdit*>(QStringLiteral("mDetails"));
+        return form.findChild<QPlainTextEdit*>(QStringLiteral("detailsEdit"));
     }
-    QString left() { return form.findChild<QLabel*>(QStringLiteral("lbLeft"))->text(); }
+    QString left() { return form.findChild<QLabel*>(QStringLiteral("charactersLeftLabel"))->text(); }
     void choose(int reason) {
         QTest::mouseClick(
-            form.findChild<QAbstractButton*>(QStringLiteral("rbReason%1").arg(reason)),
+            form.findChild<QAbstractButton*>(QStringLiteral("reasonButton%1").arg(reason)),
             Qt::LeftButton, {}, QPoint(5, 5));
     }
     void type(const QString& text) {
@@ -52,7 +52,7 @@ struct Survey {
         }
     }
     void proceed() {
-        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnProceed")),
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("proceedButton")),
                           Qt::LeftButton);
     }
     void run(const std::function<void()>& steps) {
@@ -96,7 +96,7 @@ TEST_F(UninstallSurvey, AReasonWithoutTypingSendsNoTextAndNeverThePrompt) {
     s.run([&] {
         s.choose(3);
         EXPECT_TRUE(s.details()->toPlainText().startsWith(QStringLiteral("[How much would you")));
-        s.form.findChild<QLineEdit*>(QStringLiteral("edEmail"))
+        s.form.findChild<QLineEdit*>(QStringLiteral("emailEdit"))
             ->setText(QStringLiteral(" me@x.example "));
         s.proceed();
     });

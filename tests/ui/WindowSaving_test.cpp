@@ -39,12 +39,12 @@ using namespace tilvane;
 namespace {
 
 struct Started {
-    Started() : window(QStringList{QStringLiteral("tilvane")}), splash(&window) {
-        window.attachProgressWindow(&splash);
+    Started() : window(QStringList{QStringLiteral("tilvane")}), progressWindow(&window) {
+        window.attachProgressWindow(&progressWindow);
         window.show();
     }
     ui::MainWindow window;
-    ui::ProgressWindow splash;
+    ui::ProgressWindow progressWindow;
 };
 
 class WindowSaving : public ::testing::Test {
@@ -61,20 +61,20 @@ TEST_F(WindowSaving, TheOutputFolderIsPickedFromTheFolderBoxAndTheMenu) {
     QTemporaryDir chosen;
     {
         tilvane::testing::FileDialogAnswer answer(chosen.path());
-        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
+        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("outputFolderEdit")),
                           Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
         EXPECT_EQ(answer.caption, QStringLiteral("Select a folder to place images"));
     }
     EXPECT_EQ(app.window.workspace().settings.OutputFolder, chosen.path() + QStringLiteral("/"));
-    EXPECT_EQ(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder"))->text(),
+    EXPECT_EQ(app.window.findChild<QLineEdit*>(QStringLiteral("outputFolderEdit"))->text(),
               chosen.path() + QStringLiteral("/"));
     EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(
         QStringLiteral("] Output folder changed to ") + chosen.path()));
 
     QTemporaryDir other;
     tilvane::testing::FileDialogAnswer answer(other.path());
-    app.window.menus().mnuOutput->trigger();
+    app.window.menus().outputFolderAction->trigger();
     EXPECT_EQ(app.window.workspace().settings.OutputFolder, other.path() + QStringLiteral("/"));
 }
 
@@ -87,7 +87,7 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
     const QString target = out.filePath(QStringLiteral("whole page.jpg"));
     {
         tilvane::testing::FileDialogAnswer answer(target);
-        app.window.menus().mnuSaveScan->trigger();
+        app.window.menus().saveScanAction->trigger();
         EXPECT_EQ(answer.proposed, out.filePath(QStringLiteral("stamps2.jpg")));
         EXPECT_FALSE(answer.confirmsOverwrite); // the window asks its own question
     }
@@ -115,10 +115,10 @@ TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     ASSERT_TRUE(doc.Splits[0].filename.endsWith(QStringLiteral(".jpg")));
     // Answer the format dialog: PNG, OK.
     tilvane::testing::ModalAnswerer<ui::FileFormatDialog> answer([](ui::FileFormatDialog& dialog) {
-        dialog.cbFormat()->setCurrentIndex(2);
-        QTest::mouseClick(dialog.btnOK(), Qt::LeftButton);
+        dialog.formatCombo()->setCurrentIndex(2);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
-    app.window.menus().mnuSaveFormat1->trigger();
+    app.window.menus().saveFormatAction->trigger();
     EXPECT_EQ(app.window.workspace().settings.FileFormat, 2);
     for (const core::StampFrame& f : doc.Splits)
         EXPECT_TRUE(f.filename.endsWith(QStringLiteral(".png"))) << f.filename.toStdString();
@@ -140,13 +140,13 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     // The output folder and the page, picked in their dialogs.
     {
         tilvane::testing::FileDialogAnswer answer(out.path());
-        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("edTargetFolder")),
+        QTest::mouseClick(app.window.findChild<QLineEdit*>(QStringLiteral("outputFolderEdit")),
                           Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.caption.isEmpty(); }, 5000));
     }
     {
         tilvane::testing::FileDialogAnswer answer(tilvane::testing::SamplePage(1));
-        QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("btnOpen")),
+        QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("openButton")),
                           Qt::LeftButton);
     }
     ASSERT_EQ(doc.Splits.size(), 12u);
@@ -173,10 +173,10 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     ASSERT_EQ(doc.selected, kTurned);
     QContextMenuEvent context(QContextMenuEvent::Mouse, onTurned, view->mapToGlobal(onTurned));
     QApplication::sendEvent(view, &context);
-    QMenu* menu = app.window.menus().pmFrame;
+    QMenu* menu = app.window.menus().splitMenu;
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                      menu->actionGeometry(app.window.menus().mnuRotRight).center());
+                      menu->actionGeometry(app.window.menus().turnRightAction).center());
     EXPECT_EQ(doc.Splits[kTurned].rotate, core::Rotations::rotRight);
 
     // Rename stamp 3 in its name field.
@@ -187,7 +187,7 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     QTest::keyRelease(name, Qt::Key_Return);
     EXPECT_EQ(doc.Splits[kRenamed].filename, QStringLiteral("my stamp.jpg"));
 
-    QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("btnSave")),
+    QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("saveAllButton")),
                       Qt::LeftButton);
     EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(
         QStringLiteral("] All stamps saved to ") + out.path()))

@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
             QDir::temp().filePath(QStringLiteral("tilvane-pictures")).toLocal8Bit());
 
     ui::MainWindow w(QStringList{QStringLiteral("tilvane")});
-    ui::ProgressWindow splash(&w);
-    w.attachProgressWindow(&splash);
+    ui::ProgressWindow progressWindow(&w);
+    w.attachProgressWindow(&progressWindow);
     w.show();
     w.setWindowState(Qt::WindowNoState);
     w.resize(1107, 802);
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
                         {w.workspace().doc.Splits.begin(), w.workspace().doc.Splits.end()}};
 
     // The toolbar around "Add Stamp".
-    auto* add = w.findChild<QToolButton*>(QStringLiteral("btnAddFrame"));
+    auto* add = w.findChild<QToolButton*>(QStringLiteral("addStampButton"));
     const QRect around = add->geometry().adjusted(-84, -2, 84, 16);
     Save(add->parentWidget()->grab(around).toImage(), QStringLiteral("add_button.png"), 260, 120);
 
@@ -241,18 +241,18 @@ int main(int argc, char** argv) {
 
     // The menus.
     ui::MainMenus& m = w.menus();
-    m.pmOptions->popup(w.mapToGlobal(QPoint(700, 90)));
+    m.optionsMenu->popup(w.mapToGlobal(QPoint(700, 90)));
     Settle();
-    Save(m.pmOptions->grab().toImage(), QStringLiteral("options_menu.png"), 240, 200);
-    m.pmOptions->hide();
+    Save(m.optionsMenu->grab().toImage(), QStringLiteral("options_menu.png"), 240, 200);
+    m.optionsMenu->hide();
     ui::TutorialsMenu& t = w.tutorialsMenu();
-    t.pmTutorials->popup(w.mapToGlobal(QPoint(700, 90)));
+    t.tutorialsMenu->popup(w.mapToGlobal(QPoint(700, 90)));
     Settle();
-    const QImage menu = t.pmTutorials->grab().toImage();
-    const int below = t.pmTutorials->actionGeometry(t.mnuSample2).bottom() + 6;
+    const QImage menu = t.tutorialsMenu->grab().toImage();
+    const int below = t.tutorialsMenu->actionGeometry(t.sample2Action).bottom() + 6;
     Save(menu.copy(0, 0, menu.width(), below), QStringLiteral("samples_menu.png"), menu.width(),
          below);
-    t.pmTutorials->hide();
+    t.tutorialsMenu->hide();
 
     // The selected stamp in the stamps panel with its two turn buttons.
     w.previewPanel()->ScrollToSplit(0);

@@ -17,10 +17,10 @@ ControlState ComputeControlState(const core::PageDocument& doc, const core::Sett
     s.expertItems = settings.ExpertMode;
     s.expertCaption = settings.ExpertMode ? QStringLiteral("<Stop expert mode>")
                                           : QStringLiteral("<Show expert menu>");
-    s.btnAddFrame = loaded && !addMode;
-    s.btnAddFrameActve = loaded && addMode;
-    s.btnDelFrame = selection;
-    s.btnSave = hasSplits;
+    s.addStampButton = loaded && !addMode;
+    s.addStampActiveButton = loaded && addMode;
+    s.deleteStampButton = selection;
+    s.saveAllButton = hasSplits;
     s.pageCommands = loaded;
     s.selectionCommands = selection;
     s.showNumber = settings.ShowNumber;
@@ -31,8 +31,8 @@ ControlState ComputeControlState(const core::PageDocument& doc, const core::Sett
     s.baseNameReadOnly = !loaded;
     s.baseNameControls = loaded;
     s.baseName = output::PageBaseName(doc.PageName);
-    s.pnWarning = !settings.AutoSplit;
-    s.pnZero = loaded && !s.btnSave;
+    s.detectionOffBar = !settings.AutoSplit;
+    s.noStampsPanel = loaded && !s.saveAllButton;
     if (loaded) {
         s.dims = QString::number(doc.PageWidth) + QStringLiteral(" x ") +
                  QString::number(doc.PageHeight);

@@ -13,27 +13,27 @@ namespace tilvane::ui {
 /// the mouse mode alone. The window computes it after every change and applies it to its
 /// widgets; keeping the rules here lets tables test them without widgets.
 struct ControlState {
-    bool placeholders = false; ///< lbInfo1, lbInfo2
+    bool placeholders = false; ///< pageAreaInfo, stampsAreaInfo
     bool expertItems = false;  ///< every menu item tagged as expert
-    QString expertCaption;     ///< mnuExpert
-    bool btnAddFrame = false;
-    bool btnAddFrameActve = false;
-    bool btnDelFrame = false;
-    bool btnSave = false;           ///< also btnSaveOptions and mnuSaveAll2Target
-    bool pageCommands = false;      ///< mnuSaveScan, mnuSaveAll enabled
+    QString expertCaption;     ///< expertAction
+    bool addStampButton = false;
+    bool addStampActiveButton = false;
+    bool deleteStampButton = false;
+    bool saveAllButton = false;           ///< also saveOptionsButton and saveAllToFolderAction
+    bool pageCommands = false;      ///< saveScanAction, saveAllAction enabled
     bool selectionCommands = false; ///< the split commands that need a selection, enabled
-    bool showNumber = false;        ///< mnuShowSplitEnabled checked (Disabled: the opposite)
-    bool infoPopup = false;         ///< mnuIPEnabled checked (Disabled: the opposite)
+    bool showNumber = false;        ///< showNumbersAction checked (Disabled: the opposite)
+    bool infoPopup = false;         ///< infoPopupOnAction checked (Disabled: the opposite)
     bool saveSeparatelyVisible = false;
     bool saveSeparatelyEnabled = false;
     bool bevel = false;
-    bool baseNameReadOnly = true;  ///< edFileName
-    bool baseNameControls = false; ///< edFileName, lbBaseName, btnRename, btnBaseName
-    QString baseName;              ///< edFileName's text
-    bool pnWarning = false;
-    bool pnZero = false;
-    QString dims;     ///< lbDims
-    QString scanHint; ///< btnScan's hint
+    bool baseNameReadOnly = true;  ///< baseNameEdit
+    bool baseNameControls = false; ///< baseNameEdit, baseNameLabel, renameButton, baseNameButton
+    QString baseName;              ///< baseNameEdit's text
+    bool detectionOffBar = false;
+    bool noStampsPanel = false;
+    QString dims;     ///< pageSizeLabel
+    QString scanHint; ///< scanButton's hint
 };
 
 /// The control rules of the main window. `addMode` is true while a new split is being drawn.
@@ -41,7 +41,7 @@ ControlState ComputeControlState(const core::PageDocument& doc, const core::Sett
                                  bool addMode);
 
 /// "Scan with <scanner> @ <dpi>DPI" for a chosen scanner, else "Scan with default device";
-/// the caption of mnuDefaultScan.
+/// the caption of defaultScanAction.
 QString DefaultScanCaption(const core::Settings& settings);
 
 } // namespace tilvane::ui

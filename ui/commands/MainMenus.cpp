@@ -45,121 +45,121 @@ QString FlatMenuStyle() {
 }
 
 MainMenus::MainMenus(QWidget* owner) {
-    pmScan = NewMenu(QStringLiteral("pmScan"), owner);
-    mnuChooseScanner =
-        Item(pmScan, QStringLiteral("mnuChooseScanner"), QStringLiteral("Choose scanner/DPI"));
-    mnuDefaultScan =
-        Item(pmScan, QStringLiteral("mnuDefaultScan"), QStringLiteral("Scan with default scanner"));
-    pmScan->addSeparator();
-    Item(pmScan, QStringLiteral("mnuScanCancel"), QStringLiteral("Cancel"));
+    scanMenu = NewMenu(QStringLiteral("scanMenu"), owner);
+    chooseScannerAction =
+        Item(scanMenu, QStringLiteral("chooseScannerAction"), QStringLiteral("Choose scanner/DPI"));
+    defaultScanAction =
+        Item(scanMenu, QStringLiteral("defaultScanAction"), QStringLiteral("Scan with default scanner"));
+    scanMenu->addSeparator();
+    Item(scanMenu, QStringLiteral("scanCancelAction"), QStringLiteral("Cancel"));
 
-    pmOptions = NewMenu(QStringLiteral("pmOptions"), owner);
-    mnuChooseScanner2 =
-        Item(pmOptions, QStringLiteral("mnuChooseScanner2"), QStringLiteral("Choose scanner/DPI"));
-    mnuOutput =
-        Item(pmOptions, QStringLiteral("mnuOutput"), QStringLiteral("Choose output folder"));
-    pmOptions->addSeparator();
-    mnuSaveFormat2 = Item(pmOptions, QStringLiteral("mnuSaveFormat2"),
+    optionsMenu = NewMenu(QStringLiteral("optionsMenu"), owner);
+    optionsChooseScannerAction =
+        Item(optionsMenu, QStringLiteral("optionsChooseScannerAction"), QStringLiteral("Choose scanner/DPI"));
+    outputFolderAction =
+        Item(optionsMenu, QStringLiteral("outputFolderAction"), QStringLiteral("Choose output folder"));
+    optionsMenu->addSeparator();
+    optionsSaveFormatAction = Item(optionsMenu, QStringLiteral("optionsSaveFormatAction"),
                           QStringLiteral("Set file format and quality"));
-    mnuBasefilename = Item(pmOptions, QStringLiteral("mnuBasefilename"),
+    baseNameAction = Item(optionsMenu, QStringLiteral("baseNameAction"),
                            QStringLiteral("Base filename settings"));
-    mnuEnhanced =
-        Item(pmOptions, QStringLiteral("mnuEnhanced"), QStringLiteral("Enhanced detection"));
-    mnuEnhanced->setCheckable(true);
-    QMenu* numbers = NewMenu(QStringLiteral("mnuShowSplit"), owner);
+    enhancedDetectionAction =
+        Item(optionsMenu, QStringLiteral("enhancedDetectionAction"), QStringLiteral("Enhanced detection"));
+    enhancedDetectionAction->setCheckable(true);
+    QMenu* numbers = NewMenu(QStringLiteral("numbersMenu"), owner);
     numbers->setTitle(QStringLiteral("Show stamp numbers"));
-    pmOptions->addMenu(numbers);
-    mnuShowSplitEnabled =
-        Item(numbers, QStringLiteral("mnuShowSplitEnabled"), QStringLiteral("Enabled"));
-    mnuShowSplitDisabled =
-        Item(numbers, QStringLiteral("mnuShowSplitDisabled"), QStringLiteral("Disabled"));
-    QMenu* popup = NewMenu(QStringLiteral("mnuInfoPopup"), owner);
+    optionsMenu->addMenu(numbers);
+    showNumbersAction =
+        Item(numbers, QStringLiteral("showNumbersAction"), QStringLiteral("Enabled"));
+    hideNumbersAction =
+        Item(numbers, QStringLiteral("hideNumbersAction"), QStringLiteral("Disabled"));
+    QMenu* popup = NewMenu(QStringLiteral("infoPopupMenu"), owner);
     popup->setTitle(QStringLiteral("Info popup window"));
-    pmOptions->addMenu(popup);
-    mnuIPEnabled = Item(popup, QStringLiteral("mnuIPEnabled"), QStringLiteral("Enabled"));
-    mnuIPDisabled = Item(popup, QStringLiteral("mnuIPDisabled"), QStringLiteral("Disabled"));
-    for (QAction* a : {mnuShowSplitEnabled, mnuShowSplitDisabled, mnuIPEnabled, mnuIPDisabled})
+    optionsMenu->addMenu(popup);
+    infoPopupOnAction = Item(popup, QStringLiteral("infoPopupOnAction"), QStringLiteral("Enabled"));
+    infoPopupOffAction = Item(popup, QStringLiteral("infoPopupOffAction"), QStringLiteral("Disabled"));
+    for (QAction* a : {showNumbersAction, hideNumbersAction, infoPopupOnAction, infoPopupOffAction})
         a->setCheckable(true);
-    mnuDebugSeparator = pmOptions->addSeparator();
-    mnuDebugCorners = Item(pmOptions, QStringLiteral("mnuDebugCorners"), QStringLiteral("Corners"));
-    mnuDebug3 = Item(pmOptions, QStringLiteral("mnuDebug3"), QStringLiteral("BG4"));
-    mnuDebugSquare =
-        Item(pmOptions, QStringLiteral("mnuDebugSquare"), QStringLiteral("Square level map"));
-    for (QAction* a : {mnuDebugSeparator, mnuDebugCorners, mnuDebug3, mnuDebugSquare})
+    debugSeparator = optionsMenu->addSeparator();
+    debugCornersAction = Item(optionsMenu, QStringLiteral("debugCornersAction"), QStringLiteral("Corners"));
+    debugBackgroundAction = Item(optionsMenu, QStringLiteral("debugBackgroundAction"), QStringLiteral("BG4"));
+    debugSquareMapAction =
+        Item(optionsMenu, QStringLiteral("debugSquareMapAction"), QStringLiteral("Square level map"));
+    for (QAction* a : {debugSeparator, debugCornersAction, debugBackgroundAction, debugSquareMapAction})
         a->setVisible(false);
-    pmOptions->addSeparator();
-    Item(pmOptions, QStringLiteral("mnuOptionsCancel"), QStringLiteral("Cancel"));
+    optionsMenu->addSeparator();
+    Item(optionsMenu, QStringLiteral("optionsCancelAction"), QStringLiteral("Cancel"));
 
-    pmSave = NewMenu(QStringLiteral("pmSave"), owner);
-    mnuSaveAll = Item(pmSave, QStringLiteral("mnuSaveAll"), QStringLiteral("Save all splits"));
-    mnuSaveScan =
-        Item(pmSave, QStringLiteral("mnuSaveScan"), QStringLiteral("Save scanned image in JPG"));
-    pmSave->addSeparator();
-    mnuSaveFormat1 = Item(pmSave, QStringLiteral("mnuSaveFormat1"),
+    saveMenu = NewMenu(QStringLiteral("saveMenu"), owner);
+    saveAllAction = Item(saveMenu, QStringLiteral("saveAllAction"), QStringLiteral("Save all splits"));
+    saveScanAction =
+        Item(saveMenu, QStringLiteral("saveScanAction"), QStringLiteral("Save scanned image in JPG"));
+    saveMenu->addSeparator();
+    saveFormatAction = Item(saveMenu, QStringLiteral("saveFormatAction"),
                           QStringLiteral("Set file format and quality"));
-    pmSave->addSeparator();
-    Item(pmSave, QStringLiteral("mnuSaveCancel"), QStringLiteral("Cancel"));
+    saveMenu->addSeparator();
+    Item(saveMenu, QStringLiteral("saveCancelAction"), QStringLiteral("Cancel"));
 
-    pmFrame = NewMenu(QStringLiteral("pmFrame"), owner);
-    mnuNorotation = Item(pmFrame, QStringLiteral("mnuNorotation"), QStringLiteral("No rotation"));
-    mnuRotRight =
-        Item(pmFrame, QStringLiteral("mnuRotRight"), QStringLiteral("Rotate right by 90°"));
-    mnuRotLeft = Item(pmFrame, QStringLiteral("mnuRotLeft"), QStringLiteral("Rotate left by 90°"));
-    mnuRot180 = Item(pmFrame, QStringLiteral("mnuRot180"), QStringLiteral("Rotate by 180%"));
-    pmFrame->addSeparator();
-    mnuFlipVert = Item(pmFrame, QStringLiteral("mnuFlipVert"), QStringLiteral("Flip vertically"));
-    mnuFlipHorz = Item(pmFrame, QStringLiteral("mnuFlipHorz"), QStringLiteral("Flip horizontally"));
-    mnuSaveAll2Target = Item(pmFrame, QStringLiteral("mnuSaveAll2Target"),
+    splitMenu = NewMenu(QStringLiteral("splitMenu"), owner);
+    noRotationAction = Item(splitMenu, QStringLiteral("noRotationAction"), QStringLiteral("No rotation"));
+    turnRightAction =
+        Item(splitMenu, QStringLiteral("turnRightAction"), QStringLiteral("Rotate right by 90°"));
+    turnLeftAction = Item(splitMenu, QStringLiteral("turnLeftAction"), QStringLiteral("Rotate left by 90°"));
+    turn180Action = Item(splitMenu, QStringLiteral("turn180Action"), QStringLiteral("Rotate by 180%"));
+    splitMenu->addSeparator();
+    flipVerticalAction = Item(splitMenu, QStringLiteral("flipVerticalAction"), QStringLiteral("Flip vertically"));
+    flipHorizontalAction = Item(splitMenu, QStringLiteral("flipHorizontalAction"), QStringLiteral("Flip horizontally"));
+    saveAllToFolderAction = Item(splitMenu, QStringLiteral("saveAllToFolderAction"),
                              QStringLiteral("Save ALL to target folder"));
-    Expert(pmFrame->addSeparator(), expertItems);
+    Expert(splitMenu->addSeparator(), expertItems);
     ShrinkExpandratio1 = NewMenu(QStringLiteral("ShrinkExpandratio1"), owner);
     ShrinkExpandratio1->setTitle(QStringLiteral("Shrink/Expand ratio"));
-    Expert(pmFrame->addMenu(ShrinkExpandratio1), expertItems);
+    Expert(splitMenu->addMenu(ShrinkExpandratio1), expertItems);
     ser2 = Item(ShrinkExpandratio1, QStringLiteral("ser2"), QStringLiteral("2%"));
     ser5 = Item(ShrinkExpandratio1, QStringLiteral("ser5"), QStringLiteral("5%"));
     ser10 = Item(ShrinkExpandratio1, QStringLiteral("ser10"), QStringLiteral("10%"));
     ser15 = Item(ShrinkExpandratio1, QStringLiteral("ser15"), QStringLiteral("15%"));
-    mnuShrink =
-        Expert(Item(pmFrame, QStringLiteral("mnuShrink"), QStringLiteral("Shrink selection")),
+    shrinkAction =
+        Expert(Item(splitMenu, QStringLiteral("shrinkAction"), QStringLiteral("Shrink selection")),
                expertItems);
-    mnuExpand =
-        Expert(Item(pmFrame, QStringLiteral("mnuExpand"), QStringLiteral("Expand selection")),
+    expandAction =
+        Expert(Item(splitMenu, QStringLiteral("expandAction"), QStringLiteral("Expand selection")),
                expertItems);
-    Expert(pmFrame->addSeparator(), expertItems);
-    mnuFinetune = Expert(
-        Item(pmFrame, QStringLiteral("mnuFinetune"), QStringLiteral("Finetune ...")), expertItems);
-    mnuZoom = Expert(Item(pmFrame, QStringLiteral("mnuZoom"), QStringLiteral("Zoom in ...")),
+    Expert(splitMenu->addSeparator(), expertItems);
+    fineTuneAction = Expert(
+        Item(splitMenu, QStringLiteral("fineTuneAction"), QStringLiteral("Finetune ...")), expertItems);
+    zoomAction = Expert(Item(splitMenu, QStringLiteral("zoomAction"), QStringLiteral("Zoom in ...")),
                      expertItems);
-    pmFrame->addSeparator();
-    mnuDelete = Item(pmFrame, QStringLiteral("mnuDelete"), QStringLiteral("Delete split"));
-    mnuUndo = Item(pmFrame, QStringLiteral("mnuUndo"), QStringLiteral("Undo"));
-    mnuUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    mnuRedo = Item(pmFrame, QStringLiteral("mnuRedo"), QStringLiteral("Redo"));
-    mnuRedo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    splitMenu->addSeparator();
+    deleteAction = Item(splitMenu, QStringLiteral("deleteAction"), QStringLiteral("Delete split"));
+    undoAction = Item(splitMenu, QStringLiteral("undoAction"), QStringLiteral("Undo"));
+    undoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    redoAction = Item(splitMenu, QStringLiteral("redoAction"), QStringLiteral("Redo"));
+    redoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     // The keys are handled on release by the window; the menu only shows them.
-    for (QAction* a : {mnuUndo, mnuRedo}) {
+    for (QAction* a : {undoAction, redoAction}) {
         a->setShortcutContext(Qt::WidgetShortcut);
         a->setEnabled(false);
     }
-    mnuDuplicate =
-        Expert(Item(pmFrame, QStringLiteral("mnuDuplicate"), QStringLiteral("Duplicate split")),
+    duplicateAction =
+        Expert(Item(splitMenu, QStringLiteral("duplicateAction"), QStringLiteral("Duplicate split")),
                expertItems);
-    mnuSaveSeparately = Expert(Item(pmFrame, QStringLiteral("mnuSaveSeparately"),
+    saveSeparatelyAction = Expert(Item(splitMenu, QStringLiteral("saveSeparatelyAction"),
                                     QStringLiteral("Save single photo as...")),
                                expertItems);
-    pmFrame->addSeparator();
+    splitMenu->addSeparator();
     Calibrateanddetect1 =
-        Expert(Item(pmFrame, QStringLiteral("Calibrateanddetect1"), QStringLiteral("Calibration")),
+        Expert(Item(splitMenu, QStringLiteral("Calibrateanddetect1"), QStringLiteral("Calibration")),
                expertItems);
-    pmFrame->addSeparator();
-    mnuExpert = Item(pmFrame, QStringLiteral("mnuExpert"), QStringLiteral("<Show expert menu>"));
-    pmFrame->addSeparator();
+    splitMenu->addSeparator();
+    expertAction = Item(splitMenu, QStringLiteral("expertAction"), QStringLiteral("<Show expert menu>"));
+    splitMenu->addSeparator();
 
-    for (QAction* a : {mnuNorotation, mnuRotRight, mnuRotLeft, mnuRot180, mnuFlipVert, mnuFlipHorz,
+    for (QAction* a : {noRotationAction, turnRightAction, turnLeftAction, turn180Action, flipVerticalAction, flipHorizontalAction,
                        ser2, ser5, ser10, ser15})
         a->setCheckable(true);
-    selectionItems = {mnuDuplicate, mnuNorotation, mnuRotRight, mnuRotLeft, mnuRot180, mnuFlipVert,
-                      mnuFlipHorz,  mnuFinetune,   mnuShrink,   mnuExpand,  mnuDelete, mnuZoom};
+    selectionItems = {duplicateAction, noRotationAction, turnRightAction, turnLeftAction, turn180Action, flipVerticalAction,
+                      flipHorizontalAction,  fineTuneAction,   shrinkAction,   expandAction,  deleteAction, zoomAction};
 }
 
 } // namespace tilvane::ui

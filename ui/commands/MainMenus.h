@@ -14,62 +14,62 @@ namespace tilvane::ui {
 struct MainMenus {
     explicit MainMenus(QWidget* owner);
 
-    // pmScan, under the Scan button.
-    QMenu* pmScan;
-    QAction* mnuChooseScanner;
-    QAction* mnuDefaultScan;
+    // scanMenu, under the Scan button.
+    QMenu* scanMenu;
+    QAction* chooseScannerAction;
+    QAction* defaultScanAction;
 
-    // pmOptions, under Options.
-    QMenu* pmOptions;
-    QAction* mnuChooseScanner2;
-    QAction* mnuOutput;
-    QAction* mnuEnhanced; ///< checked: the enhanced detector finds the stamps
-    QAction* mnuSaveFormat2;
-    QAction* mnuBasefilename;
-    QAction* mnuShowSplitEnabled;
-    QAction* mnuShowSplitDisabled;
-    QAction* mnuIPEnabled;
-    QAction* mnuIPDisabled;
-    QAction* mnuDebugSeparator;
-    QAction* mnuDebugCorners;
-    QAction* mnuDebug3; ///< "BG4"
-    QAction* mnuDebugSquare;
+    // optionsMenu, under Options.
+    QMenu* optionsMenu;
+    QAction* optionsChooseScannerAction;
+    QAction* outputFolderAction;
+    QAction* enhancedDetectionAction; ///< checked: the enhanced detector finds the stamps
+    QAction* optionsSaveFormatAction;
+    QAction* baseNameAction;
+    QAction* showNumbersAction;
+    QAction* hideNumbersAction;
+    QAction* infoPopupOnAction;
+    QAction* infoPopupOffAction;
+    QAction* debugSeparator;
+    QAction* debugCornersAction;
+    QAction* debugBackgroundAction; ///< "BG4"
+    QAction* debugSquareMapAction;
 
-    // pmSave, under Save all.
-    QMenu* pmSave;
-    QAction* mnuSaveAll;
-    QAction* mnuSaveScan;
-    QAction* mnuSaveFormat1;
+    // saveMenu, under Save all.
+    QMenu* saveMenu;
+    QAction* saveAllAction;
+    QAction* saveScanAction;
+    QAction* saveFormatAction;
 
-    // pmFrame, the split menu of both panels.
-    QMenu* pmFrame;
-    QAction* mnuNorotation;
-    QAction* mnuRotRight;
-    QAction* mnuRotLeft;
-    QAction* mnuRot180;
-    QAction* mnuFlipVert;
-    QAction* mnuFlipHorz;
-    QAction* mnuSaveAll2Target;
+    // splitMenu, the split menu of both panels.
+    QMenu* splitMenu;
+    QAction* noRotationAction;
+    QAction* turnRightAction;
+    QAction* turnLeftAction;
+    QAction* turn180Action;
+    QAction* flipVerticalAction;
+    QAction* flipHorizontalAction;
+    QAction* saveAllToFolderAction;
     QMenu* ShrinkExpandratio1;
     QAction* ser2;
     QAction* ser5;
     QAction* ser10;
     QAction* ser15;
-    QAction* mnuShrink;
-    QAction* mnuExpand;
-    QAction* mnuFinetune;
-    QAction* mnuZoom;
-    QAction* mnuDelete;
-    QAction* mnuUndo;
-    QAction* mnuRedo;
-    QAction* mnuDuplicate;
-    QAction* mnuSaveSeparately;
+    QAction* shrinkAction;
+    QAction* expandAction;
+    QAction* fineTuneAction;
+    QAction* zoomAction;
+    QAction* deleteAction;
+    QAction* undoAction;
+    QAction* redoAction;
+    QAction* duplicateAction;
+    QAction* saveSeparatelyAction;
     QAction* Calibrateanddetect1;
-    QAction* mnuExpert;
+    QAction* expertAction;
 
     /// Items tagged as expert entries (separators included), shown only in expert mode.
     QList<QAction*> expertItems;
-    /// The items of pmFrame that act on the selected split.
+    /// The items of splitMenu that act on the selected split.
     QList<QAction*> selectionItems;
 };
 

@@ -33,47 +33,47 @@ QSpinBox* MakeSpinBox(const QString& name, int minimum, int maximum, QWidget* pa
 } // namespace
 
 BaseNameDialog::BaseNameDialog(core::EngineHost& host, QWidget* parent)
-    : QDialog(parent), host_(host), edNameBase_(new QLineEdit(this)),
-      seValueSize_(MakeSpinBox(QStringLiteral("seValueSize"), kMinValueSize, kMaxValueSize, this)),
-      seNextValue_(MakeSpinBox(QStringLiteral("seNextValue"), kMinNextValue, kMaxNextValue, this)),
-      edNextBase_(new QLineEdit(this)),
-      btnOK_(MakeFlatButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this)),
-      btnCancel_(MakeFlatButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this)) {
+    : QDialog(parent), host_(host), baseTextEdit_(new QLineEdit(this)),
+      digitsSpin_(MakeSpinBox(QStringLiteral("digitsSpin"), kMinValueSize, kMaxValueSize, this)),
+      nextValueSpin_(MakeSpinBox(QStringLiteral("nextValueSpin"), kMinNextValue, kMaxNextValue, this)),
+      previewEdit_(new QLineEdit(this)),
+      okButton_(MakeFlatButton(QStringLiteral("okButton"), QStringLiteral("OK"), this)),
+      cancelButton_(MakeFlatButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("baseNameDialog"));
     setWindowTitle(QStringLiteral("Base Filename settings"));
     setModal(true);
 
     QLabel* heading =
-        MakeLabel(QStringLiteral("lbHeading"), QStringLiteral("Base filename settings"), this);
+        MakeLabel(QStringLiteral("headingLabel"), QStringLiteral("Base filename settings"), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #2B579A;"));
     QLabel* explanation = MakeLabel(
-        QStringLiteral("lbExplanation"),
+        QStringLiteral("explanationLabel"),
         QStringLiteral("Whenever a new image is scanned, Tilvane generates a \"base filename\" "
                        "for the scan. Detected stamps will inherit this base name. You can "
                        "change the base name settings here."),
         this);
     explanation->setWordWrap(true);
 
-    edNameBase_->setObjectName(QStringLiteral("edNameBase"));
-    edNextBase_->setObjectName(QStringLiteral("edNextBase"));
-    edNextBase_->setReadOnly(true);
-    edNextBase_->setFocusPolicy(Qt::NoFocus);
+    baseTextEdit_->setObjectName(QStringLiteral("baseTextEdit"));
+    previewEdit_->setObjectName(QStringLiteral("previewEdit"));
+    previewEdit_->setReadOnly(true);
+    previewEdit_->setFocusPolicy(Qt::NoFocus);
 
     auto* fields = new QFormLayout;
-    fields->addRow(MakeLabel(QStringLiteral("lbNameBase"), QStringLiteral("Base name:"), this),
-                   edNameBase_);
-    fields->addRow(MakeLabel(QStringLiteral("lbValueSize"), QStringLiteral("Digits:"), this),
-                   seValueSize_);
-    fields->addRow(MakeLabel(QStringLiteral("lbNextValue"), QStringLiteral("Next value:"), this),
-                   seNextValue_);
+    fields->addRow(MakeLabel(QStringLiteral("baseTextLabel"), QStringLiteral("Base name:"), this),
+                   baseTextEdit_);
+    fields->addRow(MakeLabel(QStringLiteral("digitsLabel"), QStringLiteral("Digits:"), this),
+                   digitsSpin_);
+    fields->addRow(MakeLabel(QStringLiteral("nextValueLabel"), QStringLiteral("Next value:"), this),
+                   nextValueSpin_);
     fields->addRow(
-        MakeLabel(QStringLiteral("lbNextBase"), QStringLiteral("Base filename preview:"), this),
-        edNextBase_);
+        MakeLabel(QStringLiteral("previewLabel"), QStringLiteral("Base filename preview:"), this),
+        previewEdit_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading);
@@ -82,12 +82,12 @@ BaseNameDialog::BaseNameDialog(core::EngineHost& host, QWidget* parent)
     column->addLayout(buttons);
     setMinimumWidth(420);
 
-    btnOK_->setDefault(true);
-    connect(edNameBase_, &QLineEdit::textChanged, this, &BaseNameDialog::UpdatePreview);
-    connect(seValueSize_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
-    connect(seNextValue_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
-    connect(btnOK_, &QPushButton::clicked, this, &BaseNameDialog::btnOKClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_->setDefault(true);
+    connect(baseTextEdit_, &QLineEdit::textChanged, this, &BaseNameDialog::UpdatePreview);
+    connect(digitsSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
+    connect(nextValueSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
+    connect(okButton_, &QPushButton::clicked, this, &BaseNameDialog::onOkClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool BaseNameDialog::Execute(core::BaseNameSettings& names, const QString& dataFolder) {
@@ -95,33 +95,33 @@ bool BaseNameDialog::Execute(core::BaseNameSettings& names, const QString& dataF
     dataFolder_ = dataFolder;
     // The comparison on OK is against the stored value, even one the spin box cannot show.
     oldNextValue_ = names.NextValue;
-    edNameBase_->setText(names.NameBase.trimmed());
-    seValueSize_->setValue(names.ValueSize);
-    seNextValue_->setValue(names.NextValue);
+    baseTextEdit_->setText(names.NameBase.trimmed());
+    digitsSpin_->setValue(names.ValueSize);
+    nextValueSpin_->setValue(names.NextValue);
     UpdatePreview();
-    edNameBase_->setFocus();
+    baseTextEdit_->setFocus();
     const bool accepted = exec() == QDialog::Accepted;
     names_ = nullptr;
     return accepted;
 }
 
 void BaseNameDialog::UpdatePreview() {
-    edNextBase_->setText(edNameBase_->text().trimmed() +
-                         output::PadLeft(QString::number(seNextValue_->value()),
-                                         seValueSize_->value(), QLatin1Char('0')));
+    previewEdit_->setText(baseTextEdit_->text().trimmed() +
+                         output::PadLeft(QString::number(nextValueSpin_->value()),
+                                         digitsSpin_->value(), QLatin1Char('0')));
 }
 
-void BaseNameDialog::btnOKClick() {
+void BaseNameDialog::onOkClicked() {
     if (!names_)
         return;
-    if (seNextValue_->value() < oldNextValue_ &&
+    if (nextValueSpin_->value() < oldNextValue_ &&
         !host_.confirm(QStringLiteral("Are you sure you want to decrease the next value? It may "
                                       "cause filename conflicts overwriting previously scanned "
                                       "photos.")))
         return;
-    names_->NextValue = seNextValue_->value();
-    names_->ValueSize = seValueSize_->value();
-    names_->NameBase = edNameBase_->text().trimmed();
+    names_->NextValue = nextValueSpin_->value();
+    names_->ValueSize = digitsSpin_->value();
+    names_->NameBase = baseTextEdit_->text().trimmed();
     if (!core::SaveBaseNameSettings(*names_, dataFolder_))
         host_.log(QStringLiteral("Base filename settings could not be written to ") + dataFolder_);
     accept();

@@ -30,12 +30,12 @@ class BaseNameDialog : public QDialog {
     /// on OK; Cancel leaves `names` and the file as they were.
     bool Execute(core::BaseNameSettings& names, const QString& dataFolder);
 
-    QLineEdit* edNameBase() const { return edNameBase_; }
-    QSpinBox* seValueSize() const { return seValueSize_; }
-    QSpinBox* seNextValue() const { return seNextValue_; }
-    QLineEdit* edNextBase() const { return edNextBase_; }
-    QPushButton* btnOK() const { return btnOK_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
+    QLineEdit* baseTextEdit() const { return baseTextEdit_; }
+    QSpinBox* digitsSpin() const { return digitsSpin_; }
+    QSpinBox* nextValueSpin() const { return nextValueSpin_; }
+    QLineEdit* previewEdit() const { return previewEdit_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
     static constexpr int kMinValueSize = 3;
     static constexpr int kMaxValueSize = 9;
@@ -44,15 +44,15 @@ class BaseNameDialog : public QDialog {
 
   private:
     void UpdatePreview();
-    void btnOKClick();
+    void onOkClicked();
 
     core::EngineHost& host_;
-    QLineEdit* edNameBase_;
-    QSpinBox* seValueSize_;
-    QSpinBox* seNextValue_;
-    QLineEdit* edNextBase_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
+    QLineEdit* baseTextEdit_;
+    QSpinBox* digitsSpin_;
+    QSpinBox* nextValueSpin_;
+    QLineEdit* previewEdit_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
 
     // Valid while Execute runs.
     core::BaseNameSettings* names_ = nullptr;

@@ -26,84 +26,84 @@ constexpr int kJpegIndex = static_cast<int>(core::StampFileFormat::sffJPEG);
 } // namespace
 
 FileFormatDialog::FileFormatDialog(QWidget* parent)
-    : QDialog(parent), cbFormat_(new QComboBox(this)), pnQuality_(new QWidget(this)),
-      tbQuality_(new QSlider(Qt::Horizontal, pnQuality_)),
-      lbQuality_(MakeLabel(QStringLiteral("lbQuality"), QString(), pnQuality_)),
-      btnOK_(MakeFlatButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this)),
-      btnCancel_(MakeFlatButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this)),
-      btnDefaults_(
-          MakeFlatButton(QStringLiteral("btnDefaults"), QStringLiteral("Defaults"), this)) {
+    : QDialog(parent), formatCombo_(new QComboBox(this)), qualityPanel_(new QWidget(this)),
+      qualitySlider_(new QSlider(Qt::Horizontal, qualityPanel_)),
+      qualityLabel_(MakeLabel(QStringLiteral("qualityLabel"), QString(), qualityPanel_)),
+      okButton_(MakeFlatButton(QStringLiteral("okButton"), QStringLiteral("OK"), this)),
+      cancelButton_(MakeFlatButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)),
+      defaultsButton_(
+          MakeFlatButton(QStringLiteral("defaultsButton"), QStringLiteral("Defaults"), this)) {
     setObjectName(QStringLiteral("fileFormatDialog"));
     setWindowTitle(QStringLiteral("Set file format of saved stamps"));
     setModal(true);
 
     QLabel* heading =
-        MakeLabel(QStringLiteral("lbHeading"), QStringLiteral("File format parameters"), this);
+        MakeLabel(QStringLiteral("headingLabel"), QStringLiteral("File format parameters"), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #2B579A;"));
 
     // The list index is the stored FileFormat value.
-    cbFormat_->setObjectName(QStringLiteral("cbFormat"));
-    cbFormat_->addItems({QStringLiteral("JPEG"), QStringLiteral("TIFF"), QStringLiteral("PNG"),
+    formatCombo_->setObjectName(QStringLiteral("formatCombo"));
+    formatCombo_->addItems({QStringLiteral("JPEG"), QStringLiteral("TIFF"), QStringLiteral("PNG"),
                          QStringLiteral("GIF")});
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(
-        MakeLabel(QStringLiteral("lbFormat"), QStringLiteral("Save in file format:"), this));
-    formatRow->addWidget(cbFormat_, 1);
+        MakeLabel(QStringLiteral("formatLabel"), QStringLiteral("Save in file format:"), this));
+    formatRow->addWidget(formatCombo_, 1);
 
-    pnQuality_->setObjectName(QStringLiteral("pnQuality"));
-    tbQuality_->setObjectName(QStringLiteral("tbQuality"));
-    tbQuality_->setRange(kMinQuality, kMaxQuality);
-    tbQuality_->setPageStep(10);
-    lbQuality_->setMinimumWidth(lbQuality_->fontMetrics().horizontalAdvance(QStringLiteral("000")));
-    auto* qualityRow = new QHBoxLayout(pnQuality_);
+    qualityPanel_->setObjectName(QStringLiteral("qualityPanel"));
+    qualitySlider_->setObjectName(QStringLiteral("qualitySlider"));
+    qualitySlider_->setRange(kMinQuality, kMaxQuality);
+    qualitySlider_->setPageStep(10);
+    qualityLabel_->setMinimumWidth(qualityLabel_->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    auto* qualityRow = new QHBoxLayout(qualityPanel_);
     qualityRow->setContentsMargins(0, 0, 0, 0);
-    qualityRow->addWidget(MakeLabel(QStringLiteral("lbQualityCaption"),
-                                    QStringLiteral("Output quality:"), pnQuality_));
-    qualityRow->addWidget(tbQuality_, 1);
-    qualityRow->addWidget(lbQuality_);
+    qualityRow->addWidget(MakeLabel(QStringLiteral("qualityCaptionLabel"),
+                                    QStringLiteral("Output quality:"), qualityPanel_));
+    qualityRow->addWidget(qualitySlider_, 1);
+    qualityRow->addWidget(qualityLabel_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnDefaults_);
+    buttons->addWidget(defaultsButton_);
     buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading);
     column->addLayout(formatRow);
-    column->addWidget(pnQuality_);
+    column->addWidget(qualityPanel_);
     column->addStretch();
     column->addLayout(buttons);
     setMinimumWidth(400);
 
-    btnOK_->setDefault(true);
-    connect(cbFormat_, &QComboBox::currentIndexChanged, this, &FileFormatDialog::ValidateControls);
-    connect(tbQuality_, &QSlider::valueChanged, this, &FileFormatDialog::ValidateControls);
-    connect(btnDefaults_, &QPushButton::clicked, this, &FileFormatDialog::btnDefaultsClick);
-    connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_->setDefault(true);
+    connect(formatCombo_, &QComboBox::currentIndexChanged, this, &FileFormatDialog::ValidateControls);
+    connect(qualitySlider_, &QSlider::valueChanged, this, &FileFormatDialog::ValidateControls);
+    connect(defaultsButton_, &QPushButton::clicked, this, &FileFormatDialog::onDefaultsClicked);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     ValidateControls();
 }
 
 std::optional<FileFormatChoice> FileFormatDialog::Execute(const core::Settings& current) {
-    tbQuality_->setValue(std::clamp(current.JPGQuality, kMinQuality, kMaxQuality));
-    const bool known = current.FileFormat >= 0 && current.FileFormat < cbFormat_->count();
-    cbFormat_->setCurrentIndex(known ? current.FileFormat : kJpegIndex);
+    qualitySlider_->setValue(std::clamp(current.JPGQuality, kMinQuality, kMaxQuality));
+    const bool known = current.FileFormat >= 0 && current.FileFormat < formatCombo_->count();
+    formatCombo_->setCurrentIndex(known ? current.FileFormat : kJpegIndex);
     ValidateControls();
-    cbFormat_->setFocus();
+    formatCombo_->setFocus();
     if (exec() != QDialog::Accepted)
         return std::nullopt;
-    return FileFormatChoice{cbFormat_->currentIndex(), tbQuality_->value()};
+    return FileFormatChoice{formatCombo_->currentIndex(), qualitySlider_->value()};
 }
 
 void FileFormatDialog::ValidateControls() {
-    lbQuality_->setText(QString::number(tbQuality_->value()));
-    pnQuality_->setVisible(cbFormat_->currentIndex() == kJpegIndex);
+    qualityLabel_->setText(QString::number(qualitySlider_->value()));
+    qualityPanel_->setVisible(formatCombo_->currentIndex() == kJpegIndex);
 }
 
-void FileFormatDialog::btnDefaultsClick() {
-    cbFormat_->setCurrentIndex(kJpegIndex);
-    tbQuality_->setValue(kDefaultQuality);
+void FileFormatDialog::onDefaultsClicked() {
+    formatCombo_->setCurrentIndex(kJpegIndex);
+    qualitySlider_->setValue(kDefaultQuality);
 }
 
 } // namespace tilvane::ui

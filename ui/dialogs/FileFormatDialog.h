@@ -33,13 +33,13 @@ class FileFormatDialog : public QDialog {
     /// `current.JPGQuality` (brought into 20..100). The choice on OK; nothing on Cancel.
     std::optional<FileFormatChoice> Execute(const core::Settings& current);
 
-    QComboBox* cbFormat() const { return cbFormat_; }
-    QWidget* pnQuality() const { return pnQuality_; }
-    QSlider* tbQuality() const { return tbQuality_; }
-    QLabel* lbQuality() const { return lbQuality_; }
-    QPushButton* btnOK() const { return btnOK_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
-    QPushButton* btnDefaults() const { return btnDefaults_; }
+    QComboBox* formatCombo() const { return formatCombo_; }
+    QWidget* qualityPanel() const { return qualityPanel_; }
+    QSlider* qualitySlider() const { return qualitySlider_; }
+    QLabel* qualityLabel() const { return qualityLabel_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* defaultsButton() const { return defaultsButton_; }
 
     static constexpr int kMinQuality = 20;
     static constexpr int kMaxQuality = 100;
@@ -47,15 +47,15 @@ class FileFormatDialog : public QDialog {
 
   private:
     void ValidateControls();
-    void btnDefaultsClick();
+    void onDefaultsClicked();
 
-    QComboBox* cbFormat_;
-    QWidget* pnQuality_;
-    QSlider* tbQuality_;
-    QLabel* lbQuality_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
-    QPushButton* btnDefaults_;
+    QComboBox* formatCombo_;
+    QWidget* qualityPanel_;
+    QSlider* qualitySlider_;
+    QLabel* qualityLabel_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QPushButton* defaultsButton_;
 };
 
 } // namespace tilvane::ui

@@ -31,10 +31,10 @@ const QString kDialogStyle = QStringLiteral(
     "QPushButton:pressed, QToolButton:pressed { background: #DD542A; }"
     "QPushButton:disabled, QToolButton:disabled { color: #8D9FBD; }"
     // The close panel: bold, no frame; blue, lighter under the pointer, orange while pressed.
-    "QPushButton#pnClose { border: none; font-weight: bold; font-size: 15px; }"
-    "QPushButton#pnClose:hover { background: #3E6DB5; }"
-    "QPushButton#pnClose:pressed { background: #DD542A; }"
-    "QPushButton#pnClose:disabled { background: #2B579A; color: #8D9FBD; }");
+    "QPushButton#closeButton { border: none; font-weight: bold; font-size: 15px; }"
+    "QPushButton#closeButton:hover { background: #3E6DB5; }"
+    "QPushButton#closeButton:pressed { background: #DD542A; }"
+    "QPushButton#closeButton:disabled { background: #2B579A; color: #8D9FBD; }");
 
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, QRect geometry) {
     auto* label = new QLabel(text, parent);
@@ -90,54 +90,54 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
     }
 
     const int col = 416;
-    MakeLabel(QStringLiteral("lbRotation"), QStringLiteral("Rotation:"), this,
+    MakeLabel(QStringLiteral("rotationLabel"), QStringLiteral("Rotation:"), this,
               QRect(col, 14, 170, 20));
-    seRotation_ = new QDoubleSpinBox(this);
-    seRotation_->setObjectName(QStringLiteral("seRotation"));
-    seRotation_->setDecimals(2);
-    seRotation_->setRange(-kAngleLimit, kAngleLimit);
-    seRotation_->setSingleStep(0.1);
+    angleSpin_ = new QDoubleSpinBox(this);
+    angleSpin_->setObjectName(QStringLiteral("angleSpin"));
+    angleSpin_->setDecimals(2);
+    angleSpin_->setRange(-kAngleLimit, kAngleLimit);
+    angleSpin_->setSingleStep(0.1);
     // A typed angle is taken on Enter or when the field is left, not at every keystroke.
-    seRotation_->setKeyboardTracking(false);
-    seRotation_->setGeometry(col, 36, 110, 26);
-    MakeLabel(QStringLiteral("lbDegree"), QStringLiteral("°"), this, QRect(col + 116, 36, 20, 26));
+    angleSpin_->setKeyboardTracking(false);
+    angleSpin_->setGeometry(col, 36, 110, 26);
+    MakeLabel(QStringLiteral("degreeLabel"), QStringLiteral("°"), this, QRect(col + 116, 36, 20, 26));
 
-    auto* heading = MakeLabel(QStringLiteral("lbClipping"), QStringLiteral("Clipping area"), this,
+    auto* heading = MakeLabel(QStringLiteral("clippingLabel"), QStringLiteral("Clipping area"), this,
                               QRect(col, 82, 170, 22));
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px;"));
-    MakeLabel(QStringLiteral("lbIncrement"), QStringLiteral("Increment:"), this,
+    MakeLabel(QStringLiteral("incrementLabel"), QStringLiteral("Increment:"), this,
               QRect(col, 110, 80, 26));
-    seClip_ = new QSpinBox(this);
-    seClip_->setObjectName(QStringLiteral("seClip"));
-    seClip_->setRange(1, 10);
-    seClip_->setValue(2);
-    seClip_->setGeometry(col + 84, 110, 60, 26);
+    clipSpin_ = new QSpinBox(this);
+    clipSpin_->setObjectName(QStringLiteral("clipSpin"));
+    clipSpin_->setRange(1, 10);
+    clipSpin_->setValue(2);
+    clipSpin_->setGeometry(col + 84, 110, 60, 26);
 
-    btnShrink_ =
-        MakeButton(QStringLiteral("btnShrink"), QStringLiteral("Shrink"), this, {col, 148, 84, 28});
-    btnExtend_ = MakeButton(QStringLiteral("btnExtend"), QStringLiteral("Extend"), this,
+    shrinkButton_ =
+        MakeButton(QStringLiteral("shrinkButton"), QStringLiteral("Shrink"), this, {col, 148, 84, 28});
+    extendButton_ = MakeButton(QStringLiteral("extendButton"), QStringLiteral("Extend"), this,
                             {col + 92, 148, 84, 28});
-    btnUp_ = MakeArrow(QStringLiteral("btnUp"), Qt::UpArrow, this, {col + 72, 192});
-    btnLeft_ = MakeArrow(QStringLiteral("btnLeft"), Qt::LeftArrow, this, {col + 36, 228});
-    btnRight_ = MakeArrow(QStringLiteral("btnRight"), Qt::RightArrow, this, {col + 108, 228});
-    btnDown_ = MakeArrow(QStringLiteral("btnDown"), Qt::DownArrow, this, {col + 72, 264});
+    upButton_ = MakeArrow(QStringLiteral("upButton"), Qt::UpArrow, this, {col + 72, 192});
+    leftButton_ = MakeArrow(QStringLiteral("leftButton"), Qt::LeftArrow, this, {col + 36, 228});
+    rightButton_ = MakeArrow(QStringLiteral("rightButton"), Qt::RightArrow, this, {col + 108, 228});
+    downButton_ = MakeArrow(QStringLiteral("downButton"), Qt::DownArrow, this, {col + 72, 264});
 
-    pnClose_ =
-        MakeButton(QStringLiteral("pnClose"), QStringLiteral("Close"), this, {col, 345, 176, 50});
-    pnClose_->setFocusPolicy(Qt::NoFocus);
+    closeButton_ =
+        MakeButton(QStringLiteral("closeButton"), QStringLiteral("Close"), this, {col, 345, 176, 50});
+    closeButton_->setFocusPolicy(Qt::NoFocus);
 
     // The dialog sees every key first, wherever the focus is.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    connect(seRotation_, &QDoubleSpinBox::valueChanged, this, &FineTuneDialog::seRotationChange);
-    connect(btnExtend_, &QPushButton::clicked, this, &FineTuneDialog::btnExtendClick);
-    connect(btnShrink_, &QPushButton::clicked, this, &FineTuneDialog::btnShrinkClick);
-    connect(btnUp_, &QToolButton::clicked, this, [this] { NudgeSplit(0, -1); });
-    connect(btnDown_, &QToolButton::clicked, this, [this] { NudgeSplit(0, 1); });
-    connect(btnLeft_, &QToolButton::clicked, this, [this] { NudgeSplit(-1, 0); });
-    connect(btnRight_, &QToolButton::clicked, this, [this] { NudgeSplit(1, 0); });
-    connect(pnClose_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(angleSpin_, &QDoubleSpinBox::valueChanged, this, &FineTuneDialog::onRotationChanged);
+    connect(extendButton_, &QPushButton::clicked, this, &FineTuneDialog::onExtendClicked);
+    connect(shrinkButton_, &QPushButton::clicked, this, &FineTuneDialog::onShrinkClicked);
+    connect(upButton_, &QToolButton::clicked, this, [this] { NudgeSplit(0, -1); });
+    connect(downButton_, &QToolButton::clicked, this, [this] { NudgeSplit(0, 1); });
+    connect(leftButton_, &QToolButton::clicked, this, [this] { NudgeSplit(-1, 0); });
+    connect(rightButton_, &QToolButton::clicked, this, [this] { NudgeSplit(1, 0); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 bool FineTuneDialog::splitValid() const {
@@ -150,15 +150,15 @@ void FineTuneDialog::ShowFineTune(int ANr, int AX, int AY) {
     if (splitValid()) {
         // Loading the field is not a change of the split: the signal stays blocked, so an
         // angle with more decimals than the field shows is kept as it is.
-        const QSignalBlocker quiet(seRotation_);
-        seRotation_->setValue(static_cast<double>(doc_.Splits[ANr].rotangle));
+        const QSignalBlocker quiet(angleSpin_);
+        angleSpin_->setValue(static_cast<double>(doc_.Splits[ANr].rotangle));
     }
     exec();
 }
 
 void FineTuneDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    seRotation_->setFocus();
+    angleSpin_->setFocus();
     ShowCornerViews();
 }
 
@@ -189,7 +189,7 @@ void FineTuneDialog::ShowCornerViews() {
     }
 }
 
-void FineTuneDialog::seRotationChange(double value) {
+void FineTuneDialog::onRotationChanged(double value) {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
@@ -200,21 +200,21 @@ void FineTuneDialog::seRotationChange(double value) {
     ApplyFineTune(QStringLiteral("Rotate stamp"));
 }
 
-void FineTuneDialog::btnExtendClick() {
+void FineTuneDialog::onExtendClicked() {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    ResizeSplit(doc_.Splits[ASelected_], seClip_->value());
+    ResizeSplit(doc_.Splits[ASelected_], clipSpin_->value());
     doc_.LayoutChanged = true;
     ApplyFineTune(QStringLiteral("Extend stamp"));
 }
 
-void FineTuneDialog::btnShrinkClick() {
+void FineTuneDialog::onShrinkClicked() {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
     // A split is never shrunk to nothing: the step that would end at zero is not taken.
-    if (!ResizeSplit(doc_.Splits[ASelected_], -seClip_->value()))
+    if (!ResizeSplit(doc_.Splits[ASelected_], -clipSpin_->value()))
         return;
     ApplyFineTune(QStringLiteral("Shrink stamp"));
 }
@@ -223,7 +223,7 @@ void FineTuneDialog::NudgeSplit(int dx, int dy) {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    ui::NudgeSplit(doc_.Splits[ASelected_], dx, dy, seClip_->value());
+    ui::NudgeSplit(doc_.Splits[ASelected_], dx, dy, clipSpin_->value());
     doc_.LayoutChanged = true;
     ApplyFineTune(QStringLiteral("Move stamp"));
 }

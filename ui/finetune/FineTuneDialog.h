@@ -34,15 +34,15 @@ class FineTuneDialog : public QDialog {
     void ShowCornerViews();
 
     int ASelected() const { return ASelected_; }
-    QDoubleSpinBox* seRotation() const { return seRotation_; }
-    QSpinBox* seClip() const { return seClip_; }
-    QPushButton* btnShrink() const { return btnShrink_; }
-    QPushButton* btnExtend() const { return btnExtend_; }
-    QToolButton* btnUp() const { return btnUp_; }
-    QToolButton* btnDown() const { return btnDown_; }
-    QToolButton* btnLeft() const { return btnLeft_; }
-    QToolButton* btnRight() const { return btnRight_; }
-    QPushButton* pnClose() const { return pnClose_; }
+    QDoubleSpinBox* angleSpin() const { return angleSpin_; }
+    QSpinBox* clipSpin() const { return clipSpin_; }
+    QPushButton* shrinkButton() const { return shrinkButton_; }
+    QPushButton* extendButton() const { return extendButton_; }
+    QToolButton* upButton() const { return upButton_; }
+    QToolButton* downButton() const { return downButton_; }
+    QToolButton* leftButton() const { return leftButton_; }
+    QToolButton* rightButton() const { return rightButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
     /// The picture of corner view 0..3 (top-left, top-right, bottom-left, bottom-right).
     const QImage& cornerView(int i) const { return views_[static_cast<std::size_t>(i)]; }
 
@@ -55,9 +55,9 @@ class FineTuneDialog : public QDialog {
   private:
     bool splitValid() const;
     void keyEscape(QKeyEvent* event);
-    void seRotationChange(double value);
-    void btnExtendClick();
-    void btnShrinkClick();
+    void onRotationChanged(double value);
+    void onExtendClicked();
+    void onShrinkClicked();
     void NudgeSplit(int dx, int dy);
     void ApplyFineTune(const QString& undoText);
 
@@ -66,15 +66,15 @@ class FineTuneDialog : public QDialog {
     int ASelected_ = -1;
     std::array<QLabel*, 4> im_{};
     std::array<QImage, 4> views_;
-    QDoubleSpinBox* seRotation_;
-    QSpinBox* seClip_;
-    QPushButton* btnShrink_;
-    QPushButton* btnExtend_;
-    QToolButton* btnUp_;
-    QToolButton* btnDown_;
-    QToolButton* btnLeft_;
-    QToolButton* btnRight_;
-    QPushButton* pnClose_;
+    QDoubleSpinBox* angleSpin_;
+    QSpinBox* clipSpin_;
+    QPushButton* shrinkButton_;
+    QPushButton* extendButton_;
+    QToolButton* upButton_;
+    QToolButton* downButton_;
+    QToolButton* leftButton_;
+    QToolButton* rightButton_;
+    QPushButton* closeButton_;
 };
 
 } // namespace tilvane::ui

@@ -32,7 +32,7 @@ QVBoxLayout* FramePanel(QWidget* panel, const QString& name, const QString& head
 
 QLabel* PageHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("lbPageHeading"));
+    label->setObjectName(QStringLiteral("pageHeadingLabel"));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #2B579A; font-size: 23px;"));
     return label;

@@ -119,65 +119,65 @@ void BuildPages(QStackedWidget* book) {
 
 HintsPanel::HintsPanel(QWidget* parent) : QFrame(parent) {
     QVBoxLayout* column =
-        help::FramePanel(this, QStringLiteral("pnTutorials"), QStringLiteral("Tilvane hints"));
+        help::FramePanel(this, QStringLiteral("hintsPanel"), QStringLiteral("Tilvane hints"));
 
     auto* base = new QWidget(this);
-    base->setObjectName(QStringLiteral("pnHintBase"));
+    base->setObjectName(QStringLiteral("hintBase"));
     base->setAttribute(Qt::WA_StyledBackground);
-    base->setStyleSheet(QStringLiteral("QWidget#pnHintBase { background: white; }"));
+    base->setStyleSheet(QStringLiteral("QWidget#hintBase { background: white; }"));
     auto* baseColumn = new QVBoxLayout(base);
     baseColumn->setContentsMargins(0, 0, 0, 0);
-    nbTutorial_ = new QStackedWidget(base);
-    nbTutorial_->setObjectName(QStringLiteral("nbTutorial"));
-    BuildPages(nbTutorial_);
-    baseColumn->addWidget(nbTutorial_, 1);
+    hintPages_ = new QStackedWidget(base);
+    hintPages_->setObjectName(QStringLiteral("hintPages"));
+    BuildPages(hintPages_);
+    baseColumn->addWidget(hintPages_, 1);
     column->addWidget(base, 1);
 
     auto* bottom = new QHBoxLayout;
     auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("pnCrap"));
+    strip->setObjectName(QStringLiteral("bottomStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("QWidget#pnCrap { background: white; }"));
+    strip->setStyleSheet(QStringLiteral("QWidget#bottomStrip { background: white; }"));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(6, 2, 6, 2);
-    cbShow_ = new QCheckBox(QStringLiteral("Show hints on startup"), strip);
-    cbShow_->setObjectName(QStringLiteral("cbShow"));
-    cbShow_->setChecked(true);
-    cbShow_->setStyleSheet(QStringLiteral("background: white;"));
-    connect(cbShow_, &QCheckBox::toggled, this, &HintsPanel::showOnStartupChanged);
-    stripRow->addWidget(cbShow_);
+    showOnStartupCheck_ = new QCheckBox(QStringLiteral("Show hints on startup"), strip);
+    showOnStartupCheck_->setObjectName(QStringLiteral("showOnStartupCheck"));
+    showOnStartupCheck_->setChecked(true);
+    showOnStartupCheck_->setStyleSheet(QStringLiteral("background: white;"));
+    connect(showOnStartupCheck_, &QCheckBox::toggled, this, &HintsPanel::showOnStartupChanged);
+    stripRow->addWidget(showOnStartupCheck_);
     bottom->addWidget(strip);
     bottom->addStretch(1);
-    btnNextHint_ = MakeFlatButton(QStringLiteral("btnNextHint"), QStringLiteral("Next hint"), this);
-    connect(btnNextHint_, &QPushButton::clicked, this, [this] { setPage(NextHintPage(page())); });
-    bottom->addWidget(btnNextHint_);
-    btnCloseTut_ = MakeFlatButton(QStringLiteral("btnCloseTut"), QStringLiteral("Close"), this);
-    connect(btnCloseTut_, &QPushButton::clicked, this, &QWidget::hide);
-    bottom->addWidget(btnCloseTut_);
+    nextHintButton_ = MakeFlatButton(QStringLiteral("nextHintButton"), QStringLiteral("Next hint"), this);
+    connect(nextHintButton_, &QPushButton::clicked, this, [this] { setPage(NextHintPage(page())); });
+    bottom->addWidget(nextHintButton_);
+    closeHintsButton_ = MakeFlatButton(QStringLiteral("closeHintsButton"), QStringLiteral("Close"), this);
+    connect(closeHintsButton_, &QPushButton::clicked, this, &QWidget::hide);
+    bottom->addWidget(closeHintsButton_);
     column->addLayout(bottom);
     hide();
 }
 
 int HintsPanel::page() const {
-    return nbTutorial_->currentIndex();
+    return hintPages_->currentIndex();
 }
 
 void HintsPanel::setPage(int page) {
-    nbTutorial_->setCurrentIndex(page);
+    hintPages_->setCurrentIndex(page);
 }
 
 QString HintsPanel::pageHeading() const {
     const auto* heading =
-        nbTutorial_->currentWidget()->findChild<QLabel*>(QStringLiteral("lbPageHeading"));
+        hintPages_->currentWidget()->findChild<QLabel*>(QStringLiteral("pageHeadingLabel"));
     return heading ? heading->text() : QString();
 }
 
 bool HintsPanel::showOnStartup() const {
-    return cbShow_->isChecked();
+    return showOnStartupCheck_->isChecked();
 }
 
 void HintsPanel::setShowOnStartup(bool on) {
-    cbShow_->setChecked(on);
+    showOnStartupCheck_->setChecked(on);
 }
 
 } // namespace tilvane::ui

@@ -8,7 +8,7 @@ class QStackedWidget;
 
 namespace tilvane::ui {
 
-/// The floating hints panel of the main window (pnTutorials): seven illustrated pages,
+/// The floating hints panel of the main window (hintsPanel): seven illustrated pages,
 /// "Next hint", "Close", and the check box "Show hints on startup".
 class HintsPanel : public QFrame {
     Q_OBJECT
@@ -28,10 +28,10 @@ class HintsPanel : public QFrame {
     void showOnStartupChanged(bool on);
 
   private:
-    QStackedWidget* nbTutorial_ = nullptr;
-    QCheckBox* cbShow_ = nullptr;
-    QPushButton* btnNextHint_ = nullptr;
-    QPushButton* btnCloseTut_ = nullptr;
+    QStackedWidget* hintPages_ = nullptr;
+    QCheckBox* showOnStartupCheck_ = nullptr;
+    QPushButton* nextHintButton_ = nullptr;
+    QPushButton* closeHintsButton_ = nullptr;
 };
 
 } // namespace tilvane::ui

@@ -34,7 +34,7 @@ QToolButton* ShareButton(const QString& name, const QString& letter, const QStri
 } // namespace
 
 ShareBlock::ShareBlock(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("pnShare"));
+    setObjectName(QStringLiteral("shareBlock"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(4);
@@ -43,13 +43,13 @@ ShareBlock::ShareBlock(QWidget* parent) : QWidget(parent) {
     column->addWidget(text);
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    row->addWidget(ShareButton(QStringLiteral("btnShareFacebook"), QStringLiteral("f"),
+    row->addWidget(ShareButton(QStringLiteral("shareFacebookButton"), QStringLiteral("f"),
                                QStringLiteral("#3B5998"), QStringLiteral("Facebook"),
                                core::ShareUrl(core::ShareNetwork::snFacebook), this));
-    row->addWidget(ShareButton(QStringLiteral("btnShareTwitter"), QStringLiteral("t"),
+    row->addWidget(ShareButton(QStringLiteral("shareTwitterButton"), QStringLiteral("t"),
                                QStringLiteral("#1DA1F2"), QStringLiteral("Twitter"),
                                core::ShareUrl(core::ShareNetwork::snTwitter), this));
-    row->addWidget(ShareButton(QStringLiteral("btnShareGoogle"), QStringLiteral("g+"),
+    row->addWidget(ShareButton(QStringLiteral("shareGoogleButton"), QStringLiteral("g+"),
                                QStringLiteral("#DB4437"), QStringLiteral("Google+"),
                                core::ShareUrl(core::ShareNetwork::snGooglePlus), this));
     row->addStretch(1);

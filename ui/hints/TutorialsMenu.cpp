@@ -16,24 +16,24 @@ QAction* Item(QMenu* menu, const QString& name, const QString& caption) {
 } // namespace
 
 TutorialsMenu::TutorialsMenu(QWidget* owner) {
-    pmTutorials = new QMenu(owner);
-    pmTutorials->setObjectName(QStringLiteral("pmTutorials"));
-    pmTutorials->setStyleSheet(FlatMenuStyle());
-    QMenu* m = pmTutorials;
-    mnuOnlineTutorial =
-        Item(m, QStringLiteral("mnuOnlineTutorial"), QStringLiteral("Launch online tutorial page"));
+    tutorialsMenu = new QMenu(owner);
+    tutorialsMenu->setObjectName(QStringLiteral("tutorialsMenu"));
+    tutorialsMenu->setStyleSheet(FlatMenuStyle());
+    QMenu* m = tutorialsMenu;
+    onlineTutorialAction =
+        Item(m, QStringLiteral("onlineTutorialAction"), QStringLiteral("Launch online tutorial page"));
     m->addSeparator();
-    mnuSample1 = Item(m, QStringLiteral("mnuSample1"), QStringLiteral("Load sample image 1"));
-    mnuSample2 = Item(m, QStringLiteral("mnuSample2"), QStringLiteral("Load sample image 2"));
+    sample1Action = Item(m, QStringLiteral("sample1Action"), QStringLiteral("Load sample image 1"));
+    sample2Action = Item(m, QStringLiteral("sample2Action"), QStringLiteral("Load sample image 2"));
     m->addSeparator();
-    mnuTrouble = Item(m, QStringLiteral("mnuTrouble"), QStringLiteral("Show quick troubleshooter"));
-    mnuTrouble->setCheckable(true);
+    troubleshooterAction = Item(m, QStringLiteral("troubleshooterAction"), QStringLiteral("Show quick troubleshooter"));
+    troubleshooterAction->setCheckable(true);
     m->addSeparator();
-    mnuShowHints = Item(m, QStringLiteral("mnuShowHints"), QStringLiteral("Show hints on startup"));
-    mnuShowHints->setCheckable(true);
+    showHintsAction = Item(m, QStringLiteral("showHintsAction"), QStringLiteral("Show hints on startup"));
+    showHintsAction->setCheckable(true);
     m->addSeparator();
-    const char* const names[] = {"mnuHintImprove", "mnuHintAddSplit", "mnuHintRotate",
-                                 "mnuHintRealign", "mnuHintBrowse",   "mnuHintHotkeys"};
+    const char* const names[] = {"hintImproveAction", "hintAddSplitAction", "hintRotateAction",
+                                 "hintRealignAction", "hintBrowseAction",   "hintHotkeysAction"};
     const QStringList captions = {QStringLiteral("How to improve accuracy"),
                                   QStringLiteral("How to add a split manually"),
                                   QStringLiteral("How to fine rotate a split"),
@@ -43,7 +43,7 @@ TutorialsMenu::TutorialsMenu(QWidget* owner) {
     for (int i = 0; i < captions.size(); ++i)
         hintPages << Item(m, QString::fromLatin1(names[i]), captions[i]);
     m->addSeparator();
-    Item(m, QStringLiteral("mnuTutorialsCancel"), QStringLiteral("Cancel"));
+    Item(m, QStringLiteral("tutorialsCancelAction"), QStringLiteral("Cancel"));
 }
 
 } // namespace tilvane::ui

@@ -99,17 +99,17 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     buildLayout();
     undoStack_ = new QUndoStack(this);
     buildMenus();
-    host_ = std::make_unique<MainWindowHost>(this, nullptr, mLog_, mDebugLog_);
+    host_ = std::make_unique<MainWindowHost>(this, nullptr, activityLog_, debugLog_);
     zoomWindow_ = new ZoomWindow(this);
     fineTuneDialog_ = new FineTuneDialog(ws_.doc, *this, this);
-    connect(menus_->mnuFinetune, &QAction::triggered, this, &MainWindow::OpenFineTune);
-    connect(menus_->mnuZoom, &QAction::triggered, this, &MainWindow::mnuZoomClick);
+    connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::OpenFineTune);
+    connect(menus_->zoomAction, &QAction::triggered, this, &MainWindow::onZoomTriggered);
     buildHelp();
     // A page file dropped on the window opens as "Open File" opens it.
     setAcceptDrops(true);
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
-    FormCreate();
+    createWindow();
 }
 
 MainWindow::~MainWindow() {
@@ -127,11 +127,11 @@ void MainWindow::CreateSettingsDialogs() {
         fileFormatDialog_ = new FileFormatDialog(this);
 }
 
-void MainWindow::attachProgressWindow(ProgressWindow* splash) {
-    host_->setProgressWindow(splash);
+void MainWindow::attachProgressWindow(ProgressWindow* progressWindow) {
+    host_->setProgressWindow(progressWindow);
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::createWindow() {
     core::Settings& s = ws_.settings;
     ws_.doc.PageDPI = 96;
     ws_.doc.CounterAdvanced = false;
@@ -151,27 +151,27 @@ void MainWindow::FormCreate() {
     ws_.dataFolder = core::DataFolder();
     core::LoadSettings(s, ws_.dataFolder);
     core::LoadBaseNameSettings(ws_.baseNames, ws_.dataFolder);
-    pnTutorials_->setShowOnStartup(s.ShowHintsOnStartup);
+    hintsPanel_->setShowOnStartup(s.ShowHintsOnStartup);
 
-    lbDims_->setText(QStringLiteral("(open or scan image to begin)"));
-    mLog_->clear();
+    pageSizeLabel_->setText(QStringLiteral("(open or scan image to begin)"));
+    activityLog_->clear();
     ws_.doc.selected = -1;
     ws_.doc.PageWidth = 0;
     ws_.doc.PageHeight = 0;
     ws_.doc.PageName.clear();
-    imUser_->cancelAction();
+    pageView_->cancelAction();
     pageMenuAttached_ = false;
 
     const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
     s.DebugMode = commandLine.debugMode();
     s.SaveIndividually = commandLine.saveIndividually();
     if (s.DebugMode) {
-        mDebugLog_->show();
-        for (QAction* a : {menus_->mnuDebugSeparator, menus_->mnuDebugCorners, menus_->mnuDebug3,
-                           menus_->mnuDebugSquare})
+        debugLog_->show();
+        for (QAction* a : {menus_->debugSeparator, menus_->debugCornersAction, menus_->debugBackgroundAction,
+                           menus_->debugSquareMapAction})
             a->setVisible(true);
-        cbDebug_->show();
-        btnCluster_->show();
+        debugMapCombo_->show();
+        clusterButton_->show();
     }
 }
 
@@ -181,11 +181,11 @@ void MainWindow::showEvent(QShowEvent* event) {
         shownOnce_ = true;
         // Every window of the program exists before the main window is first shown.
         CreateSettingsDialogs();
-        FormShow();
+        firstShow();
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::firstShow() {
     setWindowTitle(kCaption);
     setWindowState(windowState() | Qt::WindowMaximized);
     splitter_->setSizes({width() / 2, width() - width() / 2});
@@ -230,10 +230,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         else
             splitter_->setSizes({width() / 2, width() - width() / 2});
     }
-    // FormResize: the stamps panel, the page view and the placeholders follow the size.
+    // On resizing: the stamps panel, the page view and the placeholders follow the size.
     DrawPreview();
     DrawGUI();
-    pnShare_->setVisible(width() >= 850 && pnShare_->property("filled").toBool());
+    shareBlock_->setVisible(width() >= 850 && shareBlock_->property("filled").toBool());
     placePlaceholders();
     placeFloatingPanels();
 }
@@ -298,9 +298,9 @@ core::LoadResult MainWindow::OpenImageFile(const QString& path, bool fromOpenCom
     CommitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return core::LoadResult::Declined;
-    imUser_->finishPreparation(); // the old page is about to go
+    pageView_->finishPreparation(); // the old page is about to go
     // The loader clears the page and its stamps; the view and the stamps panel follow.
-    imUser_->cancelAction();
+    pageView_->cancelAction();
     QString reason;
     const core::LoadResult result = core::LoadPageFile(
         ws_, *host_, path, [this] { ProcessPage(); }, &reason);
@@ -324,8 +324,8 @@ core::LoadResult MainWindow::OpenImageFile(const QString& path, bool fromOpenCom
 void MainWindow::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
     BusyScope busy(busy_);
     CommitFileNameEdit();
-    imUser_->cancelAction();
-    imUser_->finishPreparation(); // the old page is about to go
+    pageView_->cancelAction();
+    pageView_->finishPreparation(); // the old page is about to go
     ws_.doc.PageDPI = dpi;
     core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
                   [this] { ProcessPage(); });
@@ -333,9 +333,9 @@ void MainWindow::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
 }
 
 void MainWindow::afterPageArrived() {
-    sbPreview_->ResetPreviewControls();
+    previewPanel_->ResetPreviewControls();
     previewCount_ = ws_.doc.Splits.size();
-    imUser_->pageChanged();
+    pageView_->pageChanged();
     AutoSetSplitter();
     DrawPreview();
     DrawGUI();
@@ -343,11 +343,11 @@ void MainWindow::afterPageArrived() {
     // The old page's name fields are gone; the keyboard would otherwise land in the first new
     // one, where F5, Ctrl+S and DELETE are ignored. The page takes it, as after a click on it.
     QWidget* focus = focusWidget();
-    if (!focus || sbPreview_->isAncestorOf(focus))
-        imUser_->setFocus(Qt::OtherFocusReason);
+    if (!focus || previewPanel_->isAncestorOf(focus))
+        pageView_->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::btnOpenClick() {
+void MainWindow::onOpenClicked() {
     // The dialog shows names that are not UTF-8 with U+FFFD; get their bytes back.
     const QString path = core::RecoverFileName(
         QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter));
@@ -361,14 +361,14 @@ void MainWindow::LoadSample(int number) {
 }
 
 void MainWindow::ProcessPage() {
-    lbStart_->hide();
-    imUser_->clearDebugImage();
+    howToStartLabel_->hide();
+    pageView_->clearDebugImage();
     prepareViewOfNewPage();
     // Edits of another page cannot be undone on this one.
     undoStack_->clear();
     output::ProcessPage(ws_, detection_, *host_);
     ShowHintsAfterFirstPage();
-    imUser_->pageChanged();
+    pageView_->pageChanged();
     pageMenuAttached_ = true;
     DrawGUI();
     ValidateControls();
@@ -379,24 +379,24 @@ void MainWindow::prepareViewOfNewPage() {
     // the other core while the stamps are detected.
     const detect::Bitmap24& page = ws_.doc.PageBitmap;
     // The first page ever also brings the troubleshooter bar above the view.
-    const bool barComes = ws_.settings.ProcessCount == 0 && pnShowTrouble_->isHidden();
-    const int panelHeight = pnSrc_->height() - (barComes ? pnShowTrouble_->height() : 0);
+    const bool barComes = ws_.settings.ProcessCount == 0 && troubleOffer_->isHidden();
+    const int panelHeight = pageArea_->height() - (barComes ? troubleOffer_->height() : 0);
     int panelWidth =
         AutoSplitterWidth(panelHeight, page.width(), page.height(), centralWidget()->width());
     if (panelWidth < 0)
-        panelWidth = pnSrc_->width();
+        panelWidth = pageArea_->width();
     const ViewScale scale = UpdateViewScale(panelWidth, panelHeight, page.width(), page.height());
     const IntPoint size =
         ImageControlSize(panelWidth, panelHeight, page.width(), page.height(), scale.rx);
-    imUser_->prepareScaledPage(QSize(size.X, size.Y));
+    pageView_->prepareScaledPage(QSize(size.X, size.Y));
 }
 
 void MainWindow::Redetect() {
     if (!ws_.settings.AutoSplit)
         return;
     CommitFileNameEdit();
-    imUser_->cancelAction();
-    imUser_->clearDebugImage();
+    pageView_->cancelAction();
+    pageView_->clearDebugImage();
     ws_.doc.selected = -1;
     BusyScope busyPage(busy_);
     BusyCursor busy;
@@ -410,12 +410,12 @@ void MainWindow::Redetect() {
     AutoSetSplitter();
     DrawGUI();
     ValidateControls();
-    sbPreview_->ResetPreviewControls();
+    previewPanel_->ResetPreviewControls();
     previewCount_ = ws_.doc.Splits.size();
     DrawPreview();
 }
 
-void MainWindow::btnReenableClick() {
+void MainWindow::onEnableDetectionClicked() {
     if (!host_->confirm(QStringLiteral("Your current stamps will be replaced. Proceed?")))
         return;
     ws_.settings.AutoSplit = true;
@@ -426,7 +426,7 @@ void MainWindow::btnReenableClick() {
 }
 
 void MainWindow::AutoSetSplitter() {
-    const int w = AutoSplitterWidth(pnSrc_->height(), ws_.doc.PageWidth, ws_.doc.PageHeight,
+    const int w = AutoSplitterWidth(pageArea_->height(), ws_.doc.PageWidth, ws_.doc.PageHeight,
                                     centralWidget()->width());
     if (w < 0)
         return;
@@ -440,30 +440,30 @@ void MainWindow::DrawGUI() {
     QString folder = ws_.settings.OutputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    edTargetFolder_->setText(QDir::toNativeSeparators(folder));
-    imUser_->DrawGUI();
+    outputFolderEdit_->setText(QDir::toNativeSeparators(folder));
+    pageView_->DrawGUI();
     const core::PageDocument& doc = ws_.doc;
     if (doc.PageName.isEmpty() || doc.PageBitmap.height() <= 0 || doc.PageWidth <= 0 ||
         doc.PageHeight <= 0)
         return;
-    lbCountSplits_->setVisible(!doc.Splits.empty());
-    lbCountSplits_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
-    sbPreview_->ColorFileNameEdits();
+    stampCountLabel_->setVisible(!doc.Splits.empty());
+    stampCountLabel_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
+    previewPanel_->ColorFileNameEdits();
     ValidateControls();
 }
 
 void MainWindow::DrawPreview() {
     // A list that grew or shrank gets fresh per-stamp controls.
     if (ws_.doc.Splits.size() != previewCount_) {
-        sbPreview_->ResetPreviewControls();
+        previewPanel_->ResetPreviewControls();
         previewCount_ = ws_.doc.Splits.size();
     }
-    sbPreview_->DrawPreview();
+    previewPanel_->DrawPreview();
     placePlaceholders();
 }
 
 void MainWindow::CommitFileNameEdit() {
-    sbPreview_->CommitFileNameEdit();
+    previewPanel_->CommitFileNameEdit();
 }
 
 void MainWindow::ShowPanel(QWidget* panel, bool show) {
@@ -475,64 +475,64 @@ void MainWindow::ShowPanel(QWidget* panel, bool show) {
 }
 
 void MainWindow::placePlaceholders() {
-    if (lbInfo1_->isHidden() && lbInfo2_->isHidden() && pnZero_->isHidden())
+    if (pageAreaInfo_->isHidden() && stampsAreaInfo_->isHidden() && noStampsPanel_->isHidden())
         return;
-    lbInfo1_->adjustSize();
-    CentreIn(lbInfo1_, imUser_);
-    lbStart_->resize(imUser_->width(), std::max(0, lbInfo1_->y() - 8));
-    lbStart_->move(0, 0);
-    lbInfo2_->adjustSize();
-    CentreIn(lbInfo2_, sbPreview_);
+    pageAreaInfo_->adjustSize();
+    CentreIn(pageAreaInfo_, pageView_);
+    howToStartLabel_->resize(pageView_->width(), std::max(0, pageAreaInfo_->y() - 8));
+    howToStartLabel_->move(0, 0);
+    stampsAreaInfo_->adjustSize();
+    CentreIn(stampsAreaInfo_, previewPanel_);
     // A word-wrapped panel's own size hint guesses its width; ask for the height at the width
     // it really has, or the advice text is cut off.
-    pnZero_->resize(pnZero_->width(), pnZero_->layout()->totalHeightForWidth(pnZero_->width()));
-    CentreIn(pnZero_, sbPreview_);
+    noStampsPanel_->resize(noStampsPanel_->width(), noStampsPanel_->layout()->totalHeightForWidth(noStampsPanel_->width()));
+    CentreIn(noStampsPanel_, previewPanel_);
 }
 
 void MainWindow::ValidateControls() {
-    applyControlState(ComputeControlState(ws_.doc, ws_.settings, imUser_->inAddMode()));
+    applyControlState(ComputeControlState(ws_.doc, ws_.settings, pageView_->inAddMode()));
     // While the user types in the base-name box, the box keeps the text and the mark that it
     // was typed in, so that leaving it still renames.
-    if (!edFileName_->hasFocus())
+    if (!baseNameEdit_->hasFocus())
         ws_.doc.fnamechanged = false;
 }
 
 void MainWindow::applyControlState(const ControlState& s) {
-    lbInfo1_->setVisible(s.placeholders);
-    lbInfo2_->setVisible(s.placeholders);
+    pageAreaInfo_->setVisible(s.placeholders);
+    stampsAreaInfo_->setVisible(s.placeholders);
     for (QAction* a : menus_->expertItems)
         a->setVisible(s.expertItems);
-    menus_->mnuExpert->setText(s.expertCaption);
-    btnAddFrame_->setVisible(s.btnAddFrame);
-    btnAddFrameActve_->setVisible(s.btnAddFrameActve);
-    btnDelFrame_->setVisible(s.btnDelFrame);
-    btnSave_->setVisible(s.btnSave);
-    btnSaveOptions_->setVisible(s.btnSave);
-    menus_->mnuSaveAll2Target->setVisible(s.btnSave);
-    menus_->mnuSaveScan->setEnabled(s.pageCommands);
-    menus_->mnuSaveAll->setEnabled(s.pageCommands);
+    menus_->expertAction->setText(s.expertCaption);
+    addStampButton_->setVisible(s.addStampButton);
+    addStampActiveButton_->setVisible(s.addStampActiveButton);
+    deleteStampButton_->setVisible(s.deleteStampButton);
+    saveAllButton_->setVisible(s.saveAllButton);
+    saveOptionsButton_->setVisible(s.saveAllButton);
+    menus_->saveAllToFolderAction->setVisible(s.saveAllButton);
+    menus_->saveScanAction->setEnabled(s.pageCommands);
+    menus_->saveAllAction->setEnabled(s.pageCommands);
     for (QAction* a : menus_->selectionItems)
         a->setEnabled(s.selectionCommands);
-    menus_->mnuShowSplitEnabled->setChecked(s.showNumber);
-    menus_->mnuShowSplitDisabled->setChecked(!s.showNumber);
-    menus_->mnuIPEnabled->setChecked(s.infoPopup);
-    menus_->mnuIPDisabled->setChecked(!s.infoPopup);
-    menus_->mnuEnhanced->setChecked(ws_.settings.EnhancedDetection);
-    menus_->mnuSaveSeparately->setVisible(s.saveSeparatelyVisible);
-    menus_->mnuSaveSeparately->setEnabled(s.saveSeparatelyEnabled);
+    menus_->showNumbersAction->setChecked(s.showNumber);
+    menus_->hideNumbersAction->setChecked(!s.showNumber);
+    menus_->infoPopupOnAction->setChecked(s.infoPopup);
+    menus_->infoPopupOffAction->setChecked(!s.infoPopup);
+    menus_->enhancedDetectionAction->setChecked(ws_.settings.EnhancedDetection);
+    menus_->saveSeparatelyAction->setVisible(s.saveSeparatelyVisible);
+    menus_->saveSeparatelyAction->setEnabled(s.saveSeparatelyEnabled);
     bevel_->setVisible(s.bevel);
-    edFileName_->setReadOnly(s.baseNameReadOnly);
-    edFileName_->setVisible(s.baseNameControls);
-    lbBaseName_->setVisible(s.baseNameControls);
-    btnRename_->setVisible(s.baseNameControls);
-    btnBaseName_->setVisible(s.baseNameControls);
+    baseNameEdit_->setReadOnly(s.baseNameReadOnly);
+    baseNameEdit_->setVisible(s.baseNameControls);
+    baseNameLabel_->setVisible(s.baseNameControls);
+    renameButton_->setVisible(s.baseNameControls);
+    baseNameButton_->setVisible(s.baseNameControls);
     // Text typed into the base-name box stays while the box has the focus.
-    if (!edFileName_->hasFocus())
-        edFileName_->setText(s.baseName);
-    pnWarning_->setVisible(s.pnWarning);
-    pnZero_->setVisible(s.pnZero);
-    lbDims_->setText(s.dims);
-    btnScan_->setToolTip(s.scanHint);
+    if (!baseNameEdit_->hasFocus())
+        baseNameEdit_->setText(s.baseName);
+    detectionOffBar_->setVisible(s.detectionOffBar);
+    noStampsPanel_->setVisible(s.noStampsPanel);
+    pageSizeLabel_->setText(s.dims);
+    scanButton_->setToolTip(s.scanHint);
     placePlaceholders();
 }
 

@@ -70,7 +70,7 @@ class MainWindow : public QMainWindow,
     /// order of creating windows; the first showing creates them when nobody did.
     void CreateSettingsDialogs();
     /// The progress window is created after the main window; it is handed over here.
-    void attachProgressWindow(ProgressWindow* splash);
+    void attachProgressWindow(ProgressWindow* progressWindow);
     /// The scanner module; without one, scanning reports that no scanner support is present.
     void setScanService(ScanService* scanner) { scanner_ = scanner; }
 
@@ -104,22 +104,22 @@ class MainWindow : public QMainWindow,
     /// True when the base-name box has the keyboard focus.
     bool InEditor() const;
     /// Handles a released key as the window's hotkeys do.
-    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void handleKeyRelease(int key, Qt::KeyboardModifiers modifiers);
 
     core::Workspace& workspace() { return ws_; }
     detect::DetectionState& detection() { return detection_; }
     core::EngineHost& host();
-    PageView* pageView() const { return imUser_; }
-    PreviewPanel* previewPanel() const { return sbPreview_; }
-    QPlainTextEdit* activityLog() const { return mLog_; }
+    PageView* pageView() const { return pageView_; }
+    PreviewPanel* previewPanel() const { return previewPanel_; }
+    QPlainTextEdit* activityLog() const { return activityLog_; }
     MainMenus& menus() { return *menus_; }
     FineTuneDialog* fineTuneDialog() const { return fineTuneDialog_; }
     ZoomWindow* zoomWindow() const { return zoomWindow_; }
     TutorialsMenu& tutorialsMenu() { return *tutorials_; }
-    HintsPanel* hintsPanel() const { return pnTutorials_; }
-    TroubleBar* troubleBar() const { return pnTrouble_; }
-    TroubleShootPanel* troubleShootPanel() const { return pnTroubleShoot_; }
-    QWidget* troubleOffer() const { return pnShowTrouble_; }
+    HintsPanel* hintsPanel() const { return hintsPanel_; }
+    TroubleBar* troubleBar() const { return troubleBar_; }
+    TroubleShootPanel* troubleShootPanel() const { return troubleShootPanel_; }
+    QWidget* troubleOffer() const { return troubleOffer_; }
     QUndoStack& undoStack() { return *undoStack_; }
 
   signals:
@@ -128,7 +128,7 @@ class MainWindow : public QMainWindow,
     void firstShown();
 
   public slots:
-    void btnOpenClick();
+    void onOpenClicked();
     /// A path handed over by a second start of the program. Held while a modal box is open
     /// and dropped while the window closes.
     void openForwardedFile(const QString& path);
@@ -143,8 +143,8 @@ class MainWindow : public QMainWindow,
 
   private:
     // Creation and pages.
-    void FormCreate();
-    void FormShow();
+    void createWindow();
+    void firstShow();
     void OpenCommandLineFile();
     void ProcessPage();
     void afterPageArrived();
@@ -152,7 +152,7 @@ class MainWindow : public QMainWindow,
     void deliverHeldForwards();
     void applyControlState(const ControlState& s);
     void placePlaceholders();
-    void btnReenableClick();
+    void onEnableDetectionClicked();
     void RenameAndReorder(bool fromBox);
 
     // Widgets.
@@ -161,7 +161,7 @@ class MainWindow : public QMainWindow,
     QWidget* buildPagePanel();
     QWidget* buildStampsPanel();
     void buildMenus();
-    void pnMenuResize();
+    void layOutToolbar();
 
     // Hints, tutorials and the troubleshooter (MainWindowHelp.cpp).
     void buildHelp();
@@ -169,29 +169,29 @@ class MainWindow : public QMainWindow,
     void ShowHintsAfterFirstPage();
     void ShowHint(int page);
     void SlideTroubleBar(bool open);
-    void btnSeeAdviceClick(int trouble);
+    void onSeeAdviceClicked(int trouble);
     void TellWhereTroubleshooterIs();
-    void mnuShowHintsClick(bool checked);
+    void onShowHintsTriggered(bool checked);
     void placeFloatingPanels();
 
     // Commands.
-    void btnScanClick();
-    void mnuChooseScannerClick();
-    void mnuDefaultScanClick();
+    void onScanClicked();
+    void onChooseScannerTriggered();
+    void onDefaultScanTriggered();
     void startScan(int trigger);
-    void pmScanPopup();
-    void mnuExpertClick();
+    void onScanMenuAboutToShow();
+    void onExpertTriggered();
     void setInfoPopup(bool on);
     void setShowNumber(bool on);
-    void mnuEnhancedClick();
+    void onEnhancedDetectionTriggered();
     // Saving (MainWindowSaving.cpp).
-    void btnSaveClick();
-    void mnuSaveSeparatelyClick();
-    void btnSaveScanClick();
-    void btnBrowseClick();
+    void onSaveAllClicked();
+    void onSaveSeparatelyTriggered();
+    void onSaveScanTriggered();
+    void onBrowseClicked();
     void refreshAfterSave();
-    void mnuSaveFormatClick();
-    void mnuBasefilenameClick();
+    void onSaveFormatTriggered();
+    void onBaseNameTriggered();
     void popupAtCursor(QMenu* menu);
 
     // Editing (PageViewHost and the split menu).
@@ -201,18 +201,18 @@ class MainWindow : public QMainWindow,
     void SplitRightPressed(int frame) override;
     void FineTuneRequested() override;
     void OpenFineTune();
-    void mnuZoomClick();
+    void onZoomTriggered();
     /// Extracts split `i` at full size with `antiAlias` and shows it in the zoom window.
     void zoomInto(int i, output::AntiAlias antiAlias);
     void SplitMenuRequested(const QPoint& globalPos) override;
-    void pmFramePopup();
+    void onSplitMenuAboutToShow();
     void changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
                              const QString& undoText);
     void setQuarterTurn(core::Rotations turn, bool clearFlips);
     void toggleFlip(bool horizontal);
     void setShrinkExpandRatio(int ratio);
     void shrinkOrExpand(bool expand);
-    void mnuDuplicateClick();
+    void onDuplicateTriggered();
     void extractWithProgress(int frame, const QString& text);
 
     // The stamps panel (PreviewPanelHost, MainWindowPreview.cpp).
@@ -235,9 +235,9 @@ class MainWindow : public QMainWindow,
 
     // Debug map viewer.
     void buildDebugControls(QWidget* toolbar);
-    void cbDebugChange(int index);
-    void Button9Click();
-    void mnuDebug3Click();
+    void onDebugMapChanged(int index);
+    void onClusterClicked();
+    void onDebugBackgroundTriggered();
 
     QStringList arguments_;
     core::Workspace ws_;
@@ -268,51 +268,51 @@ class MainWindow : public QMainWindow,
     QString singlePhotoFilter_; ///< the save dialog filter of "Save single photo as..."
 
     // Controls, named as in the window's design.
-    QWidget* pnMenu_ = nullptr;
-    QToolButton* btnScan_ = nullptr;
-    QToolButton* btnScannerSetup_ = nullptr;
-    QToolButton* btnOpen_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* scanButton_ = nullptr;
+    QToolButton* scanOptionsButton_ = nullptr;
+    QToolButton* openButton_ = nullptr;
     QFrame* bevel_ = nullptr;
-    QToolButton* btnAddFrame_ = nullptr;
-    QToolButton* btnAddFrameActve_ = nullptr;
-    QToolButton* btnDelFrame_ = nullptr;
-    QToolButton* btnSave_ = nullptr;
-    QToolButton* btnSaveOptions_ = nullptr;
-    QWidget* pnShare_ = nullptr;
-    QToolButton* btnTutorials_ = nullptr;
-    QToolButton* btnSetup_ = nullptr;
-    QMenu* pmTutorials_ = nullptr;
-    QComboBox* cbDebug_ = nullptr;
-    QPushButton* btnCluster_ = nullptr;
+    QToolButton* addStampButton_ = nullptr;
+    QToolButton* addStampActiveButton_ = nullptr;
+    QToolButton* deleteStampButton_ = nullptr;
+    QToolButton* saveAllButton_ = nullptr;
+    QToolButton* saveOptionsButton_ = nullptr;
+    QWidget* shareBlock_ = nullptr;
+    QToolButton* tutorialsButton_ = nullptr;
+    QToolButton* optionsButton_ = nullptr;
+    QMenu* tutorialsMenu_ = nullptr;
+    QComboBox* debugMapCombo_ = nullptr;
+    QPushButton* clusterButton_ = nullptr;
     std::unique_ptr<TutorialsMenu> tutorials_;
-    HintsPanel* pnTutorials_ = nullptr;
-    TroubleShootPanel* pnTroubleShoot_ = nullptr;
-    TroubleBar* pnTrouble_ = nullptr;
+    HintsPanel* hintsPanel_ = nullptr;
+    TroubleShootPanel* troubleShootPanel_ = nullptr;
+    TroubleBar* troubleBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QWidget* pnLeft_ = nullptr;
-    QWidget* pnShowTrouble_ = nullptr;
-    QWidget* pnSrc_ = nullptr;
-    PageView* imUser_ = nullptr;
-    QLabel* lbStart_ = nullptr;
-    QLabel* lbInfo1_ = nullptr;
-    QWidget* pnWarning_ = nullptr;
-    QPushButton* btnReenable_ = nullptr;
-    QLabel* lbDims_ = nullptr;
-    QLabel* lbBaseName_ = nullptr;
-    QLineEdit* edFileName_ = nullptr;
-    QPushButton* btnRename_ = nullptr;
-    QPushButton* btnBaseName_ = nullptr;
-    QWidget* pnOut_ = nullptr;
-    PreviewPanel* sbPreview_ = nullptr;
+    QWidget* pagePanel_ = nullptr;
+    QWidget* troubleOffer_ = nullptr;
+    QWidget* pageArea_ = nullptr;
+    PageView* pageView_ = nullptr;
+    QLabel* howToStartLabel_ = nullptr;
+    QLabel* pageAreaInfo_ = nullptr;
+    QWidget* detectionOffBar_ = nullptr;
+    QPushButton* enableDetectionButton_ = nullptr;
+    QLabel* pageSizeLabel_ = nullptr;
+    QLabel* baseNameLabel_ = nullptr;
+    QLineEdit* baseNameEdit_ = nullptr;
+    QPushButton* renameButton_ = nullptr;
+    QPushButton* baseNameButton_ = nullptr;
+    QWidget* stampsArea_ = nullptr;
+    PreviewPanel* previewPanel_ = nullptr;
     std::size_t previewCount_ = 0; ///< splits the stamps panel's controls were made for
-    QLabel* lbInfo2_ = nullptr;
-    QWidget* pnZero_ = nullptr;
-    QLabel* lbCountSplits_ = nullptr;
-    QLabel* lbTargetFolder_ = nullptr;
-    QLineEdit* edTargetFolder_ = nullptr;
-    QPushButton* btnBrowse_ = nullptr;
-    QPlainTextEdit* mLog_ = nullptr;
-    QPlainTextEdit* mDebugLog_ = nullptr;
+    QLabel* stampsAreaInfo_ = nullptr;
+    QWidget* noStampsPanel_ = nullptr;
+    QLabel* stampCountLabel_ = nullptr;
+    QLabel* outputFolderLabel_ = nullptr;
+    QLineEdit* outputFolderEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPlainTextEdit* activityLog_ = nullptr;
+    QPlainTextEdit* debugLog_ = nullptr;
 };
 
 } // namespace tilvane::ui

@@ -31,75 +31,75 @@ namespace tilvane::ui {
 void MainWindow::buildMenus() {
     menus_ = std::make_unique<MainMenus>(this);
     MainMenus& m = *menus_;
-    for (QMenu* menu : {m.pmScan, m.pmOptions, m.pmSave})
-        connect(menu, &QMenu::aboutToShow, this, &MainWindow::pmScanPopup);
-    connect(m.pmFrame, &QMenu::aboutToShow, this, &MainWindow::pmFramePopup);
+    for (QMenu* menu : {m.scanMenu, m.optionsMenu, m.saveMenu})
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::onScanMenuAboutToShow);
+    connect(m.splitMenu, &QMenu::aboutToShow, this, &MainWindow::onSplitMenuAboutToShow);
 
-    connect(btnScan_, &QToolButton::clicked, this, &MainWindow::btnScanClick);
-    connect(btnScannerSetup_, &QToolButton::clicked, this,
-            [this] { popupAtCursor(menus_->pmScan); });
-    connect(btnSetup_, &QToolButton::clicked, this, [this] { popupAtCursor(menus_->pmOptions); });
-    connect(btnSaveOptions_, &QToolButton::clicked, this,
-            [this] { popupAtCursor(menus_->pmSave); });
-    connect(btnTutorials_, &QToolButton::clicked, this, [this] { popupAtCursor(pmTutorials_); });
-    connect(btnOpen_, &QToolButton::clicked, this, &MainWindow::btnOpenClick);
-    connect(btnAddFrame_, &QToolButton::clicked, imUser_, &PageView::btnAddFrameClick);
-    connect(btnAddFrameActve_, &QToolButton::clicked, imUser_, &PageView::btnAddFrameActveClick);
-    connect(btnDelFrame_, &QToolButton::clicked, this, &MainWindow::DeleteSelectedSplit);
-    connect(btnSave_, &QToolButton::clicked, this, &MainWindow::btnSaveClick);
+    connect(scanButton_, &QToolButton::clicked, this, &MainWindow::onScanClicked);
+    connect(scanOptionsButton_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(menus_->scanMenu); });
+    connect(optionsButton_, &QToolButton::clicked, this, [this] { popupAtCursor(menus_->optionsMenu); });
+    connect(saveOptionsButton_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(menus_->saveMenu); });
+    connect(tutorialsButton_, &QToolButton::clicked, this, [this] { popupAtCursor(tutorialsMenu_); });
+    connect(openButton_, &QToolButton::clicked, this, &MainWindow::onOpenClicked);
+    connect(addStampButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampClicked);
+    connect(addStampActiveButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampActiveClicked);
+    connect(deleteStampButton_, &QToolButton::clicked, this, &MainWindow::DeleteSelectedSplit);
+    connect(saveAllButton_, &QToolButton::clicked, this, &MainWindow::onSaveAllClicked);
 
-    connect(m.mnuChooseScanner, &QAction::triggered, this, &MainWindow::mnuChooseScannerClick);
-    connect(m.mnuChooseScanner2, &QAction::triggered, this, &MainWindow::mnuChooseScannerClick);
-    connect(m.mnuDefaultScan, &QAction::triggered, this, &MainWindow::mnuDefaultScanClick);
-    connect(m.mnuOutput, &QAction::triggered, this, &MainWindow::btnBrowseClick);
-    connect(m.mnuShowSplitEnabled, &QAction::triggered, this, [this] { setShowNumber(true); });
-    connect(m.mnuShowSplitDisabled, &QAction::triggered, this, [this] { setShowNumber(false); });
-    connect(m.mnuIPEnabled, &QAction::triggered, this, [this] { setInfoPopup(true); });
-    connect(m.mnuIPDisabled, &QAction::triggered, this, [this] { setInfoPopup(false); });
-    connect(m.mnuEnhanced, &QAction::triggered, this, &MainWindow::mnuEnhancedClick);
-    connect(m.mnuDebug3, &QAction::triggered, this, &MainWindow::mnuDebug3Click);
-    connect(m.mnuSaveAll, &QAction::triggered, this, &MainWindow::btnSaveClick);
-    connect(m.mnuSaveAll2Target, &QAction::triggered, this, &MainWindow::btnSaveClick);
-    connect(m.mnuSaveScan, &QAction::triggered, this, &MainWindow::btnSaveScanClick);
-    connect(m.mnuSaveFormat1, &QAction::triggered, this, &MainWindow::mnuSaveFormatClick);
-    connect(m.mnuSaveFormat2, &QAction::triggered, this, &MainWindow::mnuSaveFormatClick);
-    connect(m.mnuBasefilename, &QAction::triggered, this, &MainWindow::mnuBasefilenameClick);
-    connect(btnBaseName_, &QPushButton::clicked, this, &MainWindow::mnuBasefilenameClick);
-    connect(m.mnuSaveSeparately, &QAction::triggered, this, &MainWindow::mnuSaveSeparatelyClick);
-    connect(m.mnuExpert, &QAction::triggered, this, &MainWindow::mnuExpertClick);
+    connect(m.chooseScannerAction, &QAction::triggered, this, &MainWindow::onChooseScannerTriggered);
+    connect(m.optionsChooseScannerAction, &QAction::triggered, this, &MainWindow::onChooseScannerTriggered);
+    connect(m.defaultScanAction, &QAction::triggered, this, &MainWindow::onDefaultScanTriggered);
+    connect(m.outputFolderAction, &QAction::triggered, this, &MainWindow::onBrowseClicked);
+    connect(m.showNumbersAction, &QAction::triggered, this, [this] { setShowNumber(true); });
+    connect(m.hideNumbersAction, &QAction::triggered, this, [this] { setShowNumber(false); });
+    connect(m.infoPopupOnAction, &QAction::triggered, this, [this] { setInfoPopup(true); });
+    connect(m.infoPopupOffAction, &QAction::triggered, this, [this] { setInfoPopup(false); });
+    connect(m.enhancedDetectionAction, &QAction::triggered, this, &MainWindow::onEnhancedDetectionTriggered);
+    connect(m.debugBackgroundAction, &QAction::triggered, this, &MainWindow::onDebugBackgroundTriggered);
+    connect(m.saveAllAction, &QAction::triggered, this, &MainWindow::onSaveAllClicked);
+    connect(m.saveAllToFolderAction, &QAction::triggered, this, &MainWindow::onSaveAllClicked);
+    connect(m.saveScanAction, &QAction::triggered, this, &MainWindow::onSaveScanTriggered);
+    connect(m.saveFormatAction, &QAction::triggered, this, &MainWindow::onSaveFormatTriggered);
+    connect(m.optionsSaveFormatAction, &QAction::triggered, this, &MainWindow::onSaveFormatTriggered);
+    connect(m.baseNameAction, &QAction::triggered, this, &MainWindow::onBaseNameTriggered);
+    connect(baseNameButton_, &QPushButton::clicked, this, &MainWindow::onBaseNameTriggered);
+    connect(m.saveSeparatelyAction, &QAction::triggered, this, &MainWindow::onSaveSeparatelyTriggered);
+    connect(m.expertAction, &QAction::triggered, this, &MainWindow::onExpertTriggered);
 
-    connect(m.mnuNorotation, &QAction::triggered, this,
+    connect(m.noRotationAction, &QAction::triggered, this,
             [this] { setQuarterTurn(core::Rotations::rotNone, false); });
-    connect(m.mnuRotRight, &QAction::triggered, this,
+    connect(m.turnRightAction, &QAction::triggered, this,
             [this] { setQuarterTurn(core::Rotations::rotRight, false); });
-    connect(m.mnuRotLeft, &QAction::triggered, this,
+    connect(m.turnLeftAction, &QAction::triggered, this,
             [this] { setQuarterTurn(core::Rotations::rotLeft, true); });
-    connect(m.mnuRot180, &QAction::triggered, this,
+    connect(m.turn180Action, &QAction::triggered, this,
             [this] { setQuarterTurn(core::Rotations::rot180, false); });
-    connect(m.mnuFlipVert, &QAction::triggered, this, [this] { toggleFlip(false); });
-    connect(m.mnuFlipHorz, &QAction::triggered, this, [this] { toggleFlip(true); });
+    connect(m.flipVerticalAction, &QAction::triggered, this, [this] { toggleFlip(false); });
+    connect(m.flipHorizontalAction, &QAction::triggered, this, [this] { toggleFlip(true); });
     connect(m.ser2, &QAction::triggered, this, [this] { setShrinkExpandRatio(2); });
     connect(m.ser5, &QAction::triggered, this, [this] { setShrinkExpandRatio(5); });
     connect(m.ser10, &QAction::triggered, this, [this] { setShrinkExpandRatio(10); });
     connect(m.ser15, &QAction::triggered, this, [this] { setShrinkExpandRatio(15); });
-    connect(m.mnuShrink, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
-    connect(m.mnuExpand, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
-    connect(m.mnuDelete, &QAction::triggered, this, &MainWindow::DeleteSelectedSplit);
-    connect(m.mnuDuplicate, &QAction::triggered, this, &MainWindow::mnuDuplicateClick);
-    connect(m.mnuUndo, &QAction::triggered, undoStack_, &QUndoStack::undo);
-    connect(m.mnuRedo, &QAction::triggered, undoStack_, &QUndoStack::redo);
-    connect(undoStack_, &QUndoStack::canUndoChanged, m.mnuUndo, &QAction::setEnabled);
-    connect(undoStack_, &QUndoStack::canRedoChanged, m.mnuRedo, &QAction::setEnabled);
+    connect(m.shrinkAction, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
+    connect(m.expandAction, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
+    connect(m.deleteAction, &QAction::triggered, this, &MainWindow::DeleteSelectedSplit);
+    connect(m.duplicateAction, &QAction::triggered, this, &MainWindow::onDuplicateTriggered);
+    connect(m.undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
+    connect(m.redoAction, &QAction::triggered, undoStack_, &QUndoStack::redo);
+    connect(undoStack_, &QUndoStack::canUndoChanged, m.undoAction, &QAction::setEnabled);
+    connect(undoStack_, &QUndoStack::canRedoChanged, m.redoAction, &QAction::setEnabled);
 }
 
 void MainWindow::popupAtCursor(QMenu* menu) {
     menu->popup(QCursor::pos());
 }
 
-void MainWindow::pmScanPopup() {
+void MainWindow::onScanMenuAboutToShow() {
     const core::Settings& s = ws_.settings;
-    menus_->mnuDefaultScan->setEnabled(!s.DefaultScanner.isEmpty());
-    menus_->mnuDefaultScan->setText(DefaultScanCaption(s));
+    menus_->defaultScanAction->setEnabled(!s.DefaultScanner.isEmpty());
+    menus_->defaultScanAction->setText(DefaultScanCaption(s));
 }
 
 void MainWindow::startScan(int trigger) {
@@ -114,19 +114,19 @@ void MainWindow::startScan(int trigger) {
     ValidateControls();
 }
 
-void MainWindow::btnScanClick() {
+void MainWindow::onScanClicked() {
     startScan(static_cast<int>(ScanTrigger::ScanButton));
 }
 
-void MainWindow::mnuChooseScannerClick() {
+void MainWindow::onChooseScannerTriggered() {
     startScan(static_cast<int>(ScanTrigger::ChooseScanner));
 }
 
-void MainWindow::mnuDefaultScanClick() {
+void MainWindow::onDefaultScanTriggered() {
     startScan(static_cast<int>(ScanTrigger::DefaultScan));
 }
 
-void MainWindow::mnuExpertClick() {
+void MainWindow::onExpertTriggered() {
     ws_.settings.ExpertMode = !ws_.settings.ExpertMode;
     ValidateControls();
 }
@@ -142,7 +142,7 @@ void MainWindow::setShowNumber(bool on) {
     ValidateControls();
 }
 
-void MainWindow::mnuEnhancedClick() {
+void MainWindow::onEnhancedDetectionTriggered() {
     CommitFileNameEdit();
     // Switching finds the stamps of the open page again: their edits and names would go.
     if (!core::ConfirmUnsaved(ws_.doc, *host_)) {
@@ -164,7 +164,7 @@ void MainWindow::RenameAndReorder(bool fromBox) {
     renaming_ = true;
     CommitFileNameEdit();
     BeginEdit();
-    const bool renamed = output::RenameAndReorder(ws_, *host_, edFileName_->text(), fromBox);
+    const bool renamed = output::RenameAndReorder(ws_, *host_, baseNameEdit_->text(), fromBox);
     renaming_ = false;
     if (!renamed)
         return;
@@ -174,18 +174,18 @@ void MainWindow::RenameAndReorder(bool fromBox) {
 }
 
 bool MainWindow::InEditor() const {
-    return edFileName_->hasFocus();
+    return baseNameEdit_->hasFocus();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pnMenu_ && event->type() == QEvent::Resize)
-        pnMenuResize();
+    if (watched == toolbar_ && event->type() == QEvent::Resize)
+        layOutToolbar();
     // A click on the output folder or its label picks another folder.
-    if ((watched == edTargetFolder_ || watched == lbTargetFolder_) &&
+    if ((watched == outputFolderEdit_ || watched == outputFolderLabel_) &&
         event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        QTimer::singleShot(0, this, &MainWindow::btnBrowseClick);
-    if (watched == edFileName_) {
+        QTimer::singleShot(0, this, &MainWindow::onBrowseClicked);
+    if (watched == baseNameEdit_) {
         if (event->type() == QEvent::FocusOut) {
             RenameAndReorder(true);
             ValidateControls();
@@ -218,33 +218,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         modifiers |= held->second;
         pressModifiers_.erase(held);
     }
-    FormKeyUp(key->key(), modifiers);
+    handleKeyRelease(key->key(), modifiers);
     return false;
 }
 
-void MainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+void MainWindow::handleKeyRelease(int key, Qt::KeyboardModifiers modifiers) {
     // Keys typed into a stamp's name field belong to the field alone.
     if (QWidget* focus = QApplication::focusWidget();
-        focus && sbPreview_->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus))
+        focus && previewPanel_->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus))
         return;
     if (key == Qt::Key_Delete && !InEditor())
         DeleteSelectedSplit();
     if (key == Qt::Key_Insert || key == Qt::Key_F2) {
-        if (!btnAddFrame_->isHidden())
-            imUser_->btnAddFrameClick();
+        if (!addStampButton_->isHidden())
+            pageView_->onAddStampClicked();
         else
-            imUser_->btnAddFrameActveClick();
+            pageView_->onAddStampActiveClicked();
     }
     if (key == Qt::Key_F1)
-        popupAtCursor(pmTutorials_);
+        popupAtCursor(tutorialsMenu_);
     if (key == Qt::Key_F3)
-        btnOpenClick();
+        onOpenClicked();
     if (key == Qt::Key_F4)
-        btnBrowseClick();
+        onBrowseClicked();
     if (key == Qt::Key_F5)
-        btnScanClick();
-    if (key == Qt::Key_S && (modifiers & Qt::ControlModifier) && !btnSave_->isHidden())
-        btnSaveClick();
+        onScanClicked();
+    if (key == Qt::Key_S && (modifiers & Qt::ControlModifier) && !saveAllButton_->isHidden())
+        onSaveAllClicked();
     // Undo and redo of the splits; a text box keeps these keys for its own text.
     const bool inText = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
     if (!inText && (modifiers & Qt::ControlModifier)) {

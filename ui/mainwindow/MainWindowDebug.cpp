@@ -19,41 +19,41 @@
 namespace tilvane::ui {
 
 void MainWindow::buildDebugControls(QWidget* toolbar) {
-    cbDebug_ = new QComboBox(toolbar);
-    cbDebug_->setObjectName(QStringLiteral("cbDebug"));
+    debugMapCombo_ = new QComboBox(toolbar);
+    debugMapCombo_->setObjectName(QStringLiteral("debugMapCombo"));
     for (const DebugMapEntry& entry : DebugMapEntries())
-        cbDebug_->addItem(entry.text);
-    cbDebug_->setCurrentIndex(-1);
-    cbDebug_->setGeometry(620, 4, 200, 24);
-    cbDebug_->hide();
-    connect(cbDebug_, &QComboBox::activated, this, &MainWindow::cbDebugChange);
-    btnCluster_ = new QPushButton(QStringLiteral("cluster"), toolbar);
-    btnCluster_->setObjectName(QStringLiteral("Button9"));
-    btnCluster_->setGeometry(620, 32, 80, 24);
-    btnCluster_->hide();
-    connect(btnCluster_, &QPushButton::clicked, this, &MainWindow::Button9Click);
+        debugMapCombo_->addItem(entry.text);
+    debugMapCombo_->setCurrentIndex(-1);
+    debugMapCombo_->setGeometry(620, 4, 200, 24);
+    debugMapCombo_->hide();
+    connect(debugMapCombo_, &QComboBox::activated, this, &MainWindow::onDebugMapChanged);
+    clusterButton_ = new QPushButton(QStringLiteral("cluster"), toolbar);
+    clusterButton_->setObjectName(QStringLiteral("clusterButton"));
+    clusterButton_->setGeometry(620, 32, 80, 24);
+    clusterButton_->hide();
+    connect(clusterButton_, &QPushButton::clicked, this, &MainWindow::onClusterClicked);
 }
 
-void MainWindow::cbDebugChange(int index) {
+void MainWindow::onDebugMapChanged(int index) {
     const detect::MapArray* map = DebugMap(detection_, index);
     if (!map)
         return;
-    imUser_->showDebugImage(
+    pageView_->showDebugImage(
         ShowMapArray(detection_.Visual, *map, DebugMapEntries().at(index).scale));
 }
 
-void MainWindow::mnuDebug3Click() {
-    imUser_->showDebugImage(ShowMapArray(detection_.Visual, detection_.Visual.mask_background4, 1));
+void MainWindow::onDebugBackgroundTriggered() {
+    pageView_->showDebugImage(ShowMapArray(detection_.Visual, detection_.Visual.mask_background4, 1));
 }
 
-void MainWindow::Button9Click() {
+void MainWindow::onClusterClicked() {
     detect::VisualMaps& visual = detection_.Visual;
     if (visual.rwidth <= 0 || ws_.doc.PageWidth <= 0)
         return; // no detection run yet: nothing to cluster
     const detect::Clusters clusters =
         detect::ClusterObjects(visual, visual.mask_color, detection_.TakenMap);
     Log(QString::number(clusters.size()));
-    mLog_->show();
+    activityLog_->show();
     core::PageDocument& doc = ws_.doc;
     doc.selected = 0;
     for (const detect::Cluster& cluster : clusters) {
@@ -65,7 +65,7 @@ void MainWindow::Button9Click() {
     }
     if (doc.Splits.empty())
         doc.selected = -1;
-    imUser_->clearDebugImage();
+    pageView_->clearDebugImage();
     DrawGUI();
     output::DrawSplits(ws_, *host_, false, -1);
     host_->progressDone();

@@ -71,9 +71,9 @@ void MainWindow::SplitDrawn(const detect::SplitShape& shape) {
 }
 
 void MainWindow::SplitClicked(int frame) {
-    sbPreview_->ScrollToSplit(frame);
+    previewPanel_->ScrollToSplit(frame);
     DrawGUI();
-    sbPreview_->DrawPreview();
+    previewPanel_->DrawPreview();
 }
 
 void MainWindow::SplitRightPressed(int frame) {
@@ -93,9 +93,9 @@ void MainWindow::OpenFineTune() {
     // Beside the split's top-right corner as the page view shows it.
     FineTunePlacement p;
     p.topRight = doc.Splits[doc.selected].rotpts[1];
-    p.rx = imUser_->rx();
+    p.rx = pageView_->rx();
     p.lowerPanelLeft = splitter_->parentWidget()->mapTo(this, QPoint(0, 0)).x();
-    p.pagePanelTop = pnSrc_->mapTo(this, QPoint(0, 0)).y();
+    p.pagePanelTop = pageArea_->mapTo(this, QPoint(0, 0)).y();
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     p.clientOrigin = {origin.x(), origin.y()};
     const QRect screenArea = screen()->availableGeometry();
@@ -127,7 +127,7 @@ void MainWindow::ApplyFineTune(int frame, const QString& undoText) {
     ValidateControls();
 }
 
-void MainWindow::mnuZoomClick() {
+void MainWindow::onZoomTriggered() {
     if (ws_.doc.selected < 0)
         return;
     zoomInto(ws_.doc.selected, output::AntiAlias::aaNone);
@@ -153,10 +153,10 @@ void MainWindow::zoomInto(int i, output::AntiAlias antiAlias) {
 void MainWindow::SplitMenuRequested(const QPoint& globalPos) {
     if (!pageMenuAttached_)
         return;
-    menus_->pmFrame->popup(globalPos);
+    menus_->splitMenu->popup(globalPos);
 }
 
-void MainWindow::pmFramePopup() {
+void MainWindow::onSplitMenuAboutToShow() {
     ValidateControls();
     const core::PageDocument& doc = ws_.doc;
     MainMenus& m = *menus_;
@@ -166,18 +166,18 @@ void MainWindow::pmFramePopup() {
     m.ser10->setChecked(ratio == 10);
     m.ser15->setChecked(ratio == 15);
     if (!doc.SelectionValid()) {
-        for (QAction* a : {m.mnuFlipHorz, m.mnuFlipVert, m.mnuRotRight, m.mnuRotLeft,
-                           m.mnuNorotation, m.mnuRot180})
+        for (QAction* a : {m.flipHorizontalAction, m.flipVerticalAction, m.turnRightAction, m.turnLeftAction,
+                           m.noRotationAction, m.turn180Action})
             a->setChecked(false);
         return;
     }
     const core::StampFrame& f = doc.Splits[doc.selected];
-    m.mnuFlipHorz->setChecked(f.fliphorz);
-    m.mnuFlipVert->setChecked(f.flipvert);
-    m.mnuRotRight->setChecked(f.rotate == core::Rotations::rotRight);
-    m.mnuRotLeft->setChecked(f.rotate == core::Rotations::rotLeft);
-    m.mnuNorotation->setChecked(f.rotate == core::Rotations::rotNone);
-    m.mnuRot180->setChecked(f.rotate == core::Rotations::rot180);
+    m.flipHorizontalAction->setChecked(f.fliphorz);
+    m.flipVerticalAction->setChecked(f.flipvert);
+    m.turnRightAction->setChecked(f.rotate == core::Rotations::rotRight);
+    m.turnLeftAction->setChecked(f.rotate == core::Rotations::rotLeft);
+    m.noRotationAction->setChecked(f.rotate == core::Rotations::rotNone);
+    m.turn180Action->setChecked(f.rotate == core::Rotations::rot180);
 }
 
 void MainWindow::changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
@@ -249,7 +249,7 @@ void MainWindow::shrinkOrExpand(bool expand) {
     DrawGUI();
 }
 
-void MainWindow::mnuDuplicateClick() {
+void MainWindow::onDuplicateTriggered() {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;

@@ -18,44 +18,44 @@
 namespace tilvane::ui {
 
 void MainWindow::buildHelp() {
-    pnTutorials_ = new HintsPanel(this);
-    pnTroubleShoot_ = new TroubleShootPanel(this);
+    hintsPanel_ = new HintsPanel(this);
+    troubleShootPanel_ = new TroubleShootPanel(this);
     TutorialsMenu& t = *tutorials_;
 
     // The check box, the menu item and the setting are one switch.
-    connect(pnTutorials_, &HintsPanel::showOnStartupChanged, this,
+    connect(hintsPanel_, &HintsPanel::showOnStartupChanged, this,
             [this](bool on) { ws_.settings.ShowHintsOnStartup = on; });
-    connect(t.pmTutorials, &QMenu::aboutToShow, this,
-            [this] { tutorials_->mnuShowHints->setChecked(pnTutorials_->showOnStartup()); });
-    connect(t.mnuShowHints, &QAction::triggered, this, &MainWindow::mnuShowHintsClick);
-    connect(t.mnuOnlineTutorial, &QAction::triggered, this,
+    connect(t.tutorialsMenu, &QMenu::aboutToShow, this,
+            [this] { tutorials_->showHintsAction->setChecked(hintsPanel_->showOnStartup()); });
+    connect(t.showHintsAction, &QAction::triggered, this, &MainWindow::onShowHintsTriggered);
+    connect(t.onlineTutorialAction, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(core::TutorialsUrl())); });
-    connect(t.mnuSample1, &QAction::triggered, this, [this] { LoadSample(1); });
-    connect(t.mnuSample2, &QAction::triggered, this, [this] { LoadSample(2); });
-    connect(t.mnuTrouble, &QAction::triggered, this,
+    connect(t.sample1Action, &QAction::triggered, this, [this] { LoadSample(1); });
+    connect(t.sample2Action, &QAction::triggered, this, [this] { LoadSample(2); });
+    connect(t.troubleshooterAction, &QAction::triggered, this,
             [this](bool checked) { SlideTroubleBar(checked); });
     for (int i = 0; i < t.hintPages.size(); ++i)
         connect(t.hintPages[i], &QAction::triggered, this, [this, i] { ShowHint(i); });
 
-    connect(pnTrouble_, &TroubleBar::adviceRequested, this, &MainWindow::btnSeeAdviceClick);
-    connect(pnTrouble_, &TroubleBar::closeRequested, this, [this] {
+    connect(troubleBar_, &TroubleBar::adviceRequested, this, &MainWindow::onSeeAdviceClicked);
+    connect(troubleBar_, &TroubleBar::closeRequested, this, [this] {
         SlideTroubleBar(false);
         TellWhereTroubleshooterIs();
     });
     // The page panel changed its height: the page is scaled to the new size once.
-    connect(pnTrouble_, &TroubleBar::slideFinished, this, [this] { DrawGUI(); });
-    connect(pnTroubleShoot_, &TroubleShootPanel::scannerSelectionRequested, this,
-            &MainWindow::mnuChooseScannerClick);
+    connect(troubleBar_, &TroubleBar::slideFinished, this, [this] { DrawGUI(); });
+    connect(troubleShootPanel_, &TroubleShootPanel::scannerSelectionRequested, this,
+            &MainWindow::onChooseScannerTriggered);
 }
 
 void MainWindow::ShowHint(int page) {
-    pnTutorials_->setPage(page);
-    ShowPanel(pnTutorials_, true);
+    hintsPanel_->setPage(page);
+    ShowPanel(hintsPanel_, true);
 }
 
 void MainWindow::ShowHintsAtFirstShowing() {
     const int page =
-        StartupHintPage(pnTutorials_->showOnStartup(), ws_.settings.ProcessCount,
+        StartupHintPage(hintsPanel_->showOnStartup(), ws_.settings.ProcessCount,
                         static_cast<int>(QRandomGenerator::global()->bounded(kHintPageCount)));
     if (page >= 0)
         ShowHint(page);
@@ -65,21 +65,21 @@ void MainWindow::ShowHintsAfterFirstPage() {
     if (!IsFirstPageEver(ws_.settings.ProcessCount))
         return;
     ShowHint(static_cast<int>(HintPage::hpImproveScan));
-    pnShowTrouble_->show();
+    troubleOffer_->show();
 }
 
 void MainWindow::SlideTroubleBar(bool open) {
-    tutorials_->mnuTrouble->setChecked(open);
-    pnTrouble_->slide(open);
+    tutorials_->troubleshooterAction->setChecked(open);
+    troubleBar_->slide(open);
 }
 
-void MainWindow::btnSeeAdviceClick(int trouble) {
+void MainWindow::onSeeAdviceClicked(int trouble) {
     SlideTroubleBar(false);
-    const int page = TroubleAdvicePage(trouble, pnTroubleShoot_->pageCount());
+    const int page = TroubleAdvicePage(trouble, troubleShootPanel_->pageCount());
     if (page < 0)
         return;
-    pnTroubleShoot_->setPage(page);
-    ShowPanel(pnTroubleShoot_, true);
+    troubleShootPanel_->setPage(page);
+    ShowPanel(troubleShootPanel_, true);
 }
 
 void MainWindow::TellWhereTroubleshooterIs() {
@@ -88,13 +88,13 @@ void MainWindow::TellWhereTroubleshooterIs() {
                                      "menu (see button in upper right corner)."));
 }
 
-void MainWindow::mnuShowHintsClick(bool checked) {
-    pnTutorials_->setShowOnStartup(checked);
+void MainWindow::onShowHintsTriggered(bool checked) {
+    hintsPanel_->setShowOnStartup(checked);
 }
 
 void MainWindow::placeFloatingPanels() {
     for (QWidget* panel :
-         {static_cast<QWidget*>(pnTutorials_), static_cast<QWidget*>(pnTroubleShoot_)})
+         {static_cast<QWidget*>(hintsPanel_), static_cast<QWidget*>(troubleShootPanel_)})
         if (panel && panel->isVisible())
             ShowPanel(panel, true);
 }

@@ -38,7 +38,7 @@ void MainWindow::RecordEdit(const QString& text) {
 void MainWindow::RestoreSnapshot(const SplitSnapshot& snapshot) {
     core::PageDocument& doc = ws_.doc;
     CommitFileNameEdit();
-    imUser_->cancelAction();
+    pageView_->cancelAction();
     std::vector<core::StampFrame> old = std::move(doc.Splits);
     auto oldStamps = std::move(doc.StampBitmaps);
     auto oldPreviews = std::move(doc.PreviewImages);

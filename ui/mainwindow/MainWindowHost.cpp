@@ -19,9 +19,9 @@ QString Shown(const QString& text) {
 
 } // namespace
 
-MainWindowHost::MainWindowHost(QWidget* owner, ProgressWindow* splash, QPlainTextEdit* activityLog,
+MainWindowHost::MainWindowHost(QWidget* owner, ProgressWindow* progressWindow, QPlainTextEdit* activityLog,
                                QPlainTextEdit* debugLog)
-    : owner_(owner), splash_(splash), activityLog_(activityLog), debugLog_(debugLog) {}
+    : owner_(owner), progressWindow_(progressWindow), activityLog_(activityLog), debugLog_(debugLog) {}
 
 bool MainWindowHost::confirm(const QString& text) {
     return QMessageBox::question(owner_, QStringLiteral("Confirm"), Shown(text),
@@ -48,22 +48,22 @@ void MainWindowHost::message(const QString& text) {
 }
 
 void MainWindowHost::progressInit() {
-    if (splash_)
-        splash_->Init();
+    if (progressWindow_)
+        progressWindow_->Init();
 }
 
 void MainWindowHost::progressSet(int percent, const QString& text) {
-    if (splash_)
-        splash_->SetProgress(percent, text);
+    if (progressWindow_)
+        progressWindow_->SetProgress(percent, text);
 }
 
 void MainWindowHost::progressDone() {
-    if (splash_)
-        splash_->Done();
+    if (progressWindow_)
+        progressWindow_->Done();
 }
 
 bool MainWindowHost::progressVisible() const {
-    return splash_ && splash_->isVisible() && !splash_->isClosing();
+    return progressWindow_ && progressWindow_->isVisible() && !progressWindow_->isClosing();
 }
 
 void MainWindowHost::log(const QString& text) {

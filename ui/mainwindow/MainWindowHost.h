@@ -16,11 +16,11 @@ class ProgressWindow;
 /// window and the hidden activity log.
 class MainWindowHost : public core::EngineHost {
   public:
-    MainWindowHost(QWidget* owner, ProgressWindow* splash, QPlainTextEdit* activityLog,
+    MainWindowHost(QWidget* owner, ProgressWindow* progressWindow, QPlainTextEdit* activityLog,
                    QPlainTextEdit* debugLog);
 
     /// The progress window is created after the main window and handed over here.
-    void setProgressWindow(ProgressWindow* splash) { splash_ = splash; }
+    void setProgressWindow(ProgressWindow* progressWindow) { progressWindow_ = progressWindow; }
 
     bool confirm(const QString& text) override;
     void inform(const QString& text) override;
@@ -36,7 +36,7 @@ class MainWindowHost : public core::EngineHost {
 
   private:
     QPointer<QWidget> owner_;
-    QPointer<ProgressWindow> splash_;
+    QPointer<ProgressWindow> progressWindow_;
     QPointer<QPlainTextEdit> activityLog_;
     QPointer<QPlainTextEdit> debugLog_;
 };

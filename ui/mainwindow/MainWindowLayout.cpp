@@ -87,19 +87,19 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 
 void MainWindow::buildLayout() {
     auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pnBase"));
+    central->setObjectName(QStringLiteral("settingsArea"));
     central->setAttribute(Qt::WA_StyledBackground);
-    central->setStyleSheet(QStringLiteral("QWidget#pnBase { background: white; }"));
+    central->setStyleSheet(QStringLiteral("QWidget#settingsArea { background: white; }"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
 
-    pnTrouble_ = new TroubleBar(central);
-    layout->addWidget(pnTrouble_);
+    troubleBar_ = new TroubleBar(central);
+    layout->addWidget(troubleBar_);
 
     // The lower area has 2-pixel grey strips on the left, top and right.
-    auto* lower = makeBar(QStringLiteral("pnFrames"), 0, QStringLiteral("#CCCCCC"), central);
+    auto* lower = makeBar(QStringLiteral("lowerBar"), 0, QStringLiteral("#CCCCCC"), central);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(2, 2, 2, 0);
     splitter_ = new QSplitter(Qt::Horizontal, lower);
@@ -119,20 +119,20 @@ void MainWindow::buildLayout() {
     layout->addWidget(lower, 1);
 
     // The activity log exists but is not shown; the debug "cluster" command shows it.
-    mLog_ = new QPlainTextEdit(central);
-    mLog_->setObjectName(QStringLiteral("mLog"));
-    mLog_->setReadOnly(true);
-    mLog_->setFixedHeight(90);
-    mLog_->hide();
-    layout->addWidget(mLog_);
+    activityLog_ = new QPlainTextEdit(central);
+    activityLog_->setObjectName(QStringLiteral("activityLog"));
+    activityLog_->setReadOnly(true);
+    activityLog_->setFixedHeight(90);
+    activityLog_->hide();
+    layout->addWidget(activityLog_);
     // Diagnostics (timings of the engine), shown under the panels in debug mode only.
-    mDebugLog_ = new QPlainTextEdit(central);
-    mDebugLog_->setObjectName(QStringLiteral("mDebugLog"));
-    mDebugLog_->setReadOnly(true);
-    mDebugLog_->setMaximumBlockCount(2000);
-    mDebugLog_->setFixedHeight(90);
-    mDebugLog_->hide();
-    layout->addWidget(mDebugLog_);
+    debugLog_ = new QPlainTextEdit(central);
+    debugLog_->setObjectName(QStringLiteral("debugLog"));
+    debugLog_->setReadOnly(true);
+    debugLog_->setMaximumBlockCount(2000);
+    debugLog_->setFixedHeight(90);
+    debugLog_->hide();
+    layout->addWidget(debugLog_);
 
     setCentralWidget(central);
     setMinimumSize(750, 550);
@@ -143,10 +143,10 @@ void MainWindow::buildLayout() {
 }
 
 QWidget* MainWindow::buildToolbar() {
-    pnMenu_ = makeBar(QStringLiteral("pnMenu"), 83, QStringLiteral("#F8F8FF"), this);
+    toolbar_ = makeBar(QStringLiteral("toolbar"), 83, QStringLiteral("#F8F8FF"), this);
 
-    auto* logo = new QLabel(QStringLiteral("Tilvane"), pnMenu_);
-    logo->setObjectName(QStringLiteral("lbLogo"));
+    auto* logo = new QLabel(QStringLiteral("Tilvane"), toolbar_);
+    logo->setObjectName(QStringLiteral("logoLabel"));
     logo->setGeometry(0, 0, 120, 83);
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral(
@@ -155,152 +155,152 @@ QWidget* MainWindow::buildToolbar() {
 
     const int top = 2;
     int x = 128;
-    btnScan_ = makeToolButton(QStringLiteral("btnScan"), QStringLiteral("Scan"),
+    scanButton_ = makeToolButton(QStringLiteral("scanButton"), QStringLiteral("Scan"),
                               QStringLiteral("Choose scanner device and scan (hotkey = F5)"),
-                              QStyle::SP_DesktopIcon, pnMenu_);
-    btnScan_->move(x, top);
-    btnScannerSetup_ = makeArrowButton(QStringLiteral("btnScannerSetup"),
-                                       QStringLiteral("Choose scanner or scan"), pnMenu_);
-    btnScannerSetup_->move(x + 72 - 23, top + 64 + 1);
+                              QStyle::SP_DesktopIcon, toolbar_);
+    scanButton_->move(x, top);
+    scanOptionsButton_ = makeArrowButton(QStringLiteral("scanOptionsButton"),
+                                       QStringLiteral("Choose scanner or scan"), toolbar_);
+    scanOptionsButton_->move(x + 72 - 23, top + 64 + 1);
     x += 76;
-    btnOpen_ = makeToolButton(QStringLiteral("btnOpen"), QStringLiteral("Open File"),
+    openButton_ = makeToolButton(QStringLiteral("openButton"), QStringLiteral("Open File"),
                               QStringLiteral("Open a file (hotkey = F3)"),
-                              QStyle::SP_DialogOpenButton, pnMenu_);
-    btnOpen_->move(x, top);
+                              QStyle::SP_DialogOpenButton, toolbar_);
+    openButton_->move(x, top);
     x += 76;
-    bevel_ = new QFrame(pnMenu_);
+    bevel_ = new QFrame(toolbar_);
     bevel_->setObjectName(QStringLiteral("bevel"));
     bevel_->setFrameShape(QFrame::VLine);
     bevel_->setFrameShadow(QFrame::Sunken);
     bevel_->setGeometry(x, 6, 4, 70);
     x += 8;
     const QString addHint = QStringLiteral("Create new subimage split (hotkey = INSERT or F2)");
-    btnAddFrame_ = makeToolButton(QStringLiteral("btnAddFrame"), QStringLiteral("Add Stamp"),
-                                  addHint, QStyle::SP_FileDialogNewFolder, pnMenu_);
-    btnAddFrame_->move(x, top);
-    btnAddFrameActve_ =
-        makeToolButton(QStringLiteral("btnAddFrameActve"), QStringLiteral("Add Stamp"), addHint,
-                       QStyle::SP_FileDialogNewFolder, pnMenu_);
-    btnAddFrameActve_->setStyleSheet(
-        kToolButtonStyle + QStringLiteral("QToolButton#btnAddFrameActve { background: #CC3333; }"));
-    btnAddFrameActve_->move(x, top);
+    addStampButton_ = makeToolButton(QStringLiteral("addStampButton"), QStringLiteral("Add Stamp"),
+                                  addHint, QStyle::SP_FileDialogNewFolder, toolbar_);
+    addStampButton_->move(x, top);
+    addStampActiveButton_ =
+        makeToolButton(QStringLiteral("addStampActiveButton"), QStringLiteral("Add Stamp"), addHint,
+                       QStyle::SP_FileDialogNewFolder, toolbar_);
+    addStampActiveButton_->setStyleSheet(
+        kToolButtonStyle + QStringLiteral("QToolButton#addStampActiveButton { background: #CC3333; }"));
+    addStampActiveButton_->move(x, top);
     x += 76;
-    btnDelFrame_ = makeToolButton(QStringLiteral("btnDelFrame"), QStringLiteral("Delete Stamp"),
+    deleteStampButton_ = makeToolButton(QStringLiteral("deleteStampButton"), QStringLiteral("Delete Stamp"),
                                   QStringLiteral("Delete selected subimage (hotkey = DELETE)"),
-                                  QStyle::SP_TrashIcon, pnMenu_);
-    btnDelFrame_->move(x, top);
+                                  QStyle::SP_TrashIcon, toolbar_);
+    deleteStampButton_->move(x, top);
     x += 76;
-    btnSave_ = makeToolButton(QStringLiteral("btnSave"), QStringLiteral("Save all"),
+    saveAllButton_ = makeToolButton(QStringLiteral("saveAllButton"), QStringLiteral("Save all"),
                               QStringLiteral("Save all splits to target folder (CTRL-S)"),
-                              QStyle::SP_DialogSaveButton, pnMenu_);
-    btnSave_->move(x, top);
-    btnSaveOptions_ = makeArrowButton(QStringLiteral("btnSaveOptions"),
-                                      QStringLiteral("Save scanned image or all splits"), pnMenu_);
-    btnSaveOptions_->move(x + 72 - 23, top + 64 + 1);
+                              QStyle::SP_DialogSaveButton, toolbar_);
+    saveAllButton_->move(x, top);
+    saveOptionsButton_ = makeArrowButton(QStringLiteral("saveOptionsButton"),
+                                      QStringLiteral("Save scanned image or all splits"), toolbar_);
+    saveOptionsButton_->move(x + 72 - 23, top + 64 + 1);
     x += 84;
     // The share block sits after the save button while the window is wide enough for it.
-    pnShare_ = new ShareBlock(pnMenu_);
-    pnShare_->setGeometry(x, top + 8, 160, 56);
-    pnShare_->setProperty("filled", true);
-    pnShare_->hide();
+    shareBlock_ = new ShareBlock(toolbar_);
+    shareBlock_->setGeometry(x, top + 8, 160, 56);
+    shareBlock_->setProperty("filled", true);
+    shareBlock_->hide();
 
-    btnTutorials_ =
-        makeToolButton(QStringLiteral("btnTutorials"), QStringLiteral("Tutorials"),
+    tutorialsButton_ =
+        makeToolButton(QStringLiteral("tutorialsButton"), QStringLiteral("Tutorials"),
                        QStringLiteral("Offline and Online tutorials to help you out. (F1)"),
-                       QStyle::SP_DialogHelpButton, pnMenu_);
-    btnSetup_ = makeToolButton(
-        QStringLiteral("btnSetup"), QStringLiteral("Options"),
+                       QStyle::SP_DialogHelpButton, toolbar_);
+    optionsButton_ = makeToolButton(
+        QStringLiteral("optionsButton"), QStringLiteral("Options"),
         QStringLiteral("Change calibration options, output directory and preferred scanner"),
-        QStyle::SP_FileDialogDetailedView, pnMenu_);
-    btnTutorials_->move(0, top);
-    btnSetup_->move(0, top);
+        QStyle::SP_FileDialogDetailedView, toolbar_);
+    tutorialsButton_->move(0, top);
+    optionsButton_->move(0, top);
 
-    tutorials_ = std::make_unique<TutorialsMenu>(btnTutorials_);
-    pmTutorials_ = tutorials_->pmTutorials;
+    tutorials_ = std::make_unique<TutorialsMenu>(tutorialsButton_);
+    tutorialsMenu_ = tutorials_->tutorialsMenu;
 
-    buildDebugControls(pnMenu_);
-    return pnMenu_;
+    buildDebugControls(toolbar_);
+    return toolbar_;
 }
 
-void MainWindow::pnMenuResize() {
-    btnSetup_->move(pnMenu_->width() - btnSetup_->width() - 4, btnSetup_->y());
-    btnTutorials_->move(btnSetup_->x() - btnSetup_->width(), btnTutorials_->y());
+void MainWindow::layOutToolbar() {
+    optionsButton_->move(toolbar_->width() - optionsButton_->width() - 4, optionsButton_->y());
+    tutorialsButton_->move(optionsButton_->x() - optionsButton_->width(), tutorialsButton_->y());
 }
 
 QWidget* MainWindow::buildPagePanel() {
-    pnLeft_ = new QWidget(this);
-    pnLeft_->setObjectName(QStringLiteral("pnLeft"));
-    pnLeft_->setMinimumSize(300, 300);
-    auto* column = new QVBoxLayout(pnLeft_);
+    pagePanel_ = new QWidget(this);
+    pagePanel_->setObjectName(QStringLiteral("pagePanel"));
+    pagePanel_->setMinimumSize(300, 300);
+    auto* column = new QVBoxLayout(pagePanel_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    pnShowTrouble_ =
-        makeBar(QStringLiteral("pnShowTrouble"), 24, QStringLiteral("#2B579A"), pnLeft_);
-    auto* troubleRow = new QHBoxLayout(pnShowTrouble_);
+    troubleOffer_ =
+        makeBar(QStringLiteral("troubleOffer"), 24, QStringLiteral("#2B579A"), pagePanel_);
+    auto* troubleRow = new QHBoxLayout(troubleOffer_);
     troubleRow->setContentsMargins(8, 0, 4, 0);
-    auto* troubleText = new QLabel(QStringLiteral("Is there something wrong?"), pnShowTrouble_);
+    auto* troubleText = new QLabel(QStringLiteral("Is there something wrong?"), troubleOffer_);
     troubleText->setStyleSheet(QStringLiteral("color: white;"));
     troubleRow->addWidget(troubleText, 1);
-    auto* startTrouble = makeButton(QStringLiteral("btnStartTrouble"),
-                                    QStringLiteral("Start troubleshooter"), pnShowTrouble_);
+    auto* startTrouble = makeButton(QStringLiteral("startTroubleshooterButton"),
+                                    QStringLiteral("Start troubleshooter"), troubleOffer_);
     connect(startTrouble, &QPushButton::clicked, this, [this] {
-        pnShowTrouble_->hide();
+        troubleOffer_->hide();
         SlideTroubleBar(true);
         DrawGUI();
     });
     troubleRow->addWidget(startTrouble);
     auto* hideTrouble =
-        makeButton(QStringLiteral("btnHideTrouble"), QStringLiteral("Hide"), pnShowTrouble_);
+        makeButton(QStringLiteral("hideTroubleOfferButton"), QStringLiteral("Hide"), troubleOffer_);
     connect(hideTrouble, &QPushButton::clicked, this, [this] {
-        pnShowTrouble_->hide();
+        troubleOffer_->hide();
         DrawGUI();
         TellWhereTroubleshooterIs();
     });
     troubleRow->addWidget(hideTrouble);
-    pnShowTrouble_->hide();
-    column->addWidget(pnShowTrouble_);
+    troubleOffer_->hide();
+    column->addWidget(troubleOffer_);
 
-    pnSrc_ = makeBar(QStringLiteral("pnSrc"), 0, QStringLiteral("white"), pnLeft_);
-    auto* srcLayout = new QVBoxLayout(pnSrc_);
+    pageArea_ = makeBar(QStringLiteral("pageArea"), 0, QStringLiteral("white"), pagePanel_);
+    auto* srcLayout = new QVBoxLayout(pageArea_);
     srcLayout->setContentsMargins(0, 0, 0, 0);
-    imUser_ = new PageView(ws_.doc, ws_.settings, pnSrc_);
-    imUser_->setHost(this);
-    srcLayout->addWidget(imUser_);
-    lbStart_ = makeLabel(QStringLiteral("lbStart"),
+    pageView_ = new PageView(ws_.doc, ws_.settings, pageArea_);
+    pageView_->setHost(this);
+    srcLayout->addWidget(pageView_);
+    howToStartLabel_ = makeLabel(QStringLiteral("howToStartLabel"),
                          QStringLiteral("How to start?\r\n\r\n\r\nClick Scan button to initiate "
                                         "scanning\r\n\r\nClick Open File button to load a "
                                         "pre-scanned image\r\n\r\nClick Tutorials / Load sample "
                                         "image 1/2 for demo"),
-                         imUser_);
-    lbStart_->setAlignment(Qt::AlignCenter);
-    lbStart_->setStyleSheet(QStringLiteral("color: #2B579A; font-size: 15px;"));
-    lbStart_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lbInfo1_ = makeLabel(QStringLiteral("lbInfo1"),
+                         pageView_);
+    howToStartLabel_->setAlignment(Qt::AlignCenter);
+    howToStartLabel_->setStyleSheet(QStringLiteral("color: #2B579A; font-size: 15px;"));
+    howToStartLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pageAreaInfo_ = makeLabel(QStringLiteral("pageAreaInfo"),
                          QStringLiteral("This panel is the area of the scanned image. Scan or open "
                                         "an image, then adjust the detected frames with your mouse "
                                         "here if necessary."),
-                         imUser_);
-    lbInfo1_->setWordWrap(true);
-    lbInfo1_->setFixedWidth(280);
-    lbInfo1_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
-    lbInfo1_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(pnSrc_, 1);
+                         pageView_);
+    pageAreaInfo_->setWordWrap(true);
+    pageAreaInfo_->setFixedWidth(280);
+    pageAreaInfo_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    pageAreaInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(pageArea_, 1);
 
-    pnWarning_ = makeBar(QStringLiteral("pnWarning"), 40, QStringLiteral("#2BADE0"), pnLeft_);
-    auto* warnRow = new QHBoxLayout(pnWarning_);
+    detectionOffBar_ = makeBar(QStringLiteral("detectionOffBar"), 40, QStringLiteral("#2BADE0"), pagePanel_);
+    auto* warnRow = new QHBoxLayout(detectionOffBar_);
     warnRow->setContentsMargins(8, 4, 8, 4);
     auto* warnText =
-        new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), pnWarning_);
+        new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), detectionOffBar_);
     warnText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     warnRow->addWidget(warnText, 1);
-    btnReenable_ = makeButton(QStringLiteral("btnReenable"), QStringLiteral("Click here to enable"),
-                              pnWarning_);
-    connect(btnReenable_, &QPushButton::clicked, this, &MainWindow::btnReenableClick);
-    warnRow->addWidget(btnReenable_);
-    column->addWidget(pnWarning_);
+    enableDetectionButton_ = makeButton(QStringLiteral("enableDetectionButton"), QStringLiteral("Click here to enable"),
+                              detectionOffBar_);
+    connect(enableDetectionButton_, &QPushButton::clicked, this, &MainWindow::onEnableDetectionClicked);
+    warnRow->addWidget(enableDetectionButton_);
+    column->addWidget(detectionOffBar_);
 
-    auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pnLeft_);
+    auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pagePanel_);
     auto* infoRow = new QHBoxLayout(panel1);
     infoRow->setContentsMargins(8, 2, 8, 2);
     // Title above the page size, so that both fit the narrowest page panel.
@@ -309,108 +309,108 @@ QWidget* MainWindow::buildPagePanel() {
     auto* title = new QLabel(QStringLiteral("Scanned Image"), panel1);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     titleColumn->addWidget(title);
-    lbDims_ = makeLabel(QStringLiteral("lbDims"), QString(), panel1);
-    titleColumn->addWidget(lbDims_);
+    pageSizeLabel_ = makeLabel(QStringLiteral("pageSizeLabel"), QString(), panel1);
+    titleColumn->addWidget(pageSizeLabel_);
     infoRow->addLayout(titleColumn);
     infoRow->addStretch(1);
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(2);
     auto* labelRow = new QHBoxLayout;
-    lbBaseName_ = makeLabel(QStringLiteral("lbBaseName"), QStringLiteral("Base filename:"), panel1);
-    labelRow->addWidget(lbBaseName_);
-    btnRename_ =
-        makeButton(QStringLiteral("btnRename"), QStringLiteral("Rename && reorder"), panel1);
-    btnRename_->setToolTip(
+    baseNameLabel_ = makeLabel(QStringLiteral("baseNameLabel"), QStringLiteral("Base filename:"), panel1);
+    labelRow->addWidget(baseNameLabel_);
+    renameButton_ =
+        makeButton(QStringLiteral("renameButton"), QStringLiteral("Rename && reorder"), panel1);
+    renameButton_->setToolTip(
         QStringLiteral("Rename all stamps according the base filename and reorder them"));
-    connect(btnRename_, &QPushButton::clicked, this, [this] { RenameAndReorder(false); });
-    labelRow->addWidget(btnRename_);
+    connect(renameButton_, &QPushButton::clicked, this, [this] { RenameAndReorder(false); });
+    labelRow->addWidget(renameButton_);
     nameColumn->addLayout(labelRow);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(2);
-    edFileName_ = new QLineEdit(panel1);
-    edFileName_->setObjectName(QStringLiteral("edFileName"));
+    baseNameEdit_ = new QLineEdit(panel1);
+    baseNameEdit_->setObjectName(QStringLiteral("baseNameEdit"));
     // Leaving the box and releasing Enter in it rename the stamps (eventFilter, which sees
     // the events of every widget of the window).
-    connect(edFileName_, &QLineEdit::textEdited, this, [this] { ws_.doc.fnamechanged = true; });
-    nameRow->addWidget(edFileName_, 1);
-    btnBaseName_ = makeButton(QStringLiteral("btnBaseName"), QStringLiteral("..."), panel1);
-    btnBaseName_->setFixedWidth(24);
-    btnBaseName_->setToolTip(QStringLiteral("Change how base file name is calculated"));
-    nameRow->addWidget(btnBaseName_);
+    connect(baseNameEdit_, &QLineEdit::textEdited, this, [this] { ws_.doc.fnamechanged = true; });
+    nameRow->addWidget(baseNameEdit_, 1);
+    baseNameButton_ = makeButton(QStringLiteral("baseNameButton"), QStringLiteral("..."), panel1);
+    baseNameButton_->setFixedWidth(24);
+    baseNameButton_->setToolTip(QStringLiteral("Change how base file name is calculated"));
+    nameRow->addWidget(baseNameButton_);
     nameColumn->addLayout(nameRow);
     infoRow->addLayout(nameColumn);
     column->addWidget(panel1);
-    return pnLeft_;
+    return pagePanel_;
 }
 
 QWidget* MainWindow::buildStampsPanel() {
-    pnOut_ = new QWidget(this);
-    pnOut_->setObjectName(QStringLiteral("pnOut"));
-    pnOut_->setMinimumSize(220, 220);
-    auto* column = new QVBoxLayout(pnOut_);
+    stampsArea_ = new QWidget(this);
+    stampsArea_->setObjectName(QStringLiteral("stampsArea"));
+    stampsArea_->setMinimumSize(220, 220);
+    auto* column = new QVBoxLayout(stampsArea_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    sbPreview_ = new PreviewPanel(ws_.doc, ws_.settings, this, pnOut_);
-    sbPreview_->setHost(this);
-    lbInfo2_ = makeLabel(QStringLiteral("lbInfo2"),
+    previewPanel_ = new PreviewPanel(ws_.doc, ws_.settings, this, stampsArea_);
+    previewPanel_->setHost(this);
+    stampsAreaInfo_ = makeLabel(QStringLiteral("stampsAreaInfo"),
                          QStringLiteral("This panel is the area that shows the recognized "
                                         "individual stamps. You can change their orientation and "
                                         "filename here before saving to disc.\r\nOpen or scan a "
                                         "picture to start."),
-                         sbPreview_);
-    lbInfo2_->setWordWrap(true);
-    lbInfo2_->setFixedWidth(280);
-    lbInfo2_->setAlignment(Qt::AlignCenter);
-    lbInfo2_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+                         previewPanel_);
+    stampsAreaInfo_->setWordWrap(true);
+    stampsAreaInfo_->setFixedWidth(280);
+    stampsAreaInfo_->setAlignment(Qt::AlignCenter);
+    stampsAreaInfo_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
 
-    pnZero_ = new QWidget(sbPreview_);
-    pnZero_->setObjectName(QStringLiteral("pnZero"));
-    pnZero_->setFixedWidth(340);
-    auto* zeroLayout = new QVBoxLayout(pnZero_);
-    auto* zeroTitle = new QLabel(QStringLiteral("No stamps detected!"), pnZero_);
+    noStampsPanel_ = new QWidget(previewPanel_);
+    noStampsPanel_->setObjectName(QStringLiteral("noStampsPanel"));
+    noStampsPanel_->setFixedWidth(340);
+    auto* zeroLayout = new QVBoxLayout(noStampsPanel_);
+    auto* zeroTitle = new QLabel(QStringLiteral("No stamps detected!"), noStampsPanel_);
     zeroTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #DD542A;"));
     zeroLayout->addWidget(zeroTitle);
-    zeroLayout->addWidget(new QLabel(QStringLiteral("How to fix this:"), pnZero_));
+    zeroLayout->addWidget(new QLabel(QStringLiteral("How to fix this:"), noStampsPanel_));
     auto* advice = new QLabel(
         QStringLiteral("- Make sure that your stamps aren't too close to each other, leave a bit "
                        "of gap around them.\r\n\r\n- Scan album pages with a flatbed scanner. "
                        "Handheld scanners or digital cameras do not produce high quality "
                        "output.\r\n\r\n- Add stamps manually with the Add Stamp button, by drawing "
                        "the diagonal of the desired frame."),
-        pnZero_);
+        noStampsPanel_);
     advice->setWordWrap(true);
     zeroLayout->addWidget(advice);
-    pnZero_->adjustSize();
-    pnZero_->hide();
-    column->addWidget(sbPreview_, 1);
+    noStampsPanel_->adjustSize();
+    noStampsPanel_->hide();
+    column->addWidget(previewPanel_, 1);
 
-    lbCountSplits_ = makeLabel(QStringLiteral("lbCountSplits"), QString(), pnOut_);
-    lbCountSplits_->setContentsMargins(8, 2, 8, 2);
-    lbCountSplits_->hide();
-    column->addWidget(lbCountSplits_);
+    stampCountLabel_ = makeLabel(QStringLiteral("stampCountLabel"), QString(), stampsArea_);
+    stampCountLabel_->setContentsMargins(8, 2, 8, 2);
+    stampCountLabel_->hide();
+    column->addWidget(stampCountLabel_);
 
-    auto* panel2 = makeBar(QStringLiteral("Panel2"), 60, QStringLiteral("#CCCCCC"), pnOut_);
+    auto* panel2 = makeBar(QStringLiteral("Panel2"), 60, QStringLiteral("#CCCCCC"), stampsArea_);
     auto* row = new QHBoxLayout(panel2);
     auto* title = new QLabel(QStringLiteral("Stamps"), panel2);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     row->addWidget(title);
     row->addStretch(1);
-    lbTargetFolder_ =
-        makeLabel(QStringLiteral("lbTargetFolder"), QStringLiteral("Save images to:"), panel2);
-    lbTargetFolder_->setCursor(Qt::PointingHandCursor);
-    row->addWidget(lbTargetFolder_);
-    edTargetFolder_ = new QLineEdit(panel2);
-    edTargetFolder_->setObjectName(QStringLiteral("edTargetFolder"));
-    edTargetFolder_->setReadOnly(true);
-    edTargetFolder_->setCursor(Qt::PointingHandCursor);
-    edTargetFolder_->setMinimumWidth(160);
-    row->addWidget(edTargetFolder_, 1);
-    btnBrowse_ = makeButton(QStringLiteral("btnBrowse"), QStringLiteral("Browse"), panel2);
-    connect(btnBrowse_, &QPushButton::clicked, this, &MainWindow::btnBrowseClick);
-    row->addWidget(btnBrowse_);
+    outputFolderLabel_ =
+        makeLabel(QStringLiteral("outputFolderLabel"), QStringLiteral("Save images to:"), panel2);
+    outputFolderLabel_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(outputFolderLabel_);
+    outputFolderEdit_ = new QLineEdit(panel2);
+    outputFolderEdit_->setObjectName(QStringLiteral("outputFolderEdit"));
+    outputFolderEdit_->setReadOnly(true);
+    outputFolderEdit_->setCursor(Qt::PointingHandCursor);
+    outputFolderEdit_->setMinimumWidth(160);
+    row->addWidget(outputFolderEdit_, 1);
+    browseButton_ = makeButton(QStringLiteral("browseButton"), QStringLiteral("Browse"), panel2);
+    connect(browseButton_, &QPushButton::clicked, this, &MainWindow::onBrowseClicked);
+    row->addWidget(browseButton_);
     column->addWidget(panel2);
-    return pnOut_;
+    return stampsArea_;
 }
 
 } // namespace tilvane::ui

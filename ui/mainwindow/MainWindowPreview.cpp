@@ -56,10 +56,10 @@ void MainWindow::PreviewMenuRequested(int i, const QPoint& globalPos) {
     if (i >= 0 && i < static_cast<int>(ws_.doc.Splits.size()) && i != ws_.doc.selected) {
         ws_.doc.selected = i;
         DrawGUI();
-        sbPreview_->DrawPreview();
+        previewPanel_->DrawPreview();
     }
     if (pageMenuAttached_)
-        menus_->pmFrame->popup(globalPos);
+        menus_->splitMenu->popup(globalPos);
 }
 
 bool MainWindow::PreviewInfoAllowed() const {

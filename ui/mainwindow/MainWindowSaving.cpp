@@ -49,7 +49,7 @@ void MainWindow::refreshAfterSave() {
     ValidateControls();
 }
 
-void MainWindow::btnSaveClick() {
+void MainWindow::onSaveAllClicked() {
     CommitFileNameEdit();
     if (ws_.doc.Splits.empty())
         return;
@@ -63,7 +63,7 @@ void MainWindow::btnSaveClick() {
     refreshAfterSave();
 }
 
-void MainWindow::mnuSaveSeparatelyClick() {
+void MainWindow::onSaveSeparatelyTriggered() {
     core::PageDocument& doc = ws_.doc;
     CommitFileNameEdit();
     if (!doc.SelectionValid() || !ws_.settings.SaveIndividually)
@@ -82,19 +82,19 @@ void MainWindow::mnuSaveSeparatelyClick() {
     refreshAfterSave();
 }
 
-void MainWindow::btnSaveScanClick() {
+void MainWindow::onSaveScanTriggered() {
     if (ws_.doc.PageWidth <= 0)
         return;
     QString filter = kJpegFilter;
     const QString path =
-        AskSavePath(this, output::ProposedScanPath(ws_, edFileName_->text()), &filter);
+        AskSavePath(this, output::ProposedScanPath(ws_, baseNameEdit_->text()), &filter);
     if (path.isEmpty())
         return;
     BusyCursor busy;
     output::SaveScannedImage(ws_, *host_, path);
 }
 
-void MainWindow::mnuSaveFormatClick() {
+void MainWindow::onSaveFormatTriggered() {
     CommitFileNameEdit();
     CreateSettingsDialogs();
     const std::optional<FileFormatChoice> choice = fileFormatDialog_->Execute(ws_.settings);
@@ -112,12 +112,12 @@ void MainWindow::mnuSaveFormatClick() {
         Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
 }
 
-void MainWindow::mnuBasefilenameClick() {
+void MainWindow::onBaseNameTriggered() {
     CreateSettingsDialogs();
     baseNameDialog_->Execute(ws_.baseNames, ws_.dataFolder);
 }
 
-void MainWindow::btnBrowseClick() {
+void MainWindow::onBrowseClicked() {
     QFileDialog dialog(this, QStringLiteral("Select a folder to place images"),
                        ws_.settings.OutputFolder);
     dialog.setObjectName(QStringLiteral("dlgFolder"));

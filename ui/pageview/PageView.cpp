@@ -50,7 +50,7 @@ bool IsDrag(MouseActionKind f) {
 
 PageView::PageView(core::PageDocument& doc, const core::Settings& settings, QWidget* parent)
     : QWidget(parent), doc_(doc), settings_(settings) {
-    setObjectName(QStringLiteral("imUser"));
+    setObjectName(QStringLiteral("pageView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -209,7 +209,7 @@ void PageView::mousePressEvent(QMouseEvent* event) {
         return;
     if (event->button() == Qt::LeftButton)
         leftPressed_ = true;
-    imUserMouseDown(p, event->buttons());
+    pressAt(p, event->buttons());
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event) {
@@ -219,7 +219,7 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
     // button ends the action as its release would.
     if (!(event->buttons() & Qt::LeftButton)) {
         if (IsDrag(inprogress_.funct) && inprogress_.frame != -1)
-            imUserMouseUp(p);
+            releaseAt(p);
         else if (inprogress_.funct == MouseActionKind::asfAddFrame && inprogress_.start.X >= 0) {
             inprogress_.start.X = -1;
             update();
@@ -228,7 +228,7 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
         updateCursor(p);
         return;
     }
-    imUserMouseMove(p);
+    moveAt(p);
     updateCursor(p);
 }
 
@@ -238,9 +238,9 @@ void PageView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     // The click is decided before the release resets the action.
     if (leftPressed_ && rect().contains(p))
-        imUserClick(p);
+        clickAt(p);
     leftPressed_ = false;
-    imUserMouseUp(p);
+    releaseAt(p);
     updateCursor(p);
 }
 
@@ -274,7 +274,7 @@ void PageView::contextMenuEvent(QContextMenuEvent* event) {
     host_->SplitMenuRequested(event->globalPos());
 }
 
-void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
+void PageView::pressAt(QPoint p, Qt::MouseButtons buttons) {
     if (scale_.rx == 0)
         return;
     const IntPoint view = ToInt(p);
@@ -305,7 +305,7 @@ void PageView::imUserMouseDown(QPoint p, Qt::MouseButtons buttons) {
     }
 }
 
-void PageView::imUserMouseMove(QPoint p) {
+void PageView::moveAt(QPoint p) {
     if (scale_.rx == 0)
         return;
     if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
@@ -342,7 +342,7 @@ void PageView::imUserMouseMove(QPoint p) {
     update();
 }
 
-void PageView::imUserMouseUp(QPoint p) {
+void PageView::releaseAt(QPoint p) {
     if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
         return;
     setFocus();
@@ -369,7 +369,7 @@ void PageView::imUserMouseUp(QPoint p) {
     update();
 }
 
-void PageView::imUserClick(QPoint p) {
+void PageView::clickAt(QPoint p) {
     if (host_)
         host_->ValidateControls();
     if (static_cast<int>(inprogress_.funct) > static_cast<int>(MouseActionKind::asfPicture))
@@ -383,7 +383,7 @@ void PageView::imUserClick(QPoint p) {
         host_->SplitClicked(hit.frame);
 }
 
-void PageView::btnAddFrameClick() {
+void PageView::onAddStampClicked() {
     inprogress_.funct = MouseActionKind::asfAddFrame;
     inprogress_.start.X = -1;
     lastPointer_ = QPoint(-1, -1);
@@ -391,7 +391,7 @@ void PageView::btnAddFrameClick() {
         host_->ValidateControls();
 }
 
-void PageView::btnAddFrameActveClick() {
+void PageView::onAddStampActiveClicked() {
     inprogress_.funct = MouseActionKind::asfNone;
     inprogress_.start.X = -1;
     update();

@@ -55,9 +55,9 @@ class PageView : public QWidget {
     const MouseAction& inprogress() const { return inprogress_; }
     bool inAddMode() const { return inprogress_.funct == MouseActionKind::asfAddFrame; }
     /// Enters add mode (the next diagonal drawn becomes a new split).
-    void btnAddFrameClick();
+    void onAddStampClicked();
     /// Leaves add mode.
-    void btnAddFrameActveClick();
+    void onAddStampActiveClicked();
     /// Cancels any mouse action (a new page arrives).
     void cancelAction();
 
@@ -84,10 +84,10 @@ class PageView : public QWidget {
     void updateScale();
     void rebuildViewImage();
     void updateCursor(QPoint p);
-    void imUserMouseDown(QPoint p, Qt::MouseButtons buttons);
-    void imUserMouseMove(QPoint p);
-    void imUserMouseUp(QPoint p);
-    void imUserClick(QPoint p);
+    void pressAt(QPoint p, Qt::MouseButtons buttons);
+    void moveAt(QPoint p);
+    void releaseAt(QPoint p);
+    void clickAt(QPoint p);
     bool inImage(QPoint p) const;
 
     core::PageDocument& doc_;

@@ -64,12 +64,12 @@ class FlagScope {
 
 } // namespace
 
-/// The paint box `pbPreview`: the panel's content, on which the thumbnails are painted. It
+/// The paint box `stampsCanvas`: the panel's content, on which the thumbnails are painted. It
 /// forwards its events to the panel.
 class PreviewPanel::PaintBox : public QWidget {
   public:
     PaintBox(PreviewPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
-        setObjectName(QStringLiteral("pbPreview"));
+        setObjectName(QStringLiteral("stampsCanvas"));
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Qt::white);
@@ -82,23 +82,23 @@ class PreviewPanel::PaintBox : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        panel_->pbPreviewPaint(p, event->rect());
+        panel_->paintStamps(p, event->rect());
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        panel_->pbPreviewMouseMove(event->position().toPoint());
+        panel_->stampsMouseMove(event->position().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        panel_->pbPreviewMouseUp(event->position().toPoint());
+        panel_->stampsMouseRelease(event->position().toPoint());
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            panel_->pbPreviewDblClick(event->position().toPoint());
+            panel_->stampsDoubleClick(event->position().toPoint());
     }
     // The panel's own handler sees only what reaches the viewport; the box takes the wheel
     // first.
-    void wheelEvent(QWheelEvent* event) override { panel_->sbPreviewMouseWheel(event); }
+    void wheelEvent(QWheelEvent* event) override { panel_->scrollByWheel(event); }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        panel_->pbPreviewContextMenu(event->pos(), event->globalPos(),
+        panel_->stampsContextMenu(event->pos(), event->globalPos(),
                                      event->reason() == QContextMenuEvent::Mouse);
     }
 
@@ -109,7 +109,7 @@ class PreviewPanel::PaintBox : public QWidget {
 PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& settings,
                            QWidget* popupParent, QWidget* parent)
     : QScrollArea(parent), doc_(doc), settings_(settings) {
-    setObjectName(QStringLiteral("sbPreview"));
+    setObjectName(QStringLiteral("previewPanel"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -120,11 +120,11 @@ PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& 
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
 
-    pbPreview_ = new PaintBox(this, nullptr);
-    setWidget(pbPreview_);
+    stampsCanvas_ = new PaintBox(this, nullptr);
+    setWidget(stampsCanvas_);
 
     const auto makeTurnButton = [this](const QString& name, int glyph) {
-        auto* b = new QToolButton(pbPreview_);
+        auto* b = new QToolButton(stampsCanvas_);
         b->setObjectName(name);
         b->setFixedSize(PreviewMetrics::kButtonSide, PreviewMetrics::kButtonSide);
         b->setIcon(QIcon(TurnGlyph(glyph)));
@@ -138,18 +138,18 @@ PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& 
         b->hide();
         return b;
     };
-    btnTurnLeft_ = makeTurnButton(QStringLiteral("btnTurnLeft"), 1);
-    btnTurnLeft_->setToolTip(QStringLiteral("Rotate left by 90°"));
-    btnTurnRight_ = makeTurnButton(QStringLiteral("btnTurnRight"), 0);
-    btnTurnRight_->setToolTip(QStringLiteral("Rotate right by 90°"));
+    turnLeftButton_ = makeTurnButton(QStringLiteral("turnLeftButton"), 1);
+    turnLeftButton_->setToolTip(QStringLiteral("Rotate left by 90°"));
+    turnRightButton_ = makeTurnButton(QStringLiteral("turnRightButton"), 0);
+    turnRightButton_->setToolTip(QStringLiteral("Rotate right by 90°"));
     // The buttons outlive every click: a layout inside the click only moves or hides them.
-    connect(btnTurnLeft_, &QToolButton::clicked, this, [this] { RotateStamp(true); });
-    connect(btnTurnRight_, &QToolButton::clicked, this, [this] { RotateStamp(false); });
+    connect(turnLeftButton_, &QToolButton::clicked, this, [this] { RotateStamp(true); });
+    connect(turnRightButton_, &QToolButton::clicked, this, [this] { RotateStamp(false); });
 
     buildInfoPopup(popupParent);
 
-    tCursor_.setInterval(100);
-    connect(&tCursor_, &QTimer::timeout, this, &PreviewPanel::tCursorTimer);
+    cursorTimer_.setInterval(100);
+    connect(&cursorTimer_, &QTimer::timeout, this, &PreviewPanel::onCursorTimer);
 }
 
 PreviewPanel::~PreviewPanel() {
@@ -157,50 +157,50 @@ PreviewPanel::~PreviewPanel() {
     for (QLineEdit* e : edits_)
         if (e)
             e->removeEventFilter(this);
-    delete pnFloat_.data();
+    delete infoPopupFrame_.data();
 }
 
 void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
     // Without a holder the popup floats over the panel itself.
-    pnFloat_ = new QFrame(popupParent ? popupParent : this);
-    pnFloat_->setObjectName(QStringLiteral("pnFloat"));
-    pnFloat_->setFixedSize(kPopupWidth, kPopupHeight);
-    pnFloat_->setStyleSheet(
-        QStringLiteral("QFrame#pnFloat { background: white; border: 4px solid #2B579A; }"
+    infoPopupFrame_ = new QFrame(popupParent ? popupParent : this);
+    infoPopupFrame_->setObjectName(QStringLiteral("infoPopupFrame"));
+    infoPopupFrame_->setFixedSize(kPopupWidth, kPopupHeight);
+    infoPopupFrame_->setStyleSheet(
+        QStringLiteral("QFrame#infoPopupFrame { background: white; border: 4px solid #2B579A; }"
                        " QLabel { background: transparent; color: black; }"));
     const int captionX = 14;
     const int valueX = 104;
     const int valueW = kPopupWidth - valueX - 10;
-    PopupLabel(QStringLiteral("Stamp info"), pnFloat_, QRect(captionX, 10, 160, 20), true);
-    lbMethod_ = PopupLabel(QString(), pnFloat_, QRect(180, 10, kPopupWidth - 190, 20));
-    lbMethod_->setObjectName(QStringLiteral("lbMethod"));
-    lbMethod_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbMethod_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    PopupLabel(QStringLiteral("Stamp info"), infoPopupFrame_, QRect(captionX, 10, 160, 20), true);
+    methodLabel_ = PopupLabel(QString(), infoPopupFrame_, QRect(180, 10, kPopupWidth - 190, 20));
+    methodLabel_->setObjectName(QStringLiteral("methodLabel"));
+    methodLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    methodLabel_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
     const struct {
         const char* caption;
         const char* name;
         QLabel** value;
     } rows[] = {
-        {"Filename:", "lbFileName", &lbFileName_},
-        {"Name info:", "lbNameInfo", &lbNameInfo_},
-        {"Dimensions:", "lbDimensions", &lbDimensions_},
-        {"Rotation:", "lbRotation", &lbRotation_},
-        {"Flip:", "lbFlip", &lbFlip_},
+        {"Filename:", "fileNameLabel", &fileNameLabel_},
+        {"Name info:", "nameStatusLabel", &nameStatusLabel_},
+        {"Dimensions:", "dimensionsLabel", &dimensionsLabel_},
+        {"Rotation:", "rotationLabel", &rotationLabel_},
+        {"Flip:", "flipLabel", &flipLabel_},
     };
     int y = 38;
     for (const auto& row : rows) {
-        PopupLabel(QString::fromUtf8(row.caption), pnFloat_, QRect(captionX, y, 88, 18), true);
-        *row.value = PopupLabel(QString(), pnFloat_, QRect(valueX, y, valueW, 18));
+        PopupLabel(QString::fromUtf8(row.caption), infoPopupFrame_, QRect(captionX, y, 88, 18), true);
+        *row.value = PopupLabel(QString(), infoPopupFrame_, QRect(valueX, y, valueW, 18));
         (*row.value)->setObjectName(QString::fromUtf8(row.name));
         y += 21;
     }
     auto* note =
         PopupLabel(QStringLiteral("This info popup can be disabled under the Options menu"),
-                   pnFloat_, QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30));
+                   infoPopupFrame_, QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
-    pnFloat_->setProperty(kTag, -1);
-    pnFloat_->hide();
+    infoPopupFrame_->setProperty(kTag, -1);
+    infoPopupFrame_->hide();
 }
 
 int PreviewPanel::splitCount() const {
@@ -215,7 +215,7 @@ const detect::Bitmap24* PreviewPanel::preview(int i) const {
 }
 
 QWidget* PreviewPanel::paintBox() const {
-    return pbPreview_;
+    return stampsCanvas_;
 }
 
 QLineEdit* PreviewPanel::nameEdit(int i) const {
@@ -231,11 +231,11 @@ QLabel* PreviewPanel::statusLabel(int i) const {
 // ---- Layout ----
 
 void PreviewPanel::DrawPreview() {
-    sbPreviewResize();
-    pbPreview_->update();
+    layOutStamps();
+    stampsCanvas_->update();
 }
 
-void PreviewPanel::sbPreviewResize() {
+void PreviewPanel::layOutStamps() {
     if (laying_) {
         // The scroll bar came or went while laying out: the width changed under the layout.
         relayout_ = true;
@@ -274,7 +274,7 @@ void PreviewPanel::layoutOnce() {
     for (int i = 0; i < n; ++i)
         PlaceStampControls(i, cells[i]);
 
-    pbPreview_->resize(width, PanelHeight(viewport()->height(), cells));
+    stampsCanvas_->resize(width, PanelHeight(viewport()->height(), cells));
     verticalScrollBar()->setValue(keep);
 }
 
@@ -305,18 +305,18 @@ void PreviewPanel::PlaceStampControls(int i, const PreviewCell& cell) {
 }
 
 QLineEdit* PreviewPanel::createNameEdit() {
-    auto* edit = new QLineEdit(pbPreview_);
+    auto* edit = new QLineEdit(stampsCanvas_);
     edit->setFrame(false);
     edit->setTextMargins(0, 0, 0, 0);
     edit->setContentsMargins(0, 0, 0, 0);
     edit->installEventFilter(this);
     // Beneath the hover buttons, which may sit on the same cell.
-    edit->stackUnder(btnTurnLeft_);
+    edit->stackUnder(turnLeftButton_);
     return edit;
 }
 
 QLabel* PreviewPanel::createStatusLabel() {
-    auto* label = new QLabel(pbPreview_);
+    auto* label = new QLabel(stampsCanvas_);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setAutoFillBackground(false);
@@ -357,17 +357,17 @@ void PreviewPanel::ResetPreviewControls() {
     releaseControls(0);
     cellRects_.assign(static_cast<std::size_t>(splitCount()), QRect());
     hover_ = -1;
-    btnTurnLeft_->hide();
-    btnTurnRight_->hide();
-    btnTurnLeft_->setProperty(kTag, -1);
-    btnTurnRight_->setProperty(kTag, -1);
+    turnLeftButton_->hide();
+    turnRightButton_->hide();
+    turnLeftButton_->setProperty(kTag, -1);
+    turnRightButton_->setProperty(kTag, -1);
     hideInfoPopup();
 }
 
 void PreviewPanel::resizeEvent(QResizeEvent* event) {
     // Resize events of a scroll area are those of its viewport.
     QScrollArea::resizeEvent(event);
-    sbPreviewResize();
+    layOutStamps();
 }
 
 // ---- Names ----
@@ -378,8 +378,8 @@ void PreviewPanel::UpdateNameStatus(int i) {
     if (QLabel* label = statusLabel(i))
         label->setText(NameStatusText(doc_.Splits[i].nameinfo));
     if (i < static_cast<int>(cellRects_.size()) && !cellRects_[i].isNull())
-        pbPreview_->update(cellRects_[i].adjusted(-2, 0, 0, 4)); // the status icon
-    if (pnFloat_ && pnFloat_->isVisible() && popupIndex_ == i)
+        stampsCanvas_->update(cellRects_[i].adjusted(-2, 0, 0, 4)); // the status icon
+    if (infoPopupFrame_ && infoPopupFrame_->isVisible() && popupIndex_ == i)
         ShowStampInfo(i);
 }
 
@@ -408,7 +408,7 @@ int PreviewPanel::editIndex(const QObject* edit) const {
 }
 
 bool PreviewPanel::CommitFileNameEdit() {
-    QWidget* focused = pbPreview_->window()->focusWidget();
+    QWidget* focused = stampsCanvas_->window()->focusWidget();
     auto* edit = qobject_cast<QLineEdit*>(focused);
     if (!edit || editIndex(edit) < 0)
         return false;
@@ -432,7 +432,7 @@ bool PreviewPanel::commitEdit(QLineEdit* edit) {
     }
     UpdateNameStatus(i);
     ColorFileNameEdits();
-    pbPreview_->update();
+    stampsCanvas_->update();
     return true;
 }
 
@@ -460,7 +460,7 @@ bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Painting ----
 
-void PreviewPanel::pbPreviewPaint(QPainter& p, const QRect& exposed) {
+void PreviewPanel::paintStamps(QPainter& p, const QRect& exposed) {
     const int n = splitCount();
     std::vector<int> widths(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
@@ -468,7 +468,7 @@ void PreviewPanel::pbPreviewPaint(QPainter& p, const QRect& exposed) {
             widths[i] = image->width();
     // The same flow as the layout, over the previews as they are now; a split without a
     // preview keeps its empty cell and the others are painted as usual.
-    const std::vector<PreviewCell> cells = FlowCells(pbPreview_->width(), widths);
+    const std::vector<PreviewCell> cells = FlowCells(stampsCanvas_->width(), widths);
     for (int j = 0; j < n; ++j) {
         const PreviewCell& c = cells[j];
         const QRect frame = SelectionRect(c);
@@ -495,23 +495,23 @@ int PreviewPanel::StampAtPoint(QPoint p) const {
     return hit < splitCount() ? hit : -1;
 }
 
-void PreviewPanel::pbPreviewMouseMove(QPoint p) {
+void PreviewPanel::stampsMouseMove(QPoint p) {
     const int i = StampAtPoint(p);
     if (i == -1) {
         hideInfoPopup();
         return;
     }
     if (ShowStampInfo(i)) {
-        pnFloat_->raise();
-        pnFloat_->show();
+        infoPopupFrame_->raise();
+        infoPopupFrame_->show();
     }
     hover_ = i;
     // The next tick puts the hover buttons on this stamp.
-    if (!tCursor_.isActive())
-        tCursor_.start();
+    if (!cursorTimer_.isActive())
+        cursorTimer_.start();
 }
 
-void PreviewPanel::pbPreviewMouseUp(QPoint p) {
+void PreviewPanel::stampsMouseRelease(QPoint p) {
     const int i = StampAtPoint(p);
     if (i == -1 || !host_)
         return;
@@ -521,16 +521,16 @@ void PreviewPanel::pbPreviewMouseUp(QPoint p) {
         return;
     FocusSelectedEdit();
     ColorFileNameEdits();
-    pbPreview_->update();
+    stampsCanvas_->update();
 }
 
-void PreviewPanel::pbPreviewDblClick(QPoint p) {
+void PreviewPanel::stampsDoubleClick(QPoint p) {
     const int i = StampAtPoint(p);
     if (i != -1 && host_)
         host_->PreviewDoubleClicked(i);
 }
 
-void PreviewPanel::pbPreviewContextMenu(QPoint p, QPoint globalPos, bool fromMouse) {
+void PreviewPanel::stampsContextMenu(QPoint p, QPoint globalPos, bool fromMouse) {
     if (!host_)
         return;
     // The menu opens on the press, before any release could select: the stamp under the
@@ -541,14 +541,14 @@ void PreviewPanel::pbPreviewContextMenu(QPoint p, QPoint globalPos, bool fromMou
     if (!self)
         return;
     ColorFileNameEdits();
-    pbPreview_->update();
+    stampsCanvas_->update();
 }
 
 void PreviewPanel::wheelEvent(QWheelEvent* event) {
-    sbPreviewMouseWheel(event);
+    scrollByWheel(event);
 }
 
-void PreviewPanel::sbPreviewMouseWheel(QWheelEvent* event) {
+void PreviewPanel::scrollByWheel(QWheelEvent* event) {
     event->accept();
     wheelRest_ += event->angleDelta().y();
     const int notches = wheelRest_ / kWheelNotch;
@@ -564,14 +564,14 @@ void PreviewPanel::ShowRotateButtons(int i) {
     hover_ = -1;
     if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
         cellRects_[i].isNull()) {
-        btnTurnLeft_->hide();
-        btnTurnRight_->hide();
+        turnLeftButton_->hide();
+        turnRightButton_->hide();
         return;
     }
     const QRect cell = cellRects_[i];
-    btnTurnLeft_->setGeometry(TurnLeftButtonRect(cell));
-    btnTurnRight_->setGeometry(TurnRightButtonRect(cell));
-    for (QToolButton* b : {btnTurnLeft_, btnTurnRight_}) {
+    turnLeftButton_->setGeometry(TurnLeftButtonRect(cell));
+    turnRightButton_->setGeometry(TurnRightButtonRect(cell));
+    for (QToolButton* b : {turnLeftButton_, turnRightButton_}) {
         b->setProperty(kTag, i);
         b->raise();
         b->show();
@@ -587,10 +587,10 @@ void PreviewPanel::ScrollToSplit(int i) {
 }
 
 void PreviewPanel::RotateStamp(bool left) {
-    const int i = (left ? btnTurnLeft_ : btnTurnRight_)->property(kTag).toInt();
+    const int i = (left ? turnLeftButton_ : turnRightButton_)->property(kTag).toInt();
     CommitFileNameEdit();
     hover_ = -1;
-    tCursor_.stop();
+    cursorTimer_.stop();
     if (i < 0 || i >= splitCount() || !host_)
         return;
     const core::Rotations turn =
@@ -602,60 +602,60 @@ void PreviewPanel::RotateStamp(bool left) {
     // The refresh put the buttons on the selected stamp; the next tick brings them back here.
     if (i < splitCount()) {
         hover_ = i;
-        tCursor_.start();
+        cursorTimer_.start();
     }
 }
 
-void PreviewPanel::tCursorTimer() {
+void PreviewPanel::onCursorTimer() {
     if (hover_ != -1)
         ShowRotateButtons(hover_);
-    if (pnFloat_ && pnFloat_->isVisible()) {
+    if (infoPopupFrame_ && infoPopupFrame_->isVisible()) {
         const QPoint pointer = QCursor::pos();
-        const bool overPopup = pnFloat_->rect().contains(pnFloat_->mapFromGlobal(pointer));
+        const bool overPopup = infoPopupFrame_->rect().contains(infoPopupFrame_->mapFromGlobal(pointer));
         const bool leftOfPanel = pointer.x() < mapToGlobal(QPoint(0, 0)).x();
         if (overPopup || leftOfPanel)
             hideInfoPopup();
     }
-    if (hover_ == -1 && !(pnFloat_ && pnFloat_->isVisible()))
-        tCursor_.stop();
+    if (hover_ == -1 && !(infoPopupFrame_ && infoPopupFrame_->isVisible()))
+        cursorTimer_.stop();
 }
 
 // ---- Information popup ----
 
 bool PreviewPanel::ShowStampInfo(int i) {
     hover_ = i;
-    if (!pnFloat_ || !host_ || !host_->PreviewInfoAllowed())
+    if (!infoPopupFrame_ || !host_ || !host_->PreviewInfoAllowed())
         return false;
     // Never read a stamp that is not there.
     if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
         cellRects_[i].isNull())
         return false;
-    QWidget* holder = pnFloat_->parentWidget();
+    QWidget* holder = infoPopupFrame_->parentWidget();
     const core::StampBitmap* stamp =
         i < static_cast<int>(doc_.StampBitmaps.size()) ? doc_.StampBitmaps[i].get() : nullptr;
     const StampInfoTexts texts = StampInfo(doc_.Splits[i], stamp);
-    lbFileName_->setText(texts.fileName);
-    lbNameInfo_->setText(texts.nameInfo);
-    lbDimensions_->setText(texts.dimensions);
-    lbRotation_->setText(texts.rotation);
-    lbFlip_->setText(texts.flip);
-    lbMethod_->setText(texts.method);
-    lbMethod_->setVisible(settings_.DebugMode);
+    fileNameLabel_->setText(texts.fileName);
+    nameStatusLabel_->setText(texts.nameInfo);
+    dimensionsLabel_->setText(texts.dimensions);
+    rotationLabel_->setText(texts.rotation);
+    flipLabel_->setText(texts.flip);
+    methodLabel_->setText(texts.method);
+    methodLabel_->setVisible(settings_.DebugMode);
     if (holder) {
         const QPoint cellTopLeft =
-            holder->mapFromGlobal(pbPreview_->mapToGlobal(cellRects_[i].topLeft()));
-        pnFloat_->move(PopupPosition(cellTopLeft, pnFloat_->size(), holder->height()));
+            holder->mapFromGlobal(stampsCanvas_->mapToGlobal(cellRects_[i].topLeft()));
+        infoPopupFrame_->move(PopupPosition(cellTopLeft, infoPopupFrame_->size(), holder->height()));
     }
-    pnFloat_->setProperty(kTag, i);
+    infoPopupFrame_->setProperty(kTag, i);
     popupIndex_ = i;
-    if (!tCursor_.isActive())
-        tCursor_.start();
+    if (!cursorTimer_.isActive())
+        cursorTimer_.start();
     return true;
 }
 
 void PreviewPanel::hideInfoPopup() {
-    if (pnFloat_)
-        pnFloat_->hide();
+    if (infoPopupFrame_)
+        infoPopupFrame_->hide();
 }
 
 } // namespace tilvane::ui

@@ -23,10 +23,10 @@ namespace tilvane::ui {
 
 class PreviewPanelHost;
 
-/// The stamps panel `sbPreview`: a white scroll box without a frame, scrolling vertically,
-/// holding the paint box `pbPreview` with every split's thumbnail in reading order, one name
+/// The stamps panel `previewPanel`: a white scroll box without a frame, scrolling vertically,
+/// holding the paint box `stampsCanvas` with every split's thumbnail in reading order, one name
 /// field and one status line per split, the two hover turn buttons, and the floating
-/// information popup `pnFloat`.
+/// information popup `infoPopupFrame`.
 ///
 /// The panel reads the document and never changes it: selecting, renaming and turning go
 /// through the host. Its per-split controls live in vectors indexed by split, covering the
@@ -50,7 +50,7 @@ class PreviewPanel : public QScrollArea {
     void DrawPreview();
     /// The layout: cells, name fields, status lines and the paint box's size, keeping the
     /// vertical scroll position; the hover buttons go to the selected stamp.
-    void sbPreviewResize();
+    void layOutStamps();
     /// Detaches every name field and status line from its split (a name being typed is
     /// discarded, not committed; the next layout fills the controls again), hides the hover
     /// buttons and the popup, and sizes the cell list to the split list with empty cells until
@@ -81,9 +81,9 @@ class PreviewPanel : public QScrollArea {
 
     // For the window and the tests.
     QWidget* paintBox() const;
-    QFrame* infoPopup() const { return pnFloat_; }
-    QToolButton* turnLeftButton() const { return btnTurnLeft_; }
-    QToolButton* turnRightButton() const { return btnTurnRight_; }
+    QFrame* infoPopup() const { return infoPopupFrame_; }
+    QToolButton* turnLeftButton() const { return turnLeftButton_; }
+    QToolButton* turnRightButton() const { return turnRightButton_; }
     /// Name field and status line of split `i`; null when it has none (before a layout, or
     /// beyond the split list).
     QLineEdit* nameEdit(int i) const;
@@ -114,39 +114,39 @@ class PreviewPanel : public QScrollArea {
     int editIndex(const QObject* edit) const;
     bool commitEdit(QLineEdit* edit);
 
-    void pbPreviewPaint(QPainter& p, const QRect& exposed);
-    void pbPreviewMouseMove(QPoint p);
-    void pbPreviewMouseUp(QPoint p);
-    void pbPreviewDblClick(QPoint p);
-    void pbPreviewContextMenu(QPoint p, QPoint globalPos, bool fromMouse);
-    void sbPreviewMouseWheel(QWheelEvent* event);
+    void paintStamps(QPainter& p, const QRect& exposed);
+    void stampsMouseMove(QPoint p);
+    void stampsMouseRelease(QPoint p);
+    void stampsDoubleClick(QPoint p);
+    void stampsContextMenu(QPoint p, QPoint globalPos, bool fromMouse);
+    void scrollByWheel(QWheelEvent* event);
     void RotateStamp(bool left);
-    void tCursorTimer();
+    void onCursorTimer();
     void buildInfoPopup(QWidget* popupParent);
 
     const core::PageDocument& doc_;
     const core::Settings& settings_;
     PreviewPanelHost* host_ = nullptr;
 
-    PaintBox* pbPreview_ = nullptr;
-    QToolButton* btnTurnLeft_ = nullptr;
-    QToolButton* btnTurnRight_ = nullptr;
+    PaintBox* stampsCanvas_ = nullptr;
+    QToolButton* turnLeftButton_ = nullptr;
+    QToolButton* turnRightButton_ = nullptr;
     /// By split; null where none was placed yet. Entries beyond the split list are hidden
     /// spares, untagged, for a longer list later.
     std::vector<QLineEdit*> edits_;
     std::vector<QLabel*> labels_;
     std::vector<QRect> cellRects_; ///< by split; empty rectangles hit nothing
 
-    QPointer<QFrame> pnFloat_; ///< owned by its parent, which may go first
-    QLabel* lbFileName_ = nullptr;
-    QLabel* lbNameInfo_ = nullptr;
-    QLabel* lbDimensions_ = nullptr;
-    QLabel* lbRotation_ = nullptr;
-    QLabel* lbFlip_ = nullptr;
-    QLabel* lbMethod_ = nullptr;
+    QPointer<QFrame> infoPopupFrame_; ///< owned by its parent, which may go first
+    QLabel* fileNameLabel_ = nullptr;
+    QLabel* nameStatusLabel_ = nullptr;
+    QLabel* dimensionsLabel_ = nullptr;
+    QLabel* rotationLabel_ = nullptr;
+    QLabel* flipLabel_ = nullptr;
+    QLabel* methodLabel_ = nullptr;
     int popupIndex_ = -1;
 
-    QTimer tCursor_; ///< places the hover buttons and hides the popup, every 100 ms
+    QTimer cursorTimer_; ///< places the hover buttons and hides the popup, every 100 ms
     int hover_ = -1;
     int wheelRest_ = 0;     ///< wheel turn below one notch, carried to the next event
     bool laying_ = false;   ///< a layout is running

@@ -24,13 +24,13 @@ QFrame* ApplyProgressLook(QDialog& window) {
 }
 
 void PlaceProgressCaption(QLabel& caption, int width) {
-    caption.setObjectName(QStringLiteral("lbProgress"));
+    caption.setObjectName(QStringLiteral("progressLabel"));
     caption.setGeometry(19, 20, width, 24);
     caption.setStyleSheet(QStringLiteral("color: white;"));
 }
 
 void PlaceProgressBar(QProgressBar& bar, int width) {
-    bar.setObjectName(QStringLiteral("gProgress"));
+    bar.setObjectName(QStringLiteral("progressBar"));
     bar.setGeometry(19, 49, width, 28);
     bar.setRange(0, 100);
     bar.setTextVisible(false);

@@ -14,14 +14,14 @@ namespace tilvane::ui {
 
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus),
-      lbProgress_(new QLabel(this)), gProgress_(new QProgressBar(this)) {
+      progressLabel_(new QLabel(this)), progressBar_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("progressWindow"));
     setModal(false);
     // Showing progress never takes the keyboard from the window the user types in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     ApplyProgressLook(*this);
-    PlaceProgressCaption(*lbProgress_, 453);
-    PlaceProgressBar(*gProgress_, 455);
+    PlaceProgressCaption(*progressLabel_, 453);
+    PlaceProgressBar(*progressBar_, 455);
 
     hideTimer_.setSingleShot(true);
     hideTimer_.setTimerType(Qt::PreciseTimer); // never hide before the 300 ms are up
@@ -31,9 +31,9 @@ ProgressWindow::ProgressWindow(QWidget* parent)
 
 void ProgressWindow::Init() {
     hideTimer_.stop();
-    lbProgress_->clear();
-    gProgress_->setMaximum(100);
-    gProgress_->setValue(0);
+    progressLabel_->clear();
+    progressBar_->setMaximum(100);
+    progressBar_->setValue(0);
     centreOverParent();
     show();
     raise();
@@ -57,9 +57,9 @@ void ProgressWindow::waitUntilExposed() {
 
 void ProgressWindow::SetProgress(int percent, const QString& text) {
     if (!text.isEmpty())
-        lbProgress_->setText(text);
+        progressLabel_->setText(text);
     if (percent >= 0)
-        gProgress_->setValue(qMin(percent, gProgress_->maximum()));
+        progressBar_->setValue(qMin(percent, progressBar_->maximum()));
     // The caller keeps the event loop busy: paint now, not when it next runs.
     if (isVisible() && !(windowHandle() && windowHandle()->isExposed()))
         waitUntilExposed();

@@ -27,8 +27,8 @@ class ProgressWindow : public QDialog {
     /// True between Done and the moment the window hides.
     bool isClosing() const;
 
-    QLabel* lbProgress() const { return lbProgress_; }
-    QProgressBar* gProgress() const { return gProgress_; }
+    QLabel* progressLabel() const { return progressLabel_; }
+    QProgressBar* progressBar() const { return progressBar_; }
 
     /// Longest wait for the window system to show the window before it is drawn.
     static constexpr int kExposeWaitMs = 500;
@@ -37,8 +37,8 @@ class ProgressWindow : public QDialog {
     void centreOverParent();
     void waitUntilExposed();
 
-    QLabel* lbProgress_;
-    QProgressBar* gProgress_;
+    QLabel* progressLabel_;
+    QProgressBar* progressBar_;
     QTimer hideTimer_;
 };
 

@@ -10,9 +10,9 @@
 namespace tilvane::ui {
 
 TroubleBar::TroubleBar(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("pnTrouble"));
+    setObjectName(QStringLiteral("troubleBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#pnTrouble { background: #2B579A; }"
+    setStyleSheet(QStringLiteral("QWidget#troubleBar { background: #2B579A; }"
                                  "QLabel { color: white; }"));
     setFixedHeight(64);
     auto* row = new QHBoxLayout(this);
@@ -23,22 +23,22 @@ TroubleBar::TroubleBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(title);
     row->addSpacing(20);
     row->addWidget(new QLabel(QStringLiteral("What's the trouble?"), this));
-    cbTrouble_ = new QComboBox(this);
-    cbTrouble_->setObjectName(QStringLiteral("cbTrouble"));
-    cbTrouble_->addItems({QStringLiteral("Stamps falsely detected or not detected"),
+    troubleCombo_ = new QComboBox(this);
+    troubleCombo_->setObjectName(QStringLiteral("troubleCombo"));
+    troubleCombo_->addItems({QStringLiteral("Stamps falsely detected or not detected"),
                           QStringLiteral("Selected scanner does not work"),
                           QStringLiteral("Multiple stamps in single split"),
                           QStringLiteral("Stamp  not recognized")});
-    cbTrouble_->setCurrentIndex(-1);
-    cbTrouble_->setMinimumWidth(280);
-    row->addWidget(cbTrouble_);
+    troubleCombo_->setCurrentIndex(-1);
+    troubleCombo_->setMinimumWidth(280);
+    row->addWidget(troubleCombo_);
     auto* advice = new QPushButton(QStringLiteral("See advice >>"), this);
-    advice->setObjectName(QStringLiteral("btnSeeAdvice"));
+    advice->setObjectName(QStringLiteral("seeAdviceButton"));
     connect(advice, &QPushButton::clicked, this, [this] { emit adviceRequested(chosenTrouble()); });
     row->addWidget(advice);
     row->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close troubleshooter"), this);
-    close->setObjectName(QStringLiteral("btnCloseTrouble"));
+    close->setObjectName(QStringLiteral("closeBarButton"));
     connect(close, &QPushButton::clicked, this, &TroubleBar::closeRequested);
     row->addWidget(close);
 
@@ -48,7 +48,7 @@ TroubleBar::TroubleBar(QWidget* parent) : QWidget(parent) {
 }
 
 int TroubleBar::chosenTrouble() const {
-    return cbTrouble_->currentIndex();
+    return troubleCombo_->currentIndex();
 }
 
 void TroubleBar::slide(bool open) {

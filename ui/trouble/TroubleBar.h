@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace tilvane::ui {
 
-/// The quick troubleshooter bar under the toolbar (pnTrouble): a list of troubles and the
+/// The quick troubleshooter bar under the toolbar (troubleBar): a list of troubles and the
 /// buttons "See advice >>" and "Close troubleshooter". It slides open and closed in steps
 /// driven by a timer of the event loop, so a slide never runs other events inside itself and
 /// a new slide simply takes over from the height reached.
@@ -38,7 +38,7 @@ class TroubleBar : public QWidget {
   private:
     void step();
 
-    QComboBox* cbTrouble_ = nullptr;
+    QComboBox* troubleCombo_ = nullptr;
     QTimer timer_;
     QList<int> heights_;
     bool open_ = false;

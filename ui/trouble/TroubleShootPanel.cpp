@@ -28,7 +28,7 @@ QVBoxLayout* NewPage(QStackedWidget* book, const QString& name, const QString& h
 } // namespace
 
 TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
-    QVBoxLayout* column = help::FramePanel(this, QStringLiteral("pnTroubleShoot"),
+    QVBoxLayout* column = help::FramePanel(this, QStringLiteral("troubleShootPanel"),
                                            QStringLiteral("Tilvane troubleshooter"));
     auto* base = new QWidget(this);
     base->setObjectName(QStringLiteral("Panel7"));
@@ -36,12 +36,12 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
     base->setStyleSheet(QStringLiteral("QWidget#Panel7 { background: white; }"));
     auto* baseColumn = new QVBoxLayout(base);
     baseColumn->setContentsMargins(0, 0, 0, 0);
-    nbTrouble_ = new QStackedWidget(base);
-    nbTrouble_->setObjectName(QStringLiteral("nbTrouble"));
-    baseColumn->addWidget(nbTrouble_);
+    advicePages_ = new QStackedWidget(base);
+    advicePages_->setObjectName(QStringLiteral("advicePages"));
+    baseColumn->addWidget(advicePages_);
     column->addWidget(base, 1);
 
-    QVBoxLayout* c = NewPage(nbTrouble_, QStringLiteral("MoreSplits"),
+    QVBoxLayout* c = NewPage(advicePages_, QStringLiteral("MoreSplits"),
                              QStringLiteral("Stamps falsely detected or not detected"));
     QWidget* p = c->parentWidget();
     c->addWidget(help::PageText(
@@ -56,7 +56,7 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
         kBodySize, p));
     c->addStretch(1);
 
-    c = NewPage(nbTrouble_, QStringLiteral("ScanError"),
+    c = NewPage(advicePages_, QStringLiteral("ScanError"),
                 QStringLiteral("Selected scanner returns an error"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
@@ -65,7 +65,7 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
                        "setup dialog, please try each one before giving up."),
         kBodySize, p));
     auto* scanner =
-        MakeFlatButton(QStringLiteral("btnOpenScanner"),
+        MakeFlatButton(QStringLiteral("openScannerButton"),
                        QStringLiteral("Click here to open scanner selection dialog now."), p);
     connect(scanner, &QPushButton::clicked, this, [this] {
         hide();
@@ -74,7 +74,7 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
     c->addWidget(scanner, 0, Qt::AlignLeft);
     c->addStretch(1);
 
-    c = NewPage(nbTrouble_, QStringLiteral("BigSplit"),
+    c = NewPage(advicePages_, QStringLiteral("BigSplit"),
                 QStringLiteral("Multiple stamps in single split"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
@@ -84,11 +84,11 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
                        "program may fail to detect them as separate objects. See figure below:"),
         kBodySize, p));
     c->addWidget(help::Picture(QStringLiteral("big_split.png"), p));
-    auto* close2 = MakeFlatButton(QStringLiteral("btnCloseBigSplit"), QStringLiteral("Close"), p);
+    auto* close2 = MakeFlatButton(QStringLiteral("closeBigSplitButton"), QStringLiteral("Close"), p);
     connect(close2, &QPushButton::clicked, this, &QWidget::hide);
     c->addWidget(close2, 0, Qt::AlignRight);
 
-    c = NewPage(nbTrouble_, QStringLiteral("NotDetected"), QStringLiteral("Stamp not recognized"));
+    c = NewPage(advicePages_, QStringLiteral("NotDetected"), QStringLiteral("Stamp not recognized"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("The majority of your stamps are detected but a few are not? Here are the "
@@ -100,13 +100,13 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
         13, p));
     c->addWidget(help::Picture(QStringLiteral("not_detected.png"), p));
     auto* close3 =
-        MakeFlatButton(QStringLiteral("btnCloseNotDetected"), QStringLiteral("Close"), p);
+        MakeFlatButton(QStringLiteral("closeNotDetectedButton"), QStringLiteral("Close"), p);
     connect(close3, &QPushButton::clicked, this, &QWidget::hide);
     c->addWidget(close3, 0, Qt::AlignRight);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    auto* close = MakeFlatButton(QStringLiteral("btnCloseTrouble2"), QStringLiteral("Close"), this);
+    auto* close = MakeFlatButton(QStringLiteral("closeAdviceButton"), QStringLiteral("Close"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     bottom->addWidget(close);
     column->addLayout(bottom);
@@ -114,20 +114,20 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
 }
 
 int TroubleShootPanel::page() const {
-    return nbTrouble_->currentIndex();
+    return advicePages_->currentIndex();
 }
 
 void TroubleShootPanel::setPage(int page) {
-    nbTrouble_->setCurrentIndex(page);
+    advicePages_->setCurrentIndex(page);
 }
 
 int TroubleShootPanel::pageCount() const {
-    return nbTrouble_->count();
+    return advicePages_->count();
 }
 
 QString TroubleShootPanel::pageHeading() const {
     const auto* heading =
-        nbTrouble_->currentWidget()->findChild<QLabel*>(QStringLiteral("lbPageHeading"));
+        advicePages_->currentWidget()->findChild<QLabel*>(QStringLiteral("pageHeadingLabel"));
     return heading ? heading->text() : QString();
 }
 

@@ -6,7 +6,7 @@ class QStackedWidget;
 
 namespace tilvane::ui {
 
-/// The troubleshooter's advice panel (pnTroubleShoot): one page of advice per trouble of
+/// The troubleshooter's advice panel (troubleShootPanel): one page of advice per trouble of
 /// the troubleshooter bar's list, in the same order.
 class TroubleShootPanel : public QFrame {
     Q_OBJECT
@@ -23,7 +23,7 @@ class TroubleShootPanel : public QFrame {
     void scannerSelectionRequested();
 
   private:
-    QStackedWidget* nbTrouble_ = nullptr;
+    QStackedWidget* advicePages_ = nullptr;
 };
 
 } // namespace tilvane::ui

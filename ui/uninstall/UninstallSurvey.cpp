@@ -74,43 +74,43 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     column->setContentsMargins(12, 10, 12, 10);
 
     auto* group = new QGroupBox(QStringLiteral(" Choose one answer "), this);
-    group->setObjectName(QStringLiteral("rgChoice"));
+    group->setObjectName(QStringLiteral("reasonGroup"));
     auto* groupColumn = new QVBoxLayout(group);
     groupColumn->setSpacing(2);
-    rgChoice_ = new QButtonGroup(this);
+    reasonGroup_ = new QButtonGroup(this);
     const QStringList reasons = Reasons();
     for (int i = 0; i < reasons.size(); ++i) {
         auto* radio = new QRadioButton(reasons[i], group);
-        radio->setObjectName(QStringLiteral("rbReason%1").arg(i));
-        rgChoice_->addButton(radio, i);
+        radio->setObjectName(QStringLiteral("reasonButton%1").arg(i));
+        reasonGroup_->addButton(radio, i);
         groupColumn->addWidget(radio);
     }
-    connect(rgChoice_, &QButtonGroup::idClicked, this, [this] { refreshDetails(); });
+    connect(reasonGroup_, &QButtonGroup::idClicked, this, [this] { refreshDetails(); });
     column->addWidget(group);
 
     column->addWidget(MakeLabel(QStringLiteral("Label1"),
                                 QStringLiteral("Please tell us some details, we strive to help "
                                                "or improve:"),
                                 this));
-    mDetails_ = new QPlainTextEdit(this);
-    mDetails_->setObjectName(QStringLiteral("mDetails"));
-    mDetails_->setFixedSize(460, 65);
-    mDetails_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mDetails_->installEventFilter(this);
-    connect(mDetails_, &QPlainTextEdit::textChanged, this, &UninstallSurvey::mDetailsTextChanged);
-    column->addWidget(mDetails_);
-    lbLeft_ = MakeLabel(QStringLiteral("lbLeft"), QString(), this);
-    lbLeft_->setStyleSheet(QStringLiteral("font-style: italic; font-size: 12px;"));
-    column->addWidget(lbLeft_);
+    detailsEdit_ = new QPlainTextEdit(this);
+    detailsEdit_->setObjectName(QStringLiteral("detailsEdit"));
+    detailsEdit_->setFixedSize(460, 65);
+    detailsEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailsEdit_->installEventFilter(this);
+    connect(detailsEdit_, &QPlainTextEdit::textChanged, this, &UninstallSurvey::onDetailsChanged);
+    column->addWidget(detailsEdit_);
+    charactersLeftLabel_ = MakeLabel(QStringLiteral("charactersLeftLabel"), QString(), this);
+    charactersLeftLabel_->setStyleSheet(QStringLiteral("font-style: italic; font-size: 12px;"));
+    column->addWidget(charactersLeftLabel_);
 
     column->addWidget(MakeLabel(QStringLiteral("Label2"),
                                 QStringLiteral("Your email address (optional). If we can help, "
                                                "we'll get back to you:"),
                                 this));
-    edEmail_ = new QLineEdit(this);
-    edEmail_->setObjectName(QStringLiteral("edEmail"));
-    edEmail_->setMaxLength(100);
-    column->addWidget(edEmail_);
+    emailEdit_ = new QLineEdit(this);
+    emailEdit_->setObjectName(QStringLiteral("emailEdit"));
+    emailEdit_->setMaxLength(100);
+    column->addWidget(emailEdit_);
 
     auto* notice = MakeLabel(
         QStringLiteral("Label3"),
@@ -123,20 +123,20 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     column->addWidget(notice);
     column->addStretch(1);
 
-    btnProceed_ = new QPushButton(QStringLiteral("Complete uninstall"), this);
-    btnProceed_->setObjectName(QStringLiteral("btnProceed"));
-    btnProceed_->setAutoDefault(false);
-    connect(btnProceed_, &QPushButton::clicked, this, &UninstallSurvey::btnProceedClick);
-    column->addWidget(btnProceed_, 0, Qt::AlignRight);
+    proceedButton_ = new QPushButton(QStringLiteral("Complete uninstall"), this);
+    proceedButton_->setObjectName(QStringLiteral("proceedButton"));
+    proceedButton_->setAutoDefault(false);
+    connect(proceedButton_, &QPushButton::clicked, this, &UninstallSurvey::onProceedClicked);
+    column->addWidget(proceedButton_, 0, Qt::AlignRight);
     refreshDetails();
 }
 
 void UninstallSurvey::ShowUninstall() {
     bChanged_ = false;
     settingText_ = true;
-    mDetails_->clear();
+    detailsEdit_->clear();
     settingText_ = false;
-    edEmail_->clear();
+    emailEdit_->clear();
     refreshDetails();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -144,42 +144,42 @@ void UninstallSurvey::ShowUninstall() {
 }
 
 int UninstallSurvey::chosenReason() const {
-    return rgChoice_->checkedId();
+    return reasonGroup_->checkedId();
 }
 
 void UninstallSurvey::refreshDetails() {
     if (bChanged_) {
-        lbLeft_->setText(CharactersLeftCaption(mDetails_->toPlainText()));
+        charactersLeftLabel_->setText(CharactersLeftCaption(detailsEdit_->toPlainText()));
         return;
     }
     const int reason = chosenReason();
     settingText_ = true;
-    mDetails_->setPlainText(reason < 0 ? QStringLiteral("[Choose an answer above first]")
+    detailsEdit_->setPlainText(reason < 0 ? QStringLiteral("[Choose an answer above first]")
                                        : QStringLiteral("[") + Prompts().value(reason) +
                                              QStringLiteral("]"));
     settingText_ = false;
-    lbLeft_->setText(CharactersLeftCaption(QString()));
+    charactersLeftLabel_->setText(CharactersLeftCaption(QString()));
 }
 
-void UninstallSurvey::mDetailsTextChanged() {
+void UninstallSurvey::onDetailsChanged() {
     if (settingText_)
         return;
     // Typing, pasting and dropping all count as the user's own text; the box takes no more
     // than the limit.
     bChanged_ = true;
-    const QString text = mDetails_->toPlainText();
+    const QString text = detailsEdit_->toPlainText();
     const QString clipped = ClipSurveyText(text);
     if (clipped.size() != text.size()) {
         settingText_ = true;
-        mDetails_->setPlainText(clipped);
+        detailsEdit_->setPlainText(clipped);
         settingText_ = false;
-        mDetails_->moveCursor(QTextCursor::End);
+        detailsEdit_->moveCursor(QTextCursor::End);
     }
     refreshDetails();
 }
 
 bool UninstallSurvey::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mDetails_) {
+    if (watched == detailsEdit_) {
         // The prompt goes as soon as the user enters the box, or types into it without
         // having entered it (focus given while the window was not active).
         const bool entering =
@@ -187,7 +187,7 @@ bool UninstallSurvey::eventFilter(QObject* watched, QEvent* event) {
                                                  !static_cast<QKeyEvent*>(event)->text().isEmpty());
         if (entering && !bChanged_) {
             settingText_ = true;
-            mDetails_->clear();
+            detailsEdit_->clear();
             settingText_ = false;
         } else if (event->type() == QEvent::KeyRelease) {
             bChanged_ = true;
@@ -197,7 +197,7 @@ bool UninstallSurvey::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void UninstallSurvey::btnProceedClick() {
+void UninstallSurvey::onProceedClicked() {
     const int reason = chosenReason();
     if (reason < 0) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
@@ -206,8 +206,8 @@ void UninstallSurvey::btnProceedClick() {
     }
     std::optional<QString> details;
     if (bChanged_)
-        details = mDetails_->toPlainText();
-    const QString url = FeedbackUrl(core::ProductWebSite(), reason, edEmail_->text(), details);
+        details = detailsEdit_->toPlainText();
+    const QString url = FeedbackUrl(core::ProductWebSite(), reason, emailEdit_->text(), details);
     QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1()));
     accept();
 }

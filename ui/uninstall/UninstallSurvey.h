@@ -29,15 +29,15 @@ class UninstallSurvey : public QDialog {
 
   private:
     void refreshDetails();
-    void mDetailsTextChanged();
-    void btnProceedClick();
+    void onDetailsChanged();
+    void onProceedClicked();
     int chosenReason() const;
 
-    QButtonGroup* rgChoice_ = nullptr;
-    QPlainTextEdit* mDetails_ = nullptr;
-    QLabel* lbLeft_ = nullptr;
-    QLineEdit* edEmail_ = nullptr;
-    QPushButton* btnProceed_ = nullptr;
+    QButtonGroup* reasonGroup_ = nullptr;
+    QPlainTextEdit* detailsEdit_ = nullptr;
+    QLabel* charactersLeftLabel_ = nullptr;
+    QLineEdit* emailEdit_ = nullptr;
+    QPushButton* proceedButton_ = nullptr;
     bool bChanged_ = false; ///< the user has written in the details box
     bool settingText_ = false;
 };

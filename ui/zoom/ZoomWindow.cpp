@@ -54,43 +54,43 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QDialog#zoomWindow { background: #2B579A; }"));
 
-    QWidget* top = MakeBar(QStringLiteral("pnTop"), this);
+    QWidget* top = MakeBar(QStringLiteral("topBar"), this);
     btn100_ = MakeBarButton(QStringLiteral("btn100"), QStringLiteral("100%"), true, top);
-    btnWidth_ =
-        MakeBarButton(QStringLiteral("btnWidth"), QStringLiteral("Fit to width"), true, top);
-    btnHeight_ =
-        MakeBarButton(QStringLiteral("btnHeight"), QStringLiteral("Fit to height"), true, top);
-    btnPercent_ = MakeBarButton(QStringLiteral("btnPercent"), QStringLiteral("Enter %"), true, top);
-    sePercent_ = new QSpinBox(top);
-    sePercent_->setObjectName(QStringLiteral("sePercent"));
-    sePercent_->setRange(10, 200);
-    sePercent_->setSingleStep(5);
-    sePercent_->setValue(50);
+    fitWidthButton_ =
+        MakeBarButton(QStringLiteral("fitWidthButton"), QStringLiteral("Fit to width"), true, top);
+    fitHeightButton_ =
+        MakeBarButton(QStringLiteral("fitHeightButton"), QStringLiteral("Fit to height"), true, top);
+    percentButton_ = MakeBarButton(QStringLiteral("percentButton"), QStringLiteral("Enter %"), true, top);
+    percentSpin_ = new QSpinBox(top);
+    percentSpin_->setObjectName(QStringLiteral("percentSpin"));
+    percentSpin_->setRange(10, 200);
+    percentSpin_->setSingleStep(5);
+    percentSpin_->setValue(50);
     BitBtn2_ = MakeBarButton(QStringLiteral("BitBtn2"), QStringLiteral("Close"), false, top);
     // Exactly one of the four is down at any time.
     group_->setExclusive(true);
     int id = 0;
-    for (QPushButton* b : {btn100_, btnWidth_, btnHeight_, btnPercent_})
+    for (QPushButton* b : {btn100_, fitWidthButton_, fitHeightButton_, percentButton_})
         group_->addButton(b, id++);
-    btnHeight_->setChecked(true);
+    fitHeightButton_->setChecked(true);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(8, 6, 8, 6);
-    for (QPushButton* b : {btn100_, btnWidth_, btnHeight_, btnPercent_})
+    for (QPushButton* b : {btn100_, fitWidthButton_, fitHeightButton_, percentButton_})
         topRow->addWidget(b);
-    topRow->addWidget(sePercent_);
+    topRow->addWidget(percentSpin_);
     topRow->addStretch(1);
     topRow->addWidget(BitBtn2_);
 
-    sbZoom_ = new QScrollArea(this);
-    sbZoom_->setObjectName(QStringLiteral("sbZoom"));
-    sbZoom_->setWidgetResizable(false);
-    sbZoom_->setStyleSheet(QStringLiteral("QScrollArea#sbZoom { background: white; }"));
-    sbZoom_->viewport()->setStyleSheet(QStringLiteral("background: white;"));
-    imZoom_ = new QLabel;
-    imZoom_->setObjectName(QStringLiteral("imZoom"));
-    sbZoom_->setWidget(imZoom_);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea_->setWidgetResizable(false);
+    scrollArea_->setStyleSheet(QStringLiteral("QScrollArea#scrollArea { background: white; }"));
+    scrollArea_->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    imageLabel_ = new QLabel;
+    imageLabel_->setObjectName(QStringLiteral("imageLabel"));
+    scrollArea_->setWidget(imageLabel_);
 
-    QWidget* bottom = MakeBar(QStringLiteral("pnBottom"), this);
+    QWidget* bottom = MakeBar(QStringLiteral("bottomBar"), this);
     BitBtn1_ = MakeBarButton(QStringLiteral("BitBtn1"), QStringLiteral("Close"), false, bottom);
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(8, 6, 8, 6);
@@ -101,12 +101,12 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(top);
-    column->addWidget(sbZoom_, 1);
+    column->addWidget(scrollArea_, 1);
     column->addWidget(bottom);
     resize(800, 600);
 
     connect(group_, &QButtonGroup::idClicked, this, [this] { ApplyZoomMode(); });
-    connect(sePercent_, &QSpinBox::valueChanged, this, &ZoomWindow::sePercentChange);
+    connect(percentSpin_, &QSpinBox::valueChanged, this, &ZoomWindow::onPercentChanged);
     connect(BitBtn1_, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -114,14 +114,14 @@ ZoomWindow::ZoomWindow(QWidget* parent)
 void ZoomWindow::AssignStamp(const detect::Bitmap24& stamp) {
     // A copy: the stamp bitmap belongs to the page document and may be replaced later.
     const QImage image = WrapBitmap(stamp);
-    imZoom_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    imageLabel_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     stampSize_ = image.isNull() ? QSize() : image.size();
     ApplyZoomMode();
 }
 
 void ZoomWindow::ShowZoomed(int ANr) {
     FNr_ = ANr;
-    btnHeight_->setChecked(true);
+    fitHeightButton_->setChecked(true);
     setWindowState(windowState() | Qt::WindowMaximized);
     ApplyZoomMode();
     exec();
@@ -133,15 +133,15 @@ ZoomMode ZoomWindow::mode() const {
 }
 
 void ZoomWindow::ApplyZoomMode() {
-    const QSize client = sbZoom_->viewport()->size();
+    const QSize client = scrollArea_->viewport()->size();
     const ZoomSize size = ZoomedSize(mode(), stampSize_.width(), stampSize_.height(),
-                                     client.width(), client.height(), sePercent_->value());
-    imZoom_->setScaledContents(size.stretched);
-    imZoom_->resize(size.width, size.height);
+                                     client.width(), client.height(), percentSpin_->value());
+    imageLabel_->setScaledContents(size.stretched);
+    imageLabel_->resize(size.width, size.height);
 }
 
-void ZoomWindow::sePercentChange(int value) {
-    btnPercent_->setText(QString::number(value) + QLatin1Char('%'));
+void ZoomWindow::onPercentChanged(int value) {
+    percentButton_->setText(QString::number(value) + QLatin1Char('%'));
     ApplyZoomMode();
 }
 

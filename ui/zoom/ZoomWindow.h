@@ -30,30 +30,30 @@ class ZoomWindow : public QDialog {
     ZoomMode mode() const;
     int FNr() const { return FNr_; }
     QPushButton* btn100() const { return btn100_; }
-    QPushButton* btnWidth() const { return btnWidth_; }
-    QPushButton* btnHeight() const { return btnHeight_; }
-    QPushButton* btnPercent() const { return btnPercent_; }
-    QSpinBox* sePercent() const { return sePercent_; }
-    QScrollArea* sbZoom() const { return sbZoom_; }
-    QLabel* imZoom() const { return imZoom_; }
+    QPushButton* fitWidthButton() const { return fitWidthButton_; }
+    QPushButton* fitHeightButton() const { return fitHeightButton_; }
+    QPushButton* percentButton() const { return percentButton_; }
+    QSpinBox* percentSpin() const { return percentSpin_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+    QLabel* imageLabel() const { return imageLabel_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void sePercentChange(int value);
+    void onPercentChanged(int value);
 
     int FNr_ = -1;
     QSize stampSize_;
     QButtonGroup* group_;
     QPushButton* btn100_;
-    QPushButton* btnWidth_;
-    QPushButton* btnHeight_;
-    QPushButton* btnPercent_;
-    QSpinBox* sePercent_;
-    QScrollArea* sbZoom_;
-    QLabel* imZoom_;
+    QPushButton* fitWidthButton_;
+    QPushButton* fitHeightButton_;
+    QPushButton* percentButton_;
+    QSpinBox* percentSpin_;
+    QScrollArea* scrollArea_;
+    QLabel* imageLabel_;
     QPushButton* BitBtn1_;
     QPushButton* BitBtn2_;
 };
