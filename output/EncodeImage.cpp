@@ -10,8 +10,8 @@
 
 namespace tilvane::output {
 
-bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality, int dpi,
-                 QByteArray* out, QString* reason) {
+bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality,
+                 int dpi, QByteArray* out, QString* reason) {
     try {
         switch (format) {
         case core::StampFileFormat::sffTIFF:

@@ -13,7 +13,7 @@ namespace tilvane::output {
 /// JFIF header, TIFF as XResolution/YResolution in inches, PNG as pHYs in pixels per metre;
 /// GIF has no such field. Any format value outside the enumeration is taken as JPEG.
 /// Returns false with a reason when the bitmap is empty or the encoder fails.
-bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality, int dpi,
-                 QByteArray* out, QString* reason);
+bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality,
+                 int dpi, QByteArray* out, QString* reason);
 
 } // namespace tilvane::output

@@ -68,7 +68,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     // name check is taken before the extraction below checks it again.
     if (path.isEmpty())
         replace = doc.Splits[index].nameinfo == FileNameResult::fnAvailable ? Replace::Never
-                                                                             : Replace::Allowed;
+                                                                            : Replace::Allowed;
     QString reason;
     // A failed extraction leaves the preview-sized stamp in place: it must never be written
     // as if it were the stamp.
@@ -104,7 +104,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
 }
 
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
-                       const SelectSplitFn& selectInvalid) {
+                      const SelectSplitFn& selectInvalid) {
     core::PageDocument& doc = ws.doc;
     core::SaveBaseNameSettings(ws.baseNames, ws.dataFolder);
     if (doc.Splits.empty())
@@ -211,8 +211,8 @@ bool SaveScannedImage(core::Workspace& ws, core::EngineHost& host, const QString
     QByteArray bytes;
     QString reason;
     const bool ok =
-        EncodeImage(doc.PageBitmap, core::StampFileFormat::sffJPEG, ws.settings.JPGQuality, doc.PageDPI,
-                    &bytes, &reason) &&
+        EncodeImage(doc.PageBitmap, core::StampFileFormat::sffJPEG, ws.settings.JPGQuality,
+                    doc.PageDPI, &bytes, &reason) &&
         WriteFileAtomically(path, bytes, &reason, exists ? Replace::Allowed : Replace::Never);
     if (!ok) {
         host.error(QStringLiteral("Could not save the scanned image to ") + path +

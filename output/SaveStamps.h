@@ -44,7 +44,7 @@ using SelectSplitFn = std::function<void(int index)>;
 /// created first. On full success logs the completion, writes the settings and advances
 /// the base-name counter.
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
-                       const SelectSplitFn& selectInvalid = {});
+                      const SelectSplitFn& selectInvalid = {});
 
 /// "Save single photo as...": `chosenPath` is what the save dialog returned; the format's
 /// extension is appended when missing (SinglePhotoPath). An empty name is refused with a
