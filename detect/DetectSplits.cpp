@@ -6,8 +6,8 @@
 namespace tilvane::detect {
 
 std::vector<SplitShape> DetectSplitShapes(const Bitmap24& page, DetectionState& state,
-                                           const std::function<void(int percent)>& progress,
-                                           std::optional<std::string>* failure) {
+                                          const std::function<void(int percent)>& progress,
+                                          std::optional<std::string>* failure) {
     // A fresh state, but the map storage of the previous run is reused: BuildMaps rewrites
     // every cell, and a new allocation would cost a page fault per 4 KiB on every run.
     state.Visual.resetKeepingStorage();

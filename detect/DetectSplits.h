@@ -19,7 +19,7 @@ namespace tilvane::detect {
 /// (when given; otherwise cleared) and the run continues with what was built, as the user
 /// is told once by the caller. `progress` may be empty.
 std::vector<SplitShape> DetectSplitShapes(const Bitmap24& page, DetectionState& state,
-                                           const std::function<void(int percent)>& progress,
-                                           std::optional<std::string>* failure);
+                                          const std::function<void(int percent)>& progress,
+                                          std::optional<std::string>* failure);
 
 } // namespace tilvane::detect

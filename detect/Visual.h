@@ -16,22 +16,22 @@ namespace tilvane::detect {
 /// and the density grid of the last clustering. A value-initialised record is the empty state
 /// that `BuildMaps` expects.
 struct VisualMaps {
-    std::u16string filename;       ///< reserved; detection leaves it empty
-    std::int32_t width = 0;        ///< page width in pixels
-    std::int32_t height = 0;       ///< page height in pixels
-    std::int32_t rwidth = 0;       ///< grid columns
-    std::int32_t rheight = 0;      ///< grid rows
-    std::int32_t dwidth = 0;       ///< density grid columns (clustering)
-    std::int32_t dheight = 0;      ///< density grid rows (clustering)
-    double ratio = 0;              ///< grid cells per page pixel
-    double invratio = 0;           ///< page pixels per grid cell
+    std::u16string filename;      ///< reserved; detection leaves it empty
+    std::int32_t width = 0;       ///< page width in pixels
+    std::int32_t height = 0;      ///< page height in pixels
+    std::int32_t rwidth = 0;      ///< grid columns
+    std::int32_t rheight = 0;     ///< grid rows
+    std::int32_t dwidth = 0;      ///< density grid columns (clustering)
+    std::int32_t dheight = 0;     ///< density grid rows (clustering)
+    double ratio = 0;             ///< grid cells per page pixel
+    double invratio = 0;          ///< page pixels per grid cell
     MapArray map_brightness;      ///< grey level 0..255
     MapArray map_color;           ///< hue 0..254 (360 degrees = 255)
     MapArray map_saturation;      ///< saturation in percent 0..100
     MapArray map_entropy;         ///< local detail 0..1984
     MapArray map_entropy_ext;     ///< fine brightness detail
     MapArray map_entropy_denoise; ///< map_entropy without isolated detail
-    std::int32_t selectedmap = 0;  ///< method number given to new splits; detection leaves 0
+    std::int32_t selectedmap = 0; ///< method number given to new splits; detection leaves 0
     std::array<std::uint32_t, 361> background_hue{};
     std::vector<std::uint32_t> chosen_hue;
     std::array<std::uint32_t, 361> background_hue2{};

@@ -23,7 +23,7 @@ namespace tilvane::detect::enhanced {
 /// Never fails: an empty page, a page of one colour and pages too narrow to hold a stamp give
 /// no shapes. Memory stays within a small multiple of the page's own size divided by the
 /// grid cell area (a few megabytes for any accepted page).
-std::vector<SplitShape>
-DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress);
+std::vector<SplitShape> DetectEnhancedSplitShapes(const Bitmap24& page,
+                                                  const std::function<void(int percent)>& progress);
 
 } // namespace tilvane::detect::enhanced

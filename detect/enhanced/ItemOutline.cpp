@@ -1,5 +1,7 @@
 #include "detect/enhanced/ItemOutline.h"
 
+#include "detect/enhanced/HistogramMedian.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -129,7 +131,7 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
         return 0;
     const cv::Rect box =
         rect.boundingRect() & cv::Rect(0, 0, grid.width * grid.k, grid.height * grid.k);
-    std::array<std::array<int, 256>, 3> band{};
+    std::array<ByteHistogram, 3> band{};
     int bandCount = 0;
     const int k = grid.k;
     const int cx0 = box.x / k, cx1 = std::min((box.x + box.width - 1) / k, grid.width - 1);
@@ -179,14 +181,10 @@ double PrintedShare(const cv::Mat& samples, const WorkingGrid& grid, const Backg
     }
     if (innerCount == 0 || bandCount == 0)
         return 0;
-    // The band's median per channel: its value at index bandCount / 2 once sorted.
+    // The paper's colour: the band's median per channel.
     int paper[3];
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-        int seen = 0, v = 0;
-        while (seen + band[ch][static_cast<std::size_t>(v)] <= bandCount / 2)
-            seen += band[ch][static_cast<std::size_t>(v++)];
-        paper[ch] = v;
-    }
+    for (std::size_t ch = 0; ch < 3; ++ch)
+        paper[ch] = HistogramMedian(band[ch], bandCount);
     const int ink = std::max(30, bg.threshold);
     std::size_t printed = 0;
     for (int cy = cy0; cy <= cy1; ++cy) {

@@ -1,5 +1,7 @@
 #include "detect/enhanced/PageBackground.h"
 
+#include "detect/enhanced/HistogramMedian.h"
+
 #include "detect/enhanced/BackgroundDistance.h"
 
 #include <opencv2/imgproc.hpp>
@@ -120,17 +122,6 @@ class BackgroundLikeness {
     std::array<Ranges, 766> ranges_{};
 };
 
-/// The value at index n / 2 of the values counted in `histogram` (n of them) once sorted.
-std::uint8_t MedianOf(const std::array<int, 256>& histogram, int n) {
-    int seen = 0;
-    for (int v = 0; v < 256; ++v) {
-        seen += histogram[static_cast<std::size_t>(v)];
-        if (seen > n / 2)
-            return static_cast<std::uint8_t>(v);
-    }
-    return 255;
-}
-
 /// Lamps and shadows change the light of a page smoothly; a flat off-white item (a souvenir
 /// sheet, a large block) covering whole regions does not follow that. Fits a quadratic
 /// surface per channel to the known regions and forgets those that stray from it by more
@@ -187,7 +178,7 @@ cv::Mat RegionColours(const cv::Mat& samples, const cv::Mat& like, Colour domina
                       int ny) {
     cv::Mat regions(ny, nx, CV_8UC3);
     std::vector<std::uint8_t> known(static_cast<std::size_t>(nx * ny), 0);
-    std::array<std::array<int, 256>, 3> channels{};
+    std::array<ByteHistogram, 3> channels{};
     for (int ry = 0; ry < ny; ++ry) {
         const int y0 = ry * samples.rows / ny, y1 = (ry + 1) * samples.rows / ny;
         for (int rx = 0; rx < nx; ++rx) {
@@ -209,7 +200,7 @@ cv::Mat RegionColours(const cv::Mat& samples, const cv::Mat& like, Colour domina
             const double cells = static_cast<double>(x1 - x0) * (y1 - y0);
             if (n > 0 && n >= kMinRegionShare * cells) {
                 for (std::size_t c = 0; c < 3; ++c)
-                    out[c] = MedianOf(channels[c], n);
+                    out[c] = HistogramMedian(channels[c], n);
                 known[static_cast<std::size_t>(ry * nx + rx)] = 1;
             }
         }
@@ -306,7 +297,7 @@ BackgroundModel EstimateBackground(const cv::Mat& cells) {
     const Colour dominant = DominantColour(samples);
     model.dominant =
         RGB32{static_cast<std::uint8_t>(dominant.b), static_cast<std::uint8_t>(dominant.g),
-               static_cast<std::uint8_t>(dominant.r)};
+              static_cast<std::uint8_t>(dominant.r)};
     const int longer = std::max(samples.cols, samples.rows);
     const int nx = std::max(1, samples.cols * kRegionsAlongLongSide / longer);
     const int ny = std::max(1, samples.rows * kRegionsAlongLongSide / longer);

@@ -1,5 +1,7 @@
 #include "detect/enhanced/PaperMargin.h"
 
+#include "detect/enhanced/HistogramMedian.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -81,7 +83,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
 
     // The paper's colour: the median of the first few lines outside all four sides, past the
     // print's blurred edge.
-    std::array<std::array<int, 256>, 3> histogram{};
+    std::array<ByteHistogram, 3> histogram{};
     int n = 0;
     for (const Side& s : sides)
         for (double offset = kEdgeBlur + 0.5; offset < kEdgeBlur + 4; offset += 1)
@@ -93,12 +95,8 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     if (n == 0)
         return rect;
     std::uint8_t paper[3];
-    for (std::size_t c = 0; c < 3; ++c) {
-        int seen = 0, v = 0;
-        while (seen + histogram[c][static_cast<std::size_t>(v)] <= n / 2)
-            seen += histogram[c][static_cast<std::size_t>(v++)];
-        paper[c] = static_cast<std::uint8_t>(v);
-    }
+    for (std::size_t c = 0; c < 3; ++c)
+        paper[c] = HistogramMedian(histogram[c], n);
 
     auto expectedAt = [&](int x, int y) {
         return bg.colour.ptr<std::uint8_t>(grid.cellY(y)) + 3 * grid.cellX(x);
