@@ -2,6 +2,7 @@
 // interpolating crop that precedes writing a stamp. Inputs are fixed synthetic pages.
 #include "output/AreaAverageScale.h"
 #include "output/Splitter.h"
+#include "tests/support/ExtractionPage.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -12,18 +13,7 @@ namespace {
 
 using namespace tilvane;
 
-class QuietHost : public core::EngineHost {
-public:
-    bool confirm(const QString&) override { return false; }
-    void inform(const QString&) override {}
-    void warn(const QString&) override {}
-    void error(const QString&) override {}
-    void progressInit() override {}
-    void progressSet(int, const QString&) override {}
-    void progressDone() override {}
-    bool progressVisible() const override { return false; }
-    void log(const QString&) override {}
-};
+using tilvane::testing::QuietHost;
 
 /// An A4 page at 600 DPI with one split of `w` x `h` page pixels turned by `angle` degrees.
 core::Workspace& A4Workspace(long double w, long double h, long double angle) {
@@ -34,10 +24,7 @@ core::Workspace& A4Workspace(long double w, long double h, long double angle) {
         options.height = 7016;
         options.dpi = 600;
         options.stampCount = 12;
-        made.doc.PageBitmap = pagegen::GenerateAlbumPage(options).bitmap;
-        made.doc.PageWidth = made.doc.PageBitmap.width();
-        made.doc.PageHeight = made.doc.PageBitmap.height();
-        made.doc.Splits.resize(1);
+        tilvane::testing::PutExtractionPage(made, pagegen::GenerateAlbumPage(options).bitmap, 1);
         return made;
     }();
     core::StampFrame& f = ws.doc.Splits[0];

@@ -5,26 +5,11 @@
 #include "core/Workspace.h"
 #include "fuzz/FuzzCheck.h"
 #include "output/Splitter.h"
+#include "tests/support/ExtractionPage.h"
 
 #include <QString>
 
-namespace {
-
-/// Takes no questions and keeps nothing: the harness checks results, not messages.
-class QuietHost : public tilvane::core::EngineHost {
-  public:
-    bool confirm(const QString&) override { return false; }
-    void inform(const QString&) override {}
-    void warn(const QString&) override {}
-    void error(const QString&) override {}
-    void progressInit() override {}
-    void progressSet(int, const QString&) override {}
-    void progressDone() override {}
-    bool progressVisible() const override { return false; }
-    void log(const QString&) override {}
-};
-
-} // namespace
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tilvane;
@@ -35,18 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.settings.OutputFolder = QStringLiteral("/nonexistent-tilvane-fuzz/");
         return w;
     }();
-    static QuietHost host;
+    static tilvane::testing::QuietHost host;
 
     const int pw = in.range(1, 64), ph = in.range(1, 64);
-    ws.doc.PageBitmap = detect::Bitmap24(pw, ph);
+    detect::Bitmap24 page(pw, ph);
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
-            ws.doc.PageBitmap.setPixel(x, y, {in.byte(), in.byte(), in.byte()});
-    ws.doc.PageWidth = pw;
-    ws.doc.PageHeight = ph;
-    ws.doc.Splits.assign(1, core::StampFrame{});
+            page.setPixel(x, y, {in.byte(), in.byte(), in.byte()});
+    tilvane::testing::PutExtractionPage(ws, std::move(page), 1);
     ws.doc.Splits[0].filename = QStringLiteral("stamp.jpg");
-    ws.doc.FreeStampBitmaps();
 
     output::StampCorners c;
     int* coords[] = {&c.X0, &c.Y0, &c.X1, &c.Y1, &c.X2, &c.Y2, &c.X3, &c.Y3};

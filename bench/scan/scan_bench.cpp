@@ -18,12 +18,12 @@
 
 #include "core/BmpCodec.h"
 #include "output/JpegEncoder.h"
-#include "scan/ScannerLaunch.h"
-#include "scan/ScanProgressWindow.h"
 #include "scan/ScanDialog.h"
+#include "scan/ScanProgressWindow.h"
+#include "scan/ScannerLaunch.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/progress/ProgressWindow.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

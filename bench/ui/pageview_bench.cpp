@@ -8,17 +8,16 @@
 //   - the release of an edit: the preview extracted and the view repainted (target <= 30 ms);
 //   - opening the page in the window until the page and its splits are drawn, against
 //     `tilvane-split --detect-only` on the same file (target ratio <= 1.3).
+#include "bench/ui/BenchWindow.h"
 #include "bench/ui/BestOf.h"
 #include "core/EngineHost.h"
 #include "output/AreaAverageScale.h"
-#include "output/JpegEncoder.h"
 #include "output/Splitter.h"
-#include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,30 +52,14 @@ void SendButton(QWidget* w, QEvent::Type type, QPoint p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    bench::UseOffscreenHome(home);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    pagegen::AlbumPageOptions options;
-    options.width = 4960;
-    options.height = 7016;
-    options.dpi = 600;
-    options.stampCount = 30;
-    const pagegen::AlbumPage page = pagegen::GenerateAlbumPage(options);
-    QByteArray jpeg;
-    QString reason;
-    if (!output::EncodeJpeg(page.bitmap, 90, 600, &jpeg, &reason)) {
-        std::fprintf(stderr, "cannot encode the page: %s\n", qPrintable(reason));
+    const QString path = bench::WriteA4AlbumPage(home.path());
+    if (path.isEmpty())
         return 1;
-    }
-    const QString path = home.filePath(QStringLiteral("a4-600dpi.jpg"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-        return 1;
-    file.close();
 
     ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
     ui::ProgressWindow progressWindow(&window);

@@ -10,13 +10,12 @@
 //   - window / command line (target <= 1.2).
 // After "Save all" of the 600 DPI page: the process's resident memory (VmRSS) against the
 // page bitmap + previews + 100 MB, and its peak (VmHWM).
+#include "bench/ui/BenchWindow.h"
 #include "bench/ui/BestOf.h"
 #include "core/EngineHost.h"
-#include "output/JpegEncoder.h"
 #include "output/SaveStamps.h"
-#include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/progress/ProgressWindow.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,34 +117,14 @@ void Report(const char* name, const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    bench::UseOffscreenHome(home);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    pagegen::AlbumPageOptions options;
-    options.width = 4960;
-    options.height = 7016;
-    options.dpi = 600;
-    options.stampCount = 30;
-    QByteArray jpeg;
-    {
-        const pagegen::AlbumPage page = pagegen::GenerateAlbumPage(options);
-        QString reason;
-        if (!output::EncodeJpeg(page.bitmap, 90, 600, &jpeg, &reason)) {
-            std::fprintf(stderr, "cannot encode the page: %s\n", qPrintable(reason));
-            return 1;
-        }
-    }
-    const QString a4 = home.filePath(QStringLiteral("a4-600dpi.jpg"));
-    QFile file(a4);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+    const QString a4 = bench::WriteA4AlbumPage(home.path());
+    if (a4.isEmpty())
         return 1;
-    file.close();
-    jpeg.clear();
-    jpeg.squeeze();
 
     ui::MainWindow window(QStringList{QStringLiteral("tilvane")});
     ui::ProgressWindow progressWindow(&window);
