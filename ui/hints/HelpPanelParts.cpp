@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tilvane::ui::help {
@@ -27,6 +28,31 @@ QVBoxLayout* FramePanel(QWidget* panel, const QString& name, const QString& head
     title->setStyleSheet(
         QStringLiteral("color: white; font-weight: bold; font-style: italic; font-size: 28px;"));
     column->addWidget(title);
+    return column;
+}
+
+QStackedWidget* PageBook(QWidget* panel, QVBoxLayout* column, const QString& baseName,
+                         const QString& bookName) {
+    auto* base = new QWidget(panel);
+    base->setObjectName(baseName);
+    base->setAttribute(Qt::WA_StyledBackground);
+    base->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(baseName));
+    auto* baseColumn = new QVBoxLayout(base);
+    baseColumn->setContentsMargins(0, 0, 0, 0);
+    auto* book = new QStackedWidget(base);
+    book->setObjectName(bookName);
+    baseColumn->addWidget(book, 1);
+    column->addWidget(base, 1);
+    return book;
+}
+
+QVBoxLayout* NewPage(QStackedWidget* book, const QString& name, const QString& heading) {
+    auto* page = new QWidget(book);
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->addWidget(PageHeading(heading, page));
+    book->addWidget(page);
     return column;
 }
 

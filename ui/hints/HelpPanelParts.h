@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,6 +16,16 @@ namespace help {
 /// Sets up `panel` as a floating help panel: `size` pixels, blue frame, white bold italic
 /// heading at the top. Returns the layout that the panel's content and buttons go into.
 QVBoxLayout* FramePanel(QWidget* panel, const QString& name, const QString& heading);
+
+/// The white area under the panel's heading holding its pages, added to `column` (the layout
+/// FramePanel returned) to take the panel's free height. `baseName` and `bookName` name the
+/// area and the page stack.
+QStackedWidget* PageBook(QWidget* panel, QVBoxLayout* column, const QString& baseName,
+                         const QString& bookName);
+
+/// Adds a page named `name` to `book`, with `heading` at its top. Returns the page's layout
+/// for the caller's content; the page is its parent widget.
+QVBoxLayout* NewPage(QStackedWidget* book, const QString& name, const QString& heading);
 
 QLabel* PageHeading(const QString& text, QWidget* parent);
 QLabel* PageText(const QString& text, int pixelSize, QWidget* parent);

@@ -17,18 +17,6 @@ namespace {
 
 constexpr int kBodySize = 17;
 
-/// A notebook page with its heading; the caller adds the content.
-QWidget* NewPage(QStackedWidget* book, const QString& name, const QString& heading,
-                 QVBoxLayout** column) {
-    auto* page = new QWidget(book);
-    page->setObjectName(name);
-    *column = new QVBoxLayout(page);
-    (*column)->setContentsMargins(10, 6, 10, 6);
-    (*column)->addWidget(help::PageHeading(heading, page));
-    book->addWidget(page);
-    return page;
-}
-
 QWidget* PictureRow(QWidget* page, QWidget* left, QWidget* right) {
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);
@@ -39,9 +27,9 @@ QWidget* PictureRow(QWidget* page, QWidget* left, QWidget* right) {
 }
 
 void BuildPages(QStackedWidget* book) {
-    QVBoxLayout* c = nullptr;
-    QWidget* p = NewPage(book, QStringLiteral("ImproveScan"),
-                         QStringLiteral("Hint 1: How to improve detection accuracy?"), &c);
+    QVBoxLayout* c = help::NewPage(book, QStringLiteral("ImproveScan"),
+                                   QStringLiteral("Hint 1: How to improve detection accuracy?"));
+    QWidget* p = c->parentWidget();
     c->addWidget(PictureRow(
         p,
         help::CaptionedPicture(QStringLiteral("bad_placement.png"),
@@ -55,8 +43,9 @@ void BuildPages(QStackedWidget* book) {
         13, p));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("AddSplit"),
-                QStringLiteral("Hint 2: How to add a stamp manually?"), &c);
+    c = help::NewPage(book, QStringLiteral("AddSplit"),
+                      QStringLiteral("Hint 2: How to add a stamp manually?"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("1) Click the \"Add Stamp\" button on the menu bar\r\n(This is only "
                        "available after scanning or opening an image)"),
@@ -68,8 +57,9 @@ void BuildPages(QStackedWidget* book) {
                             help::Picture(QStringLiteral("add_draw.png"), p)));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("RotateSplit"),
-                QStringLiteral("Hint 3: How to fine rotate a stamp?"), &c);
+    c = help::NewPage(book, QStringLiteral("RotateSplit"),
+                      QStringLiteral("Hint 3: How to fine rotate a stamp?"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("Select stamp, then approach corner of stamp with your mouse (either from "
                        "inside or outside) until a rotation cursor appears. Drag to rotate now. "
@@ -78,8 +68,9 @@ void BuildPages(QStackedWidget* book) {
     c->addWidget(help::Picture(QStringLiteral("rotate.png"), p));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("Realign"),
-                QStringLiteral("Hint 4: How to quicky realign a stamp?"), &c);
+    c = help::NewPage(book, QStringLiteral("Realign"),
+                      QStringLiteral("Hint 4: How to quicky realign a stamp?"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("Hover your mouse above a stamp (on the right panel). These 2 rotation "
                        "buttons will appear. Click to rotate by 90 degrees."),
@@ -87,8 +78,9 @@ void BuildPages(QStackedWidget* book) {
     c->addWidget(help::Picture(QStringLiteral("realign.png"), p));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("BrowseFolder"),
-                QStringLiteral("Hint 5: How to select output folder?"), &c);
+    c = help::NewPage(book, QStringLiteral("BrowseFolder"),
+                      QStringLiteral("Hint 5: How to select output folder?"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("You can select the output folder (where the stamps will be placed) in "
                        "several ways.\r\n\r\n1) Click Options / Choose output folder\r\n\r\n2) "
@@ -99,7 +91,8 @@ void BuildPages(QStackedWidget* book) {
                             help::Picture(QStringLiteral("browse.png"), p)));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("Hotkeys"), QStringLiteral("Hint 6: Hotkeys"), &c);
+    c = help::NewPage(book, QStringLiteral("Hotkeys"), QStringLiteral("Hint 6: Hotkeys"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("There are a few hotkeys to help you out:\r\n\r\nF1: Tutorial menu\r\nF3: "
                        "Open file\r\nF4: Select output folder\r\nF5: Scan\r\n\r\nINSERT or F2: Add "
@@ -107,8 +100,9 @@ void BuildPages(QStackedWidget* book) {
         kBodySize, p));
     c->addStretch(1);
 
-    p = NewPage(book, QStringLiteral("Samples"),
-                QStringLiteral("Hint 7: How to load sample images"), &c);
+    c = help::NewPage(book, QStringLiteral("Samples"),
+                      QStringLiteral("Hint 7: How to load sample images"));
+    p = c->parentWidget();
     c->addWidget(help::PageText(QStringLiteral("Click Tutorials / Load sample image X for demo"),
                                 kBodySize, p));
     c->addWidget(help::Picture(QStringLiteral("samples_menu.png"), p));
@@ -121,17 +115,9 @@ HintsPanel::HintsPanel(QWidget* parent) : QFrame(parent) {
     QVBoxLayout* column =
         help::FramePanel(this, QStringLiteral("hintsPanel"), QStringLiteral("Tilvane hints"));
 
-    auto* base = new QWidget(this);
-    base->setObjectName(QStringLiteral("hintBase"));
-    base->setAttribute(Qt::WA_StyledBackground);
-    base->setStyleSheet(QStringLiteral("QWidget#hintBase { background: white; }"));
-    auto* baseColumn = new QVBoxLayout(base);
-    baseColumn->setContentsMargins(0, 0, 0, 0);
-    hintPages_ = new QStackedWidget(base);
-    hintPages_->setObjectName(QStringLiteral("hintPages"));
+    hintPages_ =
+        help::PageBook(this, column, QStringLiteral("hintBase"), QStringLiteral("hintPages"));
     BuildPages(hintPages_);
-    baseColumn->addWidget(hintPages_, 1);
-    column->addWidget(base, 1);
 
     auto* bottom = new QHBoxLayout;
     auto* strip = new QWidget(this);
@@ -148,10 +134,13 @@ HintsPanel::HintsPanel(QWidget* parent) : QFrame(parent) {
     stripRow->addWidget(showOnStartupCheck_);
     bottom->addWidget(strip);
     bottom->addStretch(1);
-    nextHintButton_ = MakeFlatButton(QStringLiteral("nextHintButton"), QStringLiteral("Next hint"), this);
-    connect(nextHintButton_, &QPushButton::clicked, this, [this] { setPage(NextHintPage(page())); });
+    nextHintButton_ =
+        MakeFlatButton(QStringLiteral("nextHintButton"), QStringLiteral("Next hint"), this);
+    connect(nextHintButton_, &QPushButton::clicked, this,
+            [this] { setPage(NextHintPage(page())); });
     bottom->addWidget(nextHintButton_);
-    closeHintsButton_ = MakeFlatButton(QStringLiteral("closeHintsButton"), QStringLiteral("Close"), this);
+    closeHintsButton_ =
+        MakeFlatButton(QStringLiteral("closeHintsButton"), QStringLiteral("Close"), this);
     connect(closeHintsButton_, &QPushButton::clicked, this, &QWidget::hide);
     bottom->addWidget(closeHintsButton_);
     column->addLayout(bottom);

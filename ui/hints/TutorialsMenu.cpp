@@ -20,16 +20,18 @@ TutorialsMenu::TutorialsMenu(QWidget* owner) {
     tutorialsMenu->setObjectName(QStringLiteral("tutorialsMenu"));
     tutorialsMenu->setStyleSheet(FlatMenuStyle());
     QMenu* m = tutorialsMenu;
-    onlineTutorialAction =
-        Item(m, QStringLiteral("onlineTutorialAction"), QStringLiteral("Launch online tutorial page"));
+    onlineTutorialAction = Item(m, QStringLiteral("onlineTutorialAction"),
+                                QStringLiteral("Launch online tutorial page"));
     m->addSeparator();
     sample1Action = Item(m, QStringLiteral("sample1Action"), QStringLiteral("Load sample image 1"));
     sample2Action = Item(m, QStringLiteral("sample2Action"), QStringLiteral("Load sample image 2"));
     m->addSeparator();
-    troubleshooterAction = Item(m, QStringLiteral("troubleshooterAction"), QStringLiteral("Show quick troubleshooter"));
+    troubleshooterAction = Item(m, QStringLiteral("troubleshooterAction"),
+                                QStringLiteral("Show quick troubleshooter"));
     troubleshooterAction->setCheckable(true);
     m->addSeparator();
-    showHintsAction = Item(m, QStringLiteral("showHintsAction"), QStringLiteral("Show hints on startup"));
+    showHintsAction =
+        Item(m, QStringLiteral("showHintsAction"), QStringLiteral("Show hints on startup"));
     showHintsAction->setCheckable(true);
     m->addSeparator();
     const char* const names[] = {"hintImproveAction", "hintAddSplitAction", "hintRotateAction",

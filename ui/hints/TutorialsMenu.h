@@ -16,8 +16,8 @@ struct TutorialsMenu {
     QAction* onlineTutorialAction;
     QAction* sample1Action;
     QAction* sample2Action;
-    QAction* troubleshooterAction;   ///< check item: the troubleshooter bar is open
-    QAction* showHintsAction; ///< check item: "Show hints on startup"
+    QAction* troubleshooterAction; ///< check item: the troubleshooter bar is open
+    QAction* showHintsAction;      ///< check item: "Show hints on startup"
     /// "How to improve accuracy" ... "List of hotkeys": the hints pages 0 to 5, in order.
     QList<QAction*> hintPages;
 };

@@ -26,9 +26,9 @@ TroubleBar::TroubleBar(QWidget* parent) : QWidget(parent) {
     troubleCombo_ = new QComboBox(this);
     troubleCombo_->setObjectName(QStringLiteral("troubleCombo"));
     troubleCombo_->addItems({QStringLiteral("Stamps falsely detected or not detected"),
-                          QStringLiteral("Selected scanner does not work"),
-                          QStringLiteral("Multiple stamps in single split"),
-                          QStringLiteral("Stamp  not recognized")});
+                             QStringLiteral("Selected scanner does not work"),
+                             QStringLiteral("Multiple stamps in single split"),
+                             QStringLiteral("Stamp  not recognized")});
     troubleCombo_->setCurrentIndex(-1);
     troubleCombo_->setMinimumWidth(280);
     row->addWidget(troubleCombo_);

@@ -15,34 +15,16 @@ namespace {
 
 constexpr int kBodySize = 15;
 
-QVBoxLayout* NewPage(QStackedWidget* book, const QString& name, const QString& heading) {
-    auto* page = new QWidget(book);
-    page->setObjectName(name);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(10, 6, 10, 6);
-    column->addWidget(help::PageHeading(heading, page));
-    book->addWidget(page);
-    return column;
-}
-
 } // namespace
 
 TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
     QVBoxLayout* column = help::FramePanel(this, QStringLiteral("troubleShootPanel"),
                                            QStringLiteral("Tilvane troubleshooter"));
-    auto* base = new QWidget(this);
-    base->setObjectName(QStringLiteral("Panel7"));
-    base->setAttribute(Qt::WA_StyledBackground);
-    base->setStyleSheet(QStringLiteral("QWidget#Panel7 { background: white; }"));
-    auto* baseColumn = new QVBoxLayout(base);
-    baseColumn->setContentsMargins(0, 0, 0, 0);
-    advicePages_ = new QStackedWidget(base);
-    advicePages_->setObjectName(QStringLiteral("advicePages"));
-    baseColumn->addWidget(advicePages_);
-    column->addWidget(base, 1);
+    advicePages_ =
+        help::PageBook(this, column, QStringLiteral("adviceBase"), QStringLiteral("advicePages"));
 
-    QVBoxLayout* c = NewPage(advicePages_, QStringLiteral("MoreSplits"),
-                             QStringLiteral("Stamps falsely detected or not detected"));
+    QVBoxLayout* c = help::NewPage(advicePages_, QStringLiteral("MoreSplits"),
+                                   QStringLiteral("Stamps falsely detected or not detected"));
     QWidget* p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("This usually happens when stamps contain large areas with color similar to "
@@ -56,8 +38,8 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
         kBodySize, p));
     c->addStretch(1);
 
-    c = NewPage(advicePages_, QStringLiteral("ScanError"),
-                QStringLiteral("Selected scanner returns an error"));
+    c = help::NewPage(advicePages_, QStringLiteral("ScanError"),
+                      QStringLiteral("Selected scanner returns an error"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("Most systems can scan through 2 protocols: TWAIN and WIA. Tilvane supports "
@@ -74,8 +56,8 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
     c->addWidget(scanner, 0, Qt::AlignLeft);
     c->addStretch(1);
 
-    c = NewPage(advicePages_, QStringLiteral("BigSplit"),
-                QStringLiteral("Multiple stamps in single split"));
+    c = help::NewPage(advicePages_, QStringLiteral("BigSplit"),
+                      QStringLiteral("Multiple stamps in single split"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("You must leave a bit of space between your stamps when placing them on the "
@@ -84,11 +66,13 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
                        "program may fail to detect them as separate objects. See figure below:"),
         kBodySize, p));
     c->addWidget(help::Picture(QStringLiteral("big_split.png"), p));
-    auto* close2 = MakeFlatButton(QStringLiteral("closeBigSplitButton"), QStringLiteral("Close"), p);
+    auto* close2 =
+        MakeFlatButton(QStringLiteral("closeBigSplitButton"), QStringLiteral("Close"), p);
     connect(close2, &QPushButton::clicked, this, &QWidget::hide);
     c->addWidget(close2, 0, Qt::AlignRight);
 
-    c = NewPage(advicePages_, QStringLiteral("NotDetected"), QStringLiteral("Stamp not recognized"));
+    c = help::NewPage(advicePages_, QStringLiteral("NotDetected"),
+                      QStringLiteral("Stamp not recognized"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
         QStringLiteral("The majority of your stamps are detected but a few are not? Here are the "
@@ -106,7 +90,8 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    auto* close = MakeFlatButton(QStringLiteral("closeAdviceButton"), QStringLiteral("Close"), this);
+    auto* close =
+        MakeFlatButton(QStringLiteral("closeAdviceButton"), QStringLiteral("Close"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     bottom->addWidget(close);
     column->addLayout(bottom);
