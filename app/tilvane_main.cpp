@@ -2,9 +2,9 @@
 #include "core/FileName.h"
 #include "scan/ScanDialog.h"
 #include "ui/SingleInstance.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/TilvaneApplication.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/progress/ProgressWindow.h"
 #include "ui/uninstall/UninstallSurvey.h"
 
 #include <QApplication>

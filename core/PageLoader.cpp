@@ -27,15 +27,15 @@ class ProgressGuard {
 } // namespace
 
 LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
-                          const ProcessPageFn& processPage, QString* reason) {
+                         const ProcessPageFn& processPage, QString* reason) {
     if (!ConfirmUnsaved(ws.doc, host))
         return LoadResult::Declined;
     return LoadPageFile(ws, host, path, processPage, reason, {});
 }
 
 LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
-                         const ProcessPageFn& processPage, QString* reason,
-                         const AdmitPageFn& admit) {
+                        const ProcessPageFn& processPage, QString* reason,
+                        const AdmitPageFn& admit) {
     PageDocument& doc = ws.doc;
     const PageLoader loader = LoaderFor(path);
     if (loader == PageLoader::LoadBMPFile)

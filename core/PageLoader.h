@@ -26,7 +26,7 @@ using ProcessPageFn = std::function<void()>;
 /// Opens a page file: asks before unsaved stamps are dropped, picks the loader by the file
 /// extension and loads. `reason` receives the system's explanation for CannotOpen.
 LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
-                          const ProcessPageFn& processPage, QString* reason = nullptr);
+                         const ProcessPageFn& processPage, QString* reason = nullptr);
 
 /// The shared loader sequence for a file: clears the document, opens the file (regular files
 /// only), reads the resolution, decodes into a new 24-bit page, names the page after the path
@@ -34,8 +34,8 @@ LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
 /// out. `reason` receives the system's explanation for CannotOpen and the decoder's for
 /// CannotDecode. `admit` is handed to the decoder (see AdmitPageFn).
 LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
-                         const ProcessPageFn& processPage, QString* reason = nullptr,
-                         const AdmitPageFn& admit = {});
+                        const ProcessPageFn& processPage, QString* reason = nullptr,
+                        const AdmitPageFn& admit = {});
 
 /// Takes a scanned bitmap as the new page. The caller sets PageDPI to the scan resolution
 /// first and passes the page name of the base-name scheme.

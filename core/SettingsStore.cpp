@@ -111,9 +111,9 @@ void LoadSettings(Settings& settings, const IniFile& ini) {
     settings.AutoExpand = ReadHundredths(ini, QStringLiteral("AutoExpand"), d.AutoExpand);
     settings.JPGQuality = ReadInRange(ini, kCalibration, QStringLiteral("JPGQuality"), d.JPGQuality,
                                       kMinJpgQuality, kMaxJpgQuality);
-    settings.FileFormat =
-        ReadInRange(ini, kParameters, QStringLiteral("FileFormat"), d.FileFormat,
-                    static_cast<int>(StampFileFormat::sffJPEG), static_cast<int>(StampFileFormat::sffGIF));
+    settings.FileFormat = ReadInRange(ini, kParameters, QStringLiteral("FileFormat"), d.FileFormat,
+                                      static_cast<int>(StampFileFormat::sffJPEG),
+                                      static_cast<int>(StampFileFormat::sffGIF));
     settings.PresPanelShown =
         ini.readBool(kOptions, QStringLiteral("PresPanelShown"), d.PresPanelShown);
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);

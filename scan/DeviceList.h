@@ -22,7 +22,7 @@ struct DeviceEntry {
 /// The device list of the scan dialog and the name lists behind it.
 struct DeviceList {
     QList<DeviceEntry> entries; ///< in the order shown: WIA devices first, then the others
-    QStringList wiaNames;        ///< as the WIA component reported them
+    QStringList wiaNames;       ///< as the WIA component reported them
     /// Display name of every device of the scanner library, shown or not, in the library's
     /// order; a name's position is the index of its device in `saneDevices`.
     QStringList saneNames;

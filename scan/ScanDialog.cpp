@@ -4,8 +4,8 @@
 #include "core/Settings.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/wia/NoWiaAutomation.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/TilvaneApplication.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +47,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 } // namespace
 
 ScanDialog::ScanDialog(std::shared_ptr<wia::IWiaAutomation> wia, QList<OptionPreset> saneOptions,
-                         QWidget* parent)
+                       QWidget* parent)
     : QDialog(parent), sane_(std::move(saneOptions)),
       wiascan_(wia ? std::move(wia) : std::make_shared<wia::NoWiaAutomation>()) {
     setObjectName(QStringLiteral("scanDialog"));
@@ -96,9 +96,9 @@ void ScanDialog::buildLayout() {
     qualityCombo_->setObjectName(QStringLiteral("qualityCombo"));
     qualityCombo_->setGeometry(134, 55, 285, 26);
     qualityCombo_->addItems({QStringLiteral("Low quality (300 DPI - fast)"),
-                           QStringLiteral("Medium quality (600 DPI - recommended)"),
-                           QStringLiteral("High quality (900 DPI - slow)"),
-                           QStringLiteral("Custom quality - set value:")});
+                             QStringLiteral("Medium quality (600 DPI - recommended)"),
+                             QStringLiteral("High quality (900 DPI - slow)"),
+                             QStringLiteral("Custom quality - set value:")});
     dpiSpin_ = new QSpinBox(settingsArea_);
     dpiSpin_->setObjectName(QStringLiteral("dpiSpin"));
     dpiSpin_->setGeometry(427, 55, 76, 26);
@@ -130,9 +130,9 @@ void ScanDialog::buildLayout() {
     // The style's warning icon, brought to the picture's size when it has no large version.
     warningIcon->setAlignment(Qt::AlignCenter);
     warningIcon->setPixmap(style()
-                          ->standardIcon(QStyle::SP_MessageBoxWarning)
-                          .pixmap(128, 128)
-                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                               ->standardIcon(QStyle::SP_MessageBoxWarning)
+                               .pixmap(128, 128)
+                               .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QLabel* heading = MakeLabel(band, "Label4", QStringLiteral("Tips on successful scanning"),
                                 QRect(146, 8, 395, 20));
     QFont headingFont = font;
@@ -178,7 +178,7 @@ void ScanDialog::ValidateControls() {
     scannerCombo_->setEnabled(!listing_);
     scanButton_->setEnabled(!listing_);
     scannerCombo_->setPlaceholderText(listing_ ? QStringLiteral("Looking for scanners...")
-                                            : QString());
+                                               : QString());
 }
 
 void ScanDialog::onQualityChanged(int index) {
@@ -231,7 +231,8 @@ void ScanDialog::Scan() {
         qualityCombo_->setCurrentIndex(QualityIndexForDpi(dpiSpin_->value()));
     }
     CollectDevices([this] {
-        scannerCombo_->setCurrentIndex(PreselectDevice(devices_.entries, settings().DefaultScanner));
+        scannerCombo_->setCurrentIndex(
+            PreselectDevice(devices_.entries, settings().DefaultScanner));
     });
     ValidateControls();
     settingsArea_->setEnabled(true);
@@ -391,8 +392,8 @@ void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome
     // A cancel asked for is a cancel, even when the page was complete by then; a scanner
     // that did not answer it is reported as such.
     const ScanResult result = cancelRequested_ && outcome->result != ScanResult::NoResponse
-                                   ? ScanResult::Cancelled
-                                   : outcome->result;
+                                  ? ScanResult::Cancelled
+                                  : outcome->result;
     finishBusy();
     settingsArea_->setEnabled(true);
     switch (result) {

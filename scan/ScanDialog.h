@@ -48,7 +48,7 @@ class ScanDialog : public QDialog, public ui::ScanService {
     /// `wia`: the WIA automation layer (none: this system has no WIA). `saneOptions`: device
     /// options set on every scan after the program's own (for virtual devices).
     explicit ScanDialog(std::shared_ptr<wia::IWiaAutomation> wia = nullptr,
-                         QList<OptionPreset> saneOptions = {}, QWidget* parent = nullptr);
+                        QList<OptionPreset> saneOptions = {}, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
     /// The main window receives the pages and holds the settings. It is created after this

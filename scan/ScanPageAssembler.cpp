@@ -61,12 +61,12 @@ AssembleStatus ScanPageAssembler::checkFormat(const FrameFormat& f) {
     const std::int64_t bytesNeeded = (std::int64_t{f.pixelsPerLine} * samples * f.depth + 7) / 8;
     if (f.bytesPerLine < bytesNeeded)
         return fail(AssembleStatus::Unsupported, "rows of " + std::to_string(f.bytesPerLine) +
-                                                      " bytes cannot hold " +
-                                                      std::to_string(f.pixelsPerLine) + " pixels");
+                                                     " bytes cannot hold " +
+                                                     std::to_string(f.pixelsPerLine) + " pixels");
     if (!detect::Bitmap24::sizeAllowed(f.pixelsPerLine, f.lines < 0 ? 1 : f.lines))
         return fail(AssembleStatus::TooLarge, "the page would be " +
-                                                   std::to_string(f.pixelsPerLine) + " x " +
-                                                   std::to_string(f.lines) + " pixels");
+                                                  std::to_string(f.pixelsPerLine) + " x " +
+                                                  std::to_string(f.lines) + " pixels");
     rowBytesUsed_ = static_cast<std::size_t>(bytesNeeded);
     return AssembleStatus::Ok;
 }
@@ -127,8 +127,7 @@ AssembleStatus ScanPageAssembler::takeRow(const std::uint8_t* src) {
     const int y = rowsInFrame_;
     if (height_ < 0 && !growTo(y + 1))
         return fail(AssembleStatus::TooLarge, "the page grew past " + std::to_string(y) +
-                                                   " rows of " + std::to_string(width_) +
-                                                   " pixels");
+                                                  " rows of " + std::to_string(width_) + " pixels");
     convertRow(src, reinterpret_cast<detect::RGB32*>(rowFor(y)));
     ++rowsInFrame_;
     return AssembleStatus::Ok;
@@ -167,8 +166,8 @@ AssembleStatus ScanPageAssembler::endFrame() {
         return fail(AssembleStatus::Mismatch, "a frame ended that had not begun");
     if (height_ >= 0 && rowsInFrame_ < height_)
         return fail(AssembleStatus::Incomplete, "the scanner ended the page after " +
-                                                     std::to_string(rowsInFrame_) + " of " +
-                                                     std::to_string(height_) + " rows");
+                                                    std::to_string(rowsInFrame_) + " of " +
+                                                    std::to_string(height_) + " rows");
     if (height_ < 0) {
         if (pendingFill_ != 0 || rowsInFrame_ == 0)
             return fail(AssembleStatus::Incomplete, "the scanner ended the page inside a row");

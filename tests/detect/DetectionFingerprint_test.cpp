@@ -184,7 +184,7 @@ Bitmap24 confettiPage(int width, int height, std::uint32_t seed) {
         static_cast<std::size_t>((width / block + 1) * (height / block + 1)));
     for (RGB32& c : colours)
         c = RGB32{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-                   static_cast<std::uint8_t>(rng())};
+                  static_cast<std::uint8_t>(rng())};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             page.setPixel(

@@ -110,12 +110,12 @@ TEST(EnhancedDetection, APaleMarginOnGrainyCreamIsPartOfTheStamp) {
             RGB32 c = onPaper(x, y) ? paper : cream;
             if (x >= x0 + inset && x < x0 + w - inset && y >= y0 + inset && y < y0 + h - inset)
                 c = RGB32{static_cast<std::uint8_t>(60 + (x / 7) % 90),
-                           static_cast<std::uint8_t>(90 + (y / 5) % 80), 170};
+                          static_cast<std::uint8_t>(90 + (y / 5) % 80), 170};
             const int g = grain(random);
             page.setPixel(x, y,
                           RGB32{static_cast<std::uint8_t>(std::clamp(c.B + g, 0, 255)),
-                                 static_cast<std::uint8_t>(std::clamp(c.G + g, 0, 255)),
-                                 static_cast<std::uint8_t>(std::clamp(c.R + g, 0, 255))});
+                                static_cast<std::uint8_t>(std::clamp(c.G + g, 0, 255)),
+                                static_cast<std::uint8_t>(std::clamp(c.R + g, 0, 255))});
         }
     const std::vector<SplitShape> found = DetectEnhancedSplitShapes(page, {});
     ASSERT_EQ(found.size(), 1u);

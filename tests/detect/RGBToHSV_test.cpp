@@ -20,12 +20,12 @@ class RGBToHSVCases : public ::testing::TestWithParam<HsvCase> {};
 TEST_P(RGBToHSVCases, HueAndSaturation) {
     const HsvCase c = GetParam();
     const HSV hsv = RGBToHSV(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                              static_cast<std::uint8_t>(c.b));
+                             static_cast<std::uint8_t>(c.b));
     EXPECT_EQ(hsv.hue, c.hue); // exact: the double rounding decides the truncated hue
     EXPECT_EQ(hsv.saturation, c.saturation);
     EXPECT_EQ(static_cast<int>(hsv.hue), c.mapHue);
     const HueSat cell = HueSatCell(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                                    static_cast<std::uint8_t>(c.b));
+                                   static_cast<std::uint8_t>(c.b));
     EXPECT_EQ(cell.hue, c.mapHue);
     EXPECT_EQ(cell.sat, static_cast<int>(c.saturation));
 }

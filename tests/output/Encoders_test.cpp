@@ -30,7 +30,7 @@ Bitmap24 testImage() {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             RGB32 p{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 6),
-                     static_cast<std::uint8_t>(200 - x * 2)};
+                    static_cast<std::uint8_t>(200 - x * 2)};
             if (x > 30 && y > 20)
                 p = {20, 200, 240};
             image.setPixel(x, y, p);
@@ -84,7 +84,8 @@ Bitmap24 roundTrip(const Bitmap24& image, StampFileFormat format, core::PageLoad
 QByteArray jpegBytes(const Bitmap24& image, int quality, int dpi) {
     QByteArray bytes;
     QString reason;
-    EXPECT_TRUE(output::EncodeImage(image, StampFileFormat::sffJPEG, quality, dpi, &bytes, &reason));
+    EXPECT_TRUE(
+        output::EncodeImage(image, StampFileFormat::sffJPEG, quality, dpi, &bytes, &reason));
     return bytes;
 }
 
@@ -212,8 +213,8 @@ TEST(Encoders, GifKeepsFewColoursExactlyAndApproximatesMany) {
 }
 
 TEST(Encoders, EmptyBitmapIsRefusedByEveryFormat) {
-    for (StampFileFormat f :
-         {StampFileFormat::sffJPEG, StampFileFormat::sffTIFF, StampFileFormat::sffPNG, StampFileFormat::sffGIF}) {
+    for (StampFileFormat f : {StampFileFormat::sffJPEG, StampFileFormat::sffTIFF,
+                              StampFileFormat::sffPNG, StampFileFormat::sffGIF}) {
         QByteArray bytes("stale");
         QString reason;
         EXPECT_FALSE(output::EncodeImage(Bitmap24(), f, 80, 300, &bytes, &reason));

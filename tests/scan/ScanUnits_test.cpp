@@ -17,7 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 FrameFormat Frame(FrameKind kind, int depth, int bytesPerLine, int pixels, int lines,
-                   bool last = true) {
+                  bool last = true) {
     FrameFormat f;
     f.kind = kind;
     f.depth = depth;
@@ -187,8 +187,7 @@ TEST(ScanPageAssembler, RefusesWhatIsNotAWholePage) {
         ASSERT_EQ(a.endFrame(), AssembleStatus::Ok);
         EXPECT_EQ(a.beginFrame(Frame(FrameKind::Green, 8, 3, 3, 1, false)),
                   AssembleStatus::Mismatch);
-        EXPECT_EQ(a.beginFrame(Frame(FrameKind::Red, 8, 2, 2, 1, false)),
-                  AssembleStatus::Mismatch);
+        EXPECT_EQ(a.beginFrame(Frame(FrameKind::Red, 8, 2, 2, 1, false)), AssembleStatus::Mismatch);
         ASSERT_EQ(a.beginFrame(Frame(FrameKind::Green, 8, 2, 2, 1, true)), AssembleStatus::Ok);
         ASSERT_EQ(a.feed(row.data(), 2), AssembleStatus::Ok);
         EXPECT_EQ(a.endFrame(), AssembleStatus::Incomplete); // blue never came
@@ -264,8 +263,8 @@ TEST(DeviceList, OrderHiddenNamesAndIndexRule) {
     }
     EXPECT_EQ(texts, QStringList({QStringLiteral("HP Scanjet"), QStringLiteral("Cam WIA"),
                                   QStringLiteral("Best Scan 2"), QStringLiteral("HP Scanjet")}));
-    EXPECT_EQ(kinds, QList<DeviceKind>({DeviceKind::dkWIA, DeviceKind::dkWIA,
-                                         DeviceKind::dkSane, DeviceKind::dkSane}));
+    EXPECT_EQ(kinds, QList<DeviceKind>({DeviceKind::dkWIA, DeviceKind::dkWIA, DeviceKind::dkSane,
+                                        DeviceKind::dkSane}));
     EXPECT_EQ(list.saneNames.size(), 3);
     EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("best scan 2")), QByteArray("b:0"));
     EXPECT_EQ(SaneDeviceFor(list, QStringLiteral("Acme Wia Bridge")), QByteArray("a:0"));

@@ -23,8 +23,8 @@
 using namespace tilvane;
 using scan::EWIAException;
 using scan::WIAScan;
-using tilvane::testing::ScriptedWia;
 using tilvane::testing::ScriptedTransfer;
+using tilvane::testing::ScriptedWia;
 
 namespace {
 
@@ -271,7 +271,9 @@ struct WiaApp {
     scan::ScanDialog scanner;
     ui::MainWindow window;
 
-    QComboBox* scannerCombo() { return scanner.findChild<QComboBox*>(QStringLiteral("scannerCombo")); }
+    QComboBox* scannerCombo() {
+        return scanner.findChild<QComboBox*>(QStringLiteral("scannerCombo"));
+    }
     QStringList entries() {
         QStringList texts;
         for (int i = 0; i < scannerCombo()->count(); ++i)
@@ -387,8 +389,8 @@ TEST_F(WiaDialog, InterruptionsAndErrors) {
                 script.when(
                     QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },
                     [&] {
-                        usable =
-                            app.scanner.findChild<QWidget*>(QStringLiteral("settingsArea"))->isEnabled();
+                        usable = app.scanner.findChild<QWidget*>(QStringLiteral("settingsArea"))
+                                     ->isEnabled();
                         app.scanner.close();
                     });
             });

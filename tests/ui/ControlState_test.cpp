@@ -24,7 +24,8 @@ TEST(ControlState, BeforeAnyPageOnlyThePageCommandsAreOffered) {
     const core::PageDocument empty;
     const ui::ControlState s = ui::ComputeControlState(empty, core::Settings{}, false);
     EXPECT_TRUE(s.placeholders);
-    EXPECT_FALSE(s.addStampButton || s.addStampActiveButton || s.deleteStampButton || s.saveAllButton);
+    EXPECT_FALSE(s.addStampButton || s.addStampActiveButton || s.deleteStampButton ||
+                 s.saveAllButton);
     EXPECT_FALSE(s.pageCommands || s.selectionCommands || s.bevel || s.baseNameControls);
     EXPECT_TRUE(s.baseNameReadOnly);
     EXPECT_FALSE(s.noStampsPanel);

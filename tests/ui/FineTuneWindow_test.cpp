@@ -4,13 +4,13 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
-#include "ui/finetune/FineTuneDialog.h"
 #include "ui/commands/MainMenus.h"
 #include "ui/commands/SplitHistory.h"
+#include "ui/finetune/FineTuneDialog.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 #include "ui/zoom/ZoomWindow.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/commands/ScanService.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
-#include "ui/commands/ScanService.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/progress/ProgressWindow.h"
 #include "ui/trouble/TroubleBar.h"
 #include "ui/trouble/TroubleShootPanel.h"
 
@@ -131,7 +131,8 @@ TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshoote
 TEST_F(HelpPanels, ShowHintsOnStartupIsOneSwitchStoredAtClosing) {
     Started app;
     ui::TutorialsMenu& menu = app.window.tutorialsMenu();
-    auto* showOnStartupCheck = app.window.hintsPanel()->findChild<QCheckBox*>(QStringLiteral("showOnStartupCheck"));
+    auto* showOnStartupCheck =
+        app.window.hintsPanel()->findChild<QCheckBox*>(QStringLiteral("showOnStartupCheck"));
     ASSERT_TRUE(showOnStartupCheck->isChecked());
     emit menu.tutorialsMenu->aboutToShow();
     EXPECT_TRUE(menu.showHintsAction->isChecked());

@@ -5,12 +5,12 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/ScenarioPages.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/commands/MainMenus.h"
 #include "ui/commands/ScanService.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include "tests/support/SamplePages.h"
 
@@ -173,12 +173,13 @@ struct RecordingScanner : ui::ScanService {
 TEST_F(MainWindow, BeforeAnyPageOnlyTheStartingCommandsShow) {
     MessageBoxAnswerer boxes;
     Started app({});
-    for (const char* name : {"scanButton", "scanOptionsButton", "openButton", "tutorialsButton", "optionsButton",
-                             "pageAreaInfo", "stampsAreaInfo"})
+    for (const char* name : {"scanButton", "scanOptionsButton", "openButton", "tutorialsButton",
+                             "optionsButton", "pageAreaInfo", "stampsAreaInfo"})
         EXPECT_TRUE(Shown(app.window, name)) << name;
-    for (const char* name : {"addStampButton", "addStampActiveButton", "deleteStampButton", "saveAllButton",
-                             "saveOptionsButton", "bevel", "noStampsPanel", "baseNameEdit", "renameButton",
-                             "baseNameButton", "detectionOffBar", "debugMapCombo", "stampCountLabel"})
+    for (const char* name :
+         {"addStampButton", "addStampActiveButton", "deleteStampButton", "saveAllButton",
+          "saveOptionsButton", "bevel", "noStampsPanel", "baseNameEdit", "renameButton",
+          "baseNameButton", "detectionOffBar", "debugMapCombo", "stampCountLabel"})
         EXPECT_FALSE(Shown(app.window, name)) << name;
     EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
     // F2 leaves add mode, which it is not in: nothing changes.

@@ -6,12 +6,12 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/AppCursors.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,9 @@ class EditingWindow : public ::testing::Test {
                 static_cast<int>(std::nearbyint(y * view->rx()))};
     }
     void drag(const QList<QPoint>& points) { tilvane::testing::Drag(view, points); }
-    QString dims() const { return window->findChild<QLabel*>(QStringLiteral("pageSizeLabel"))->text(); }
+    QString dims() const {
+        return window->findChild<QLabel*>(QStringLiteral("pageSizeLabel"))->text();
+    }
 
     tilvane::testing::TempHome home;
     std::unique_ptr<ui::MainWindow> window;

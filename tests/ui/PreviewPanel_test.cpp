@@ -281,7 +281,7 @@ TEST_F(PreviewPanelTest, TurnButtonsTurnTheHoveredStampAndSurviveTheirOwnClick) 
     const QPointer<QToolButton> left = panel->turnLeftButton();
 
     const core::Rotations cycle[] = {core::Rotations::rotLeft, core::Rotations::rot180,
-                                      core::Rotations::rotRight, core::Rotations::rotNone};
+                                     core::Rotations::rotRight, core::Rotations::rotNone};
     for (const core::Rotations expected : cycle) {
         QTest::mouseClick(left, Qt::LeftButton);
         ASSERT_FALSE(left.isNull());

@@ -14,7 +14,7 @@ using tilvane::detect::PointF;
 namespace {
 
 StampFrame MakeFrame(long double cx, long double cy, long double w, long double h,
-                 long double angle = 0) {
+                     long double angle = 0) {
     StampFrame f;
     f.centerpt = {cx, cy};
     f.width = w;
@@ -132,8 +132,9 @@ TEST(HitTest, ToleranceScalesWithTheView) {
         int k;
         MouseActionKind funct;
     };
-    for (const Case& c : {Case{14, MouseActionKind::asfCorner}, Case{20, MouseActionKind::asfRotCorner},
-                          Case{34, MouseActionKind::asfNone}}) {
+    for (const Case& c :
+         {Case{14, MouseActionKind::asfCorner}, Case{20, MouseActionKind::asfRotCorner},
+          Case{34, MouseActionKind::asfNone}}) {
         MouseAction out;
         HitTestSplit({f}, 0, {350 - c.k, 350 - c.k}, 0.5L, out);
         EXPECT_EQ(out.funct, c.funct) << c.k;
@@ -143,7 +144,7 @@ TEST(HitTest, ToleranceScalesWithTheView) {
 TEST(HitTest, TheSelectedSplitIsTestedLast) {
     // Two overlapping splits; page (550, 500) lies inside both, (700, 500) only in the second.
     const std::vector<StampFrame> splits = {MakeFrame(500, 500, 300, 300),
-                                        MakeFrame(600, 500, 300, 300)};
+                                            MakeFrame(600, 500, 300, 300)};
     const IntPoint both{275, 250}; // view at rx = 0.5
     const IntPoint second{350, 250};
     struct Case {
@@ -317,7 +318,7 @@ TEST(Drag, RingScalesWithTheDistanceAndStopsAt30) {
         EXPECT_EQ(f.rotangle, c.startAngle);
         const double t = (315 + c.turn) * std::numbers::pi / 180;
         const IntPoint turned{static_cast<int>(std::lround(500 + 233 * std::cos(t))),
-                               static_cast<int>(std::lround(500 + 233 * std::sin(t)))};
+                              static_cast<int>(std::lround(500 + 233 * std::sin(t)))};
         DragRotate(f, action, turned, turned, 1);
         EXPECT_EQ(f.rotangle, c.angle);
         DragRotate(f, action, turned, turned, 1);

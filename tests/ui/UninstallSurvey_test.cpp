@@ -35,7 +35,9 @@ struct Survey {
     QPlainTextEdit* details() {
         return form.findChild<QPlainTextEdit*>(QStringLiteral("detailsEdit"));
     }
-    QString left() { return form.findChild<QLabel*>(QStringLiteral("charactersLeftLabel"))->text(); }
+    QString left() {
+        return form.findChild<QLabel*>(QStringLiteral("charactersLeftLabel"))->text();
+    }
     void choose(int reason) {
         QTest::mouseClick(
             form.findChild<QAbstractButton*>(QStringLiteral("reasonButton%1").arg(reason)),

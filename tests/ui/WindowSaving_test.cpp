@@ -9,12 +9,12 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
-#include "ui/dialogs/FileFormatDialog.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/dialogs/FileFormatDialog.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <gtest/gtest.h>
 

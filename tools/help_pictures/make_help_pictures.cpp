@@ -7,14 +7,14 @@
 #include "core/StampFrame.h"
 #include "detect/SplitGeometry.h"
 #include "output/Splitter.h"
-#include "ui/progress/ProgressWindow.h"
-#include "ui/mainwindow/MainWindow.h"
-#include "ui/hints/HintsPanel.h"
-#include "ui/hints/TutorialsMenu.h"
 #include "ui/AppCursors.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/hints/HintsPanel.h"
+#include "ui/hints/TutorialsMenu.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>

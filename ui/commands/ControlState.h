@@ -19,7 +19,7 @@ struct ControlState {
     bool addStampButton = false;
     bool addStampActiveButton = false;
     bool deleteStampButton = false;
-    bool saveAllButton = false;           ///< also saveOptionsButton and saveAllToFolderAction
+    bool saveAllButton = false;     ///< also saveOptionsButton and saveAllToFolderAction
     bool pageCommands = false;      ///< saveScanAction, saveAllAction enabled
     bool selectionCommands = false; ///< the split commands that need a selection, enabled
     bool showNumber = false;        ///< showNumbersAction checked (Disabled: the opposite)

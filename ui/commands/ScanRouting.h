@@ -27,6 +27,6 @@ ScanRoute RouteScan(ScanTrigger trigger, const core::Settings& settings);
 /// Starts a scan: asks before unsaved stamps are dropped (No: nothing happens, route None),
 /// then calls the service the way RouteScan says. Returns the route taken.
 ScanRoute StartScan(ScanTrigger trigger, const core::PageDocument& doc,
-                     const core::Settings& settings, core::EngineHost& host, ScanService& scanner);
+                    const core::Settings& settings, core::EngineHost& host, ScanService& scanner);
 
 } // namespace tilvane::ui

@@ -100,10 +100,11 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
     // A typed angle is taken on Enter or when the field is left, not at every keystroke.
     angleSpin_->setKeyboardTracking(false);
     angleSpin_->setGeometry(col, 36, 110, 26);
-    MakeLabel(QStringLiteral("degreeLabel"), QStringLiteral("°"), this, QRect(col + 116, 36, 20, 26));
+    MakeLabel(QStringLiteral("degreeLabel"), QStringLiteral("°"), this,
+              QRect(col + 116, 36, 20, 26));
 
-    auto* heading = MakeLabel(QStringLiteral("clippingLabel"), QStringLiteral("Clipping area"), this,
-                              QRect(col, 82, 170, 22));
+    auto* heading = MakeLabel(QStringLiteral("clippingLabel"), QStringLiteral("Clipping area"),
+                              this, QRect(col, 82, 170, 22));
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px;"));
     MakeLabel(QStringLiteral("incrementLabel"), QStringLiteral("Increment:"), this,
               QRect(col, 110, 80, 26));
@@ -113,17 +114,17 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
     clipSpin_->setValue(2);
     clipSpin_->setGeometry(col + 84, 110, 60, 26);
 
-    shrinkButton_ =
-        MakeButton(QStringLiteral("shrinkButton"), QStringLiteral("Shrink"), this, {col, 148, 84, 28});
+    shrinkButton_ = MakeButton(QStringLiteral("shrinkButton"), QStringLiteral("Shrink"), this,
+                               {col, 148, 84, 28});
     extendButton_ = MakeButton(QStringLiteral("extendButton"), QStringLiteral("Extend"), this,
-                            {col + 92, 148, 84, 28});
+                               {col + 92, 148, 84, 28});
     upButton_ = MakeArrow(QStringLiteral("upButton"), Qt::UpArrow, this, {col + 72, 192});
     leftButton_ = MakeArrow(QStringLiteral("leftButton"), Qt::LeftArrow, this, {col + 36, 228});
     rightButton_ = MakeArrow(QStringLiteral("rightButton"), Qt::RightArrow, this, {col + 108, 228});
     downButton_ = MakeArrow(QStringLiteral("downButton"), Qt::DownArrow, this, {col + 72, 264});
 
-    closeButton_ =
-        MakeButton(QStringLiteral("closeButton"), QStringLiteral("Close"), this, {col, 345, 176, 50});
+    closeButton_ = MakeButton(QStringLiteral("closeButton"), QStringLiteral("Close"), this,
+                              {col, 345, 176, 50});
     closeButton_->setFocusPolicy(Qt::NoFocus);
 
     // The dialog sees every key first, wherever the focus is.

@@ -19,8 +19,8 @@ int RoundToInt(long double v) {
 
 } // namespace
 
-CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight,
-                                int pageWidth, int pageHeight) {
+CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight, int pageWidth,
+                                int pageHeight) {
     const int half = viewWidth / 2;
     const int left = RoundToInt(corner.X - half);
     const int top = RoundToInt(corner.Y - half);

@@ -34,8 +34,8 @@ struct CornerViewCopy {
 /// (Round(corner X - viewWidth div 2), Round(corner Y - viewWidth div 2)) at its top-left,
 /// so the corner stays at (viewWidth div 2, viewWidth div 2) even at the page border; only
 /// the part inside the `pageWidth` x `pageHeight` page is copied.
-CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight,
-                                int pageWidth, int pageHeight);
+CornerViewCopy CornerViewSource(detect::PointF corner, int viewWidth, int viewHeight, int pageWidth,
+                                int pageHeight);
 
 /// What places the fine-tune dialog: the split's top-right corner (page pixels) and the view
 /// scale; the left edge of the window's lower panel and the top of the page panel in the

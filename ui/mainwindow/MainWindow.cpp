@@ -10,20 +10,20 @@
 #include "output/Naming.h"
 #include "output/ProcessPage.h"
 #include "output/Splitter.h"
-#include "ui/mainwindow/MainWindowHost.h"
-#include "ui/progress/ProgressWindow.h"
+#include "ui/AppCursors.h"
+#include "ui/BusyCursor.h"
+#include "ui/commands/ControlState.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/dialogs/BaseNameDialog.h"
 #include "ui/dialogs/FileFormatDialog.h"
 #include "ui/finetune/FineTuneDialog.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
-#include "ui/AppCursors.h"
-#include "ui/BusyCursor.h"
-#include "ui/commands/ControlState.h"
-#include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 #include "ui/zoom/ZoomWindow.h"
 
 #include <QAction>
@@ -167,8 +167,8 @@ void MainWindow::createWindow() {
     s.SaveIndividually = commandLine.saveIndividually();
     if (s.DebugMode) {
         debugLog_->show();
-        for (QAction* a : {menus_->debugSeparator, menus_->debugCornersAction, menus_->debugBackgroundAction,
-                           menus_->debugSquareMapAction})
+        for (QAction* a : {menus_->debugSeparator, menus_->debugCornersAction,
+                           menus_->debugBackgroundAction, menus_->debugSquareMapAction})
             a->setVisible(true);
         debugMapCombo_->show();
         clusterButton_->show();
@@ -485,7 +485,8 @@ void MainWindow::placePlaceholders() {
     CentreIn(stampsAreaInfo_, previewPanel_);
     // A word-wrapped panel's own size hint guesses its width; ask for the height at the width
     // it really has, or the advice text is cut off.
-    noStampsPanel_->resize(noStampsPanel_->width(), noStampsPanel_->layout()->totalHeightForWidth(noStampsPanel_->width()));
+    noStampsPanel_->resize(noStampsPanel_->width(),
+                           noStampsPanel_->layout()->totalHeightForWidth(noStampsPanel_->width()));
     CentreIn(noStampsPanel_, previewPanel_);
 }
 

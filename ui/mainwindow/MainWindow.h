@@ -4,8 +4,8 @@
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
 #include "output/Splitter.h"
-#include "ui/finetune/FineTuneHost.h"
 #include "ui/commands/SplitHistory.h"
+#include "ui/finetune/FineTuneHost.h"
 #include "ui/pageview/PageViewHost.h"
 #include "ui/preview/PreviewPanelHost.h"
 
@@ -55,10 +55,10 @@ struct MainMenus;
 /// (MainWindowEditing.cpp), undo and redo (MainWindowHistory.cpp), the debug map viewer
 /// (MainWindowDebug.cpp).
 class MainWindow : public QMainWindow,
-                    private PageViewHost,
-                    private PreviewPanelHost,
-                    private SplitHistoryTarget,
-                    private FineTuneHost {
+                   private PageViewHost,
+                   private PreviewPanelHost,
+                   private SplitHistoryTarget,
+                   private FineTuneHost {
     Q_OBJECT
   public:
     /// Runs the creation sequence: defaults, settings folder, both settings files.

@@ -4,11 +4,11 @@
 
 #include "output/Naming.h"
 #include "output/Splitter.h"
-#include "ui/mainwindow/MainWindowHost.h"
-#include "ui/finetune/FineTuneGeometry.h"
-#include "ui/finetune/FineTuneDialog.h"
 #include "ui/BusyCursor.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/finetune/FineTuneDialog.h"
+#include "ui/finetune/FineTuneGeometry.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/zoom/ZoomWindow.h"
@@ -166,8 +166,8 @@ void MainWindow::onSplitMenuAboutToShow() {
     m.ser10->setChecked(ratio == 10);
     m.ser15->setChecked(ratio == 15);
     if (!doc.SelectionValid()) {
-        for (QAction* a : {m.flipHorizontalAction, m.flipVerticalAction, m.turnRightAction, m.turnLeftAction,
-                           m.noRotationAction, m.turn180Action})
+        for (QAction* a : {m.flipHorizontalAction, m.flipVerticalAction, m.turnRightAction,
+                           m.turnLeftAction, m.noRotationAction, m.turn180Action})
             a->setChecked(false);
         return;
     }
@@ -181,7 +181,7 @@ void MainWindow::onSplitMenuAboutToShow() {
 }
 
 void MainWindow::changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
-                                      const QString& undoText) {
+                                     const QString& undoText) {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;

@@ -19,9 +19,10 @@ QString Shown(const QString& text) {
 
 } // namespace
 
-MainWindowHost::MainWindowHost(QWidget* owner, ProgressWindow* progressWindow, QPlainTextEdit* activityLog,
-                               QPlainTextEdit* debugLog)
-    : owner_(owner), progressWindow_(progressWindow), activityLog_(activityLog), debugLog_(debugLog) {}
+MainWindowHost::MainWindowHost(QWidget* owner, ProgressWindow* progressWindow,
+                               QPlainTextEdit* activityLog, QPlainTextEdit* debugLog)
+    : owner_(owner), progressWindow_(progressWindow), activityLog_(activityLog),
+      debugLog_(debugLog) {}
 
 bool MainWindowHost::confirm(const QString& text) {
     return QMessageBox::question(owner_, QStringLiteral("Confirm"), Shown(text),

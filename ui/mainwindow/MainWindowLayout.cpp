@@ -156,16 +156,16 @@ QWidget* MainWindow::buildToolbar() {
     const int top = 2;
     int x = 128;
     scanButton_ = makeToolButton(QStringLiteral("scanButton"), QStringLiteral("Scan"),
-                              QStringLiteral("Choose scanner device and scan (hotkey = F5)"),
-                              QStyle::SP_DesktopIcon, toolbar_);
+                                 QStringLiteral("Choose scanner device and scan (hotkey = F5)"),
+                                 QStyle::SP_DesktopIcon, toolbar_);
     scanButton_->move(x, top);
     scanOptionsButton_ = makeArrowButton(QStringLiteral("scanOptionsButton"),
-                                       QStringLiteral("Choose scanner or scan"), toolbar_);
+                                         QStringLiteral("Choose scanner or scan"), toolbar_);
     scanOptionsButton_->move(x + 72 - 23, top + 64 + 1);
     x += 76;
     openButton_ = makeToolButton(QStringLiteral("openButton"), QStringLiteral("Open File"),
-                              QStringLiteral("Open a file (hotkey = F3)"),
-                              QStyle::SP_DialogOpenButton, toolbar_);
+                                 QStringLiteral("Open a file (hotkey = F3)"),
+                                 QStyle::SP_DialogOpenButton, toolbar_);
     openButton_->move(x, top);
     x += 76;
     bevel_ = new QFrame(toolbar_);
@@ -176,26 +176,29 @@ QWidget* MainWindow::buildToolbar() {
     x += 8;
     const QString addHint = QStringLiteral("Create new subimage split (hotkey = INSERT or F2)");
     addStampButton_ = makeToolButton(QStringLiteral("addStampButton"), QStringLiteral("Add Stamp"),
-                                  addHint, QStyle::SP_FileDialogNewFolder, toolbar_);
+                                     addHint, QStyle::SP_FileDialogNewFolder, toolbar_);
     addStampButton_->move(x, top);
     addStampActiveButton_ =
         makeToolButton(QStringLiteral("addStampActiveButton"), QStringLiteral("Add Stamp"), addHint,
                        QStyle::SP_FileDialogNewFolder, toolbar_);
     addStampActiveButton_->setStyleSheet(
-        kToolButtonStyle + QStringLiteral("QToolButton#addStampActiveButton { background: #CC3333; }"));
+        kToolButtonStyle +
+        QStringLiteral("QToolButton#addStampActiveButton { background: #CC3333; }"));
     addStampActiveButton_->move(x, top);
     x += 76;
-    deleteStampButton_ = makeToolButton(QStringLiteral("deleteStampButton"), QStringLiteral("Delete Stamp"),
-                                  QStringLiteral("Delete selected subimage (hotkey = DELETE)"),
-                                  QStyle::SP_TrashIcon, toolbar_);
+    deleteStampButton_ =
+        makeToolButton(QStringLiteral("deleteStampButton"), QStringLiteral("Delete Stamp"),
+                       QStringLiteral("Delete selected subimage (hotkey = DELETE)"),
+                       QStyle::SP_TrashIcon, toolbar_);
     deleteStampButton_->move(x, top);
     x += 76;
     saveAllButton_ = makeToolButton(QStringLiteral("saveAllButton"), QStringLiteral("Save all"),
-                              QStringLiteral("Save all splits to target folder (CTRL-S)"),
-                              QStyle::SP_DialogSaveButton, toolbar_);
+                                    QStringLiteral("Save all splits to target folder (CTRL-S)"),
+                                    QStyle::SP_DialogSaveButton, toolbar_);
     saveAllButton_->move(x, top);
-    saveOptionsButton_ = makeArrowButton(QStringLiteral("saveOptionsButton"),
-                                      QStringLiteral("Save scanned image or all splits"), toolbar_);
+    saveOptionsButton_ =
+        makeArrowButton(QStringLiteral("saveOptionsButton"),
+                        QStringLiteral("Save scanned image or all splits"), toolbar_);
     saveOptionsButton_->move(x + 72 - 23, top + 64 + 1);
     x += 84;
     // The share block sits after the save button while the window is wide enough for it.
@@ -267,36 +270,40 @@ QWidget* MainWindow::buildPagePanel() {
     pageView_ = new PageView(ws_.doc, ws_.settings, pageArea_);
     pageView_->setHost(this);
     srcLayout->addWidget(pageView_);
-    howToStartLabel_ = makeLabel(QStringLiteral("howToStartLabel"),
-                         QStringLiteral("How to start?\r\n\r\n\r\nClick Scan button to initiate "
-                                        "scanning\r\n\r\nClick Open File button to load a "
-                                        "pre-scanned image\r\n\r\nClick Tutorials / Load sample "
-                                        "image 1/2 for demo"),
-                         pageView_);
+    howToStartLabel_ =
+        makeLabel(QStringLiteral("howToStartLabel"),
+                  QStringLiteral("How to start?\r\n\r\n\r\nClick Scan button to initiate "
+                                 "scanning\r\n\r\nClick Open File button to load a "
+                                 "pre-scanned image\r\n\r\nClick Tutorials / Load sample "
+                                 "image 1/2 for demo"),
+                  pageView_);
     howToStartLabel_->setAlignment(Qt::AlignCenter);
     howToStartLabel_->setStyleSheet(QStringLiteral("color: #2B579A; font-size: 15px;"));
     howToStartLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pageAreaInfo_ = makeLabel(QStringLiteral("pageAreaInfo"),
-                         QStringLiteral("This panel is the area of the scanned image. Scan or open "
-                                        "an image, then adjust the detected frames with your mouse "
-                                        "here if necessary."),
-                         pageView_);
+    pageAreaInfo_ =
+        makeLabel(QStringLiteral("pageAreaInfo"),
+                  QStringLiteral("This panel is the area of the scanned image. Scan or open "
+                                 "an image, then adjust the detected frames with your mouse "
+                                 "here if necessary."),
+                  pageView_);
     pageAreaInfo_->setWordWrap(true);
     pageAreaInfo_->setFixedWidth(280);
     pageAreaInfo_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
     pageAreaInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(pageArea_, 1);
 
-    detectionOffBar_ = makeBar(QStringLiteral("detectionOffBar"), 40, QStringLiteral("#2BADE0"), pagePanel_);
+    detectionOffBar_ =
+        makeBar(QStringLiteral("detectionOffBar"), 40, QStringLiteral("#2BADE0"), pagePanel_);
     auto* warnRow = new QHBoxLayout(detectionOffBar_);
     warnRow->setContentsMargins(8, 4, 8, 4);
     auto* warnText =
         new QLabel(QStringLiteral("Automatic stamp detection is disabled!"), detectionOffBar_);
     warnText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     warnRow->addWidget(warnText, 1);
-    enableDetectionButton_ = makeButton(QStringLiteral("enableDetectionButton"), QStringLiteral("Click here to enable"),
-                              detectionOffBar_);
-    connect(enableDetectionButton_, &QPushButton::clicked, this, &MainWindow::onEnableDetectionClicked);
+    enableDetectionButton_ = makeButton(QStringLiteral("enableDetectionButton"),
+                                        QStringLiteral("Click here to enable"), detectionOffBar_);
+    connect(enableDetectionButton_, &QPushButton::clicked, this,
+            &MainWindow::onEnableDetectionClicked);
     warnRow->addWidget(enableDetectionButton_);
     column->addWidget(detectionOffBar_);
 
@@ -316,7 +323,8 @@ QWidget* MainWindow::buildPagePanel() {
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(2);
     auto* labelRow = new QHBoxLayout;
-    baseNameLabel_ = makeLabel(QStringLiteral("baseNameLabel"), QStringLiteral("Base filename:"), panel1);
+    baseNameLabel_ =
+        makeLabel(QStringLiteral("baseNameLabel"), QStringLiteral("Base filename:"), panel1);
     labelRow->addWidget(baseNameLabel_);
     renameButton_ =
         makeButton(QStringLiteral("renameButton"), QStringLiteral("Rename && reorder"), panel1);
@@ -353,12 +361,13 @@ QWidget* MainWindow::buildStampsPanel() {
 
     previewPanel_ = new PreviewPanel(ws_.doc, ws_.settings, this, stampsArea_);
     previewPanel_->setHost(this);
-    stampsAreaInfo_ = makeLabel(QStringLiteral("stampsAreaInfo"),
-                         QStringLiteral("This panel is the area that shows the recognized "
-                                        "individual stamps. You can change their orientation and "
-                                        "filename here before saving to disc.\r\nOpen or scan a "
-                                        "picture to start."),
-                         previewPanel_);
+    stampsAreaInfo_ =
+        makeLabel(QStringLiteral("stampsAreaInfo"),
+                  QStringLiteral("This panel is the area that shows the recognized "
+                                 "individual stamps. You can change their orientation and "
+                                 "filename here before saving to disc.\r\nOpen or scan a "
+                                 "picture to start."),
+                  previewPanel_);
     stampsAreaInfo_->setWordWrap(true);
     stampsAreaInfo_->setFixedWidth(280);
     stampsAreaInfo_->setAlignment(Qt::AlignCenter);

@@ -4,8 +4,8 @@
 
 #include "output/Naming.h"
 #include "output/Splitter.h"
-#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 

@@ -5,10 +5,10 @@
 #include "core/FileSystem.h"
 #include "core/SettingsStore.h"
 #include "output/SaveStamps.h"
-#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/BusyCursor.h"
 #include "ui/dialogs/BaseNameDialog.h"
 #include "ui/dialogs/FileFormatDialog.h"
-#include "ui/BusyCursor.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 

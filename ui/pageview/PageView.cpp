@@ -3,8 +3,8 @@
 #include "core/PageDocument.h"
 #include "core/Settings.h"
 #include "output/AreaAverageScale.h"
-#include "ui/BitmapImage.h"
 #include "ui/AppCursors.h"
+#include "ui/BitmapImage.h"
 #include "ui/pageview/PageViewHost.h"
 
 #include <QContextMenuEvent>

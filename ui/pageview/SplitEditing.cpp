@@ -72,8 +72,7 @@ long double MeanHeightAfter(const detect::SplitShape& o, int side, long double d
     return ((c[2].Y - c[0].Y + side * dy) + (c[3].Y - c[1].Y + side * dy)) / 2;
 }
 
-void MoveSideHorizontally(detect::SplitShape& shape, int a, int b, long double dx,
-                          long double Sx) {
+void MoveSideHorizontally(detect::SplitShape& shape, int a, int b, long double dx, long double Sx) {
     for (int i : {a, b}) {
         shape.rotpts[i].X = shape.rotpts[i].X + dx;
         shape.rotpts[i].Y = shape.rotpts[i].Y + Sx * dx;
@@ -116,7 +115,7 @@ ViewScale UpdateViewScale(int panelWidth, int panelHeight, int pageWidth, int pa
 }
 
 IntPoint ImageControlSize(int panelWidth, int panelHeight, int pageWidth, int pageHeight,
-                           long double rx) {
+                          long double rx) {
     if (pageWidth <= 0 || pageHeight <= 0)
         return {};
     if (static_cast<long double>(panelHeight) / pageHeight >
@@ -141,8 +140,8 @@ int HitToPage(int v, long double rx) {
     return Round((1 / rx) * v);
 }
 
-void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoint p, long double rx,
-                  MouseAction& out) {
+void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoint p,
+                  long double rx, MouseAction& out) {
     if (index < 0 || index >= static_cast<int>(splits.size()) || rx == 0)
         return;
     const auto& c = splits[static_cast<std::size_t>(index)].rotpts;
@@ -219,7 +218,7 @@ void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoi
 }
 
 MouseAction HitTest(const std::vector<core::StampFrame>& splits, int selected, IntPoint view,
-                  long double rx, bool all) {
+                    long double rx, bool all) {
     MouseAction out;
     if (rx == 0)
         return out;
@@ -322,8 +321,8 @@ void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long 
     detect::UpdateCorners(frame);
 }
 
-void DragCorner(core::StampFrame& frame, const core::StampFrame& origframe, const MouseAction& action,
-                IntPoint q) {
+void DragCorner(core::StampFrame& frame, const core::StampFrame& origframe,
+                const MouseAction& action, IntPoint q) {
     const EdgeSlopes s = SlopesOf(origframe);
     long double dx = q.X - action.startx;
     long double dy = q.Y - action.starty;

@@ -38,7 +38,7 @@ struct MouseAction {
     int frame = -1;           ///< split acted on, -1 for none
     int corner = 0;           ///< 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right; 0 none
     int edge = 0;             ///< 1 left, 2 top, 3 right, 4 bottom; 0 none
-    IntPoint start{-1, 0};   ///< view: last processed point of a move; press point of a new split
+    IntPoint start{-1, 0};    ///< view: last processed point of a move; press point of a new split
     long double startang = 0; ///< pointer angle about the centre (view) at the last accepted step
     long double startedg = 0; ///< opposite edge position at the press (recorded only)
     long double startdst = 0; ///< centre to pointer at the press, page pixels
@@ -62,7 +62,7 @@ ViewScale UpdateViewScale(int panelWidth, int panelHeight, int pageWidth, int pa
 /// panelWidth / pageWidth, (panelWidth, Round(pageHeight * rx)); otherwise
 /// (Round(pageWidth * rx), panelHeight).
 IntPoint ImageControlSize(int panelWidth, int panelHeight, int pageWidth, int pageHeight,
-                           long double rx);
+                          long double rx);
 
 /// Page to view: Round(v * rx).
 int PageToView(long double v, long double rx);
@@ -74,14 +74,14 @@ int HitToPage(int v, long double rx);
 
 /// The test of one split at page point `p`; may overwrite `out` (see HitTest). Nothing for an
 /// index outside `splits` or rx == 0.
-void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoint p, long double rx,
-                  MouseAction& out);
+void HitTestSplit(const std::vector<core::StampFrame>& splits, int index, IntPoint p,
+                  long double rx, MouseAction& out);
 
 /// What a press at view point `view` would grab. With `all`, every split other than
 /// `selected` is tested in list order, then `selected` (when it is a valid index); without,
 /// only `selected`. Later hits overwrite earlier ones.
 MouseAction HitTest(const std::vector<core::StampFrame>& splits, int selected, IntPoint view,
-                  long double rx, bool all);
+                    long double rx, bool all);
 
 /// Cursor shape chosen for a hit or an action.
 enum class EditCursor { Arrow, Drag, DiagTLBR, DiagTRBL, Horizontal, Vertical, Rotate, Cross };
@@ -102,8 +102,8 @@ void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long 
 
 /// Resize by corner `action.corner` from `origframe` with the pointer at page point `q`;
 /// clamped so that the mean extents stay at least 200 page pixels.
-void DragCorner(core::StampFrame& frame, const core::StampFrame& origframe, const MouseAction& action,
-                IntPoint q);
+void DragCorner(core::StampFrame& frame, const core::StampFrame& origframe,
+                const MouseAction& action, IntPoint q);
 
 /// Resize by edge `action.edge`; a step that would make the mean extent below 200 is ignored
 /// (the frame keeps the last accepted shape).

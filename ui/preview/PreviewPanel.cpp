@@ -99,7 +99,7 @@ class PreviewPanel::PaintBox : public QWidget {
     void wheelEvent(QWheelEvent* event) override { panel_->scrollByWheel(event); }
     void contextMenuEvent(QContextMenuEvent* event) override {
         panel_->stampsContextMenu(event->pos(), event->globalPos(),
-                                     event->reason() == QContextMenuEvent::Mouse);
+                                  event->reason() == QContextMenuEvent::Mouse);
     }
 
   private:
@@ -189,7 +189,8 @@ void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
     };
     int y = 38;
     for (const auto& row : rows) {
-        PopupLabel(QString::fromUtf8(row.caption), infoPopupFrame_, QRect(captionX, y, 88, 18), true);
+        PopupLabel(QString::fromUtf8(row.caption), infoPopupFrame_, QRect(captionX, y, 88, 18),
+                   true);
         *row.value = PopupLabel(QString(), infoPopupFrame_, QRect(valueX, y, valueW, 18));
         (*row.value)->setObjectName(QString::fromUtf8(row.name));
         y += 21;
@@ -611,7 +612,8 @@ void PreviewPanel::onCursorTimer() {
         ShowRotateButtons(hover_);
     if (infoPopupFrame_ && infoPopupFrame_->isVisible()) {
         const QPoint pointer = QCursor::pos();
-        const bool overPopup = infoPopupFrame_->rect().contains(infoPopupFrame_->mapFromGlobal(pointer));
+        const bool overPopup =
+            infoPopupFrame_->rect().contains(infoPopupFrame_->mapFromGlobal(pointer));
         const bool leftOfPanel = pointer.x() < mapToGlobal(QPoint(0, 0)).x();
         if (overPopup || leftOfPanel)
             hideInfoPopup();
@@ -644,7 +646,8 @@ bool PreviewPanel::ShowStampInfo(int i) {
     if (holder) {
         const QPoint cellTopLeft =
             holder->mapFromGlobal(stampsCanvas_->mapToGlobal(cellRects_[i].topLeft()));
-        infoPopupFrame_->move(PopupPosition(cellTopLeft, infoPopupFrame_->size(), holder->height()));
+        infoPopupFrame_->move(
+            PopupPosition(cellTopLeft, infoPopupFrame_->size(), holder->height()));
     }
     infoPopupFrame_->setProperty(kTag, i);
     popupIndex_ = i;

@@ -155,8 +155,8 @@ void UninstallSurvey::refreshDetails() {
     const int reason = chosenReason();
     settingText_ = true;
     detailsEdit_->setPlainText(reason < 0 ? QStringLiteral("[Choose an answer above first]")
-                                       : QStringLiteral("[") + Prompts().value(reason) +
-                                             QStringLiteral("]"));
+                                          : QStringLiteral("[") + Prompts().value(reason) +
+                                                QStringLiteral("]"));
     settingText_ = false;
     charactersLeftLabel_->setText(CharactersLeftCaption(QString()));
 }

@@ -58,9 +58,10 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     btn100_ = MakeBarButton(QStringLiteral("btn100"), QStringLiteral("100%"), true, top);
     fitWidthButton_ =
         MakeBarButton(QStringLiteral("fitWidthButton"), QStringLiteral("Fit to width"), true, top);
-    fitHeightButton_ =
-        MakeBarButton(QStringLiteral("fitHeightButton"), QStringLiteral("Fit to height"), true, top);
-    percentButton_ = MakeBarButton(QStringLiteral("percentButton"), QStringLiteral("Enter %"), true, top);
+    fitHeightButton_ = MakeBarButton(QStringLiteral("fitHeightButton"),
+                                     QStringLiteral("Fit to height"), true, top);
+    percentButton_ =
+        MakeBarButton(QStringLiteral("percentButton"), QStringLiteral("Enter %"), true, top);
     percentSpin_ = new QSpinBox(top);
     percentSpin_->setObjectName(QStringLiteral("percentSpin"));
     percentSpin_->setRange(10, 200);

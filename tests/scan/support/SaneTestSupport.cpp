@@ -29,7 +29,7 @@ scan::OptionPreset Preset(const char* device, const char* option, const QByteArr
 }
 
 QList<scan::OptionPreset> TestDevice(const QByteArray& picture,
-                                      QList<std::pair<const char*, QByteArray>> extra) {
+                                     QList<std::pair<const char*, QByteArray>> extra) {
     // Only options that are active in colour mode, which the scanner layer sets first.
     QList<scan::OptionPreset> presets = {
         Preset("test:0", "depth", "8"),

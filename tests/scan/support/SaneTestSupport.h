@@ -23,7 +23,7 @@ scan::OptionPreset Preset(const char* device, const char* option, const QByteArr
 /// to its start (the device keeps option values from one opening to the next), then
 /// `picture` and `extra` in order.
 QList<scan::OptionPreset> TestDevice(const QByteArray& picture,
-                                      QList<std::pair<const char*, QByteArray>> extra = {});
+                                     QList<std::pair<const char*, QByteArray>> extra = {});
 
 /// One scan through the scanner layer, waited for.
 struct LayerScan {

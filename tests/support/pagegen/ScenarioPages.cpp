@@ -69,7 +69,7 @@ Tile BlockTile(int columns, int rows, int sw, int sh, StampStyle style, Random& 
     style.perforations = false;
     style.ownPaper = true;
     style.paper = RGB32{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
-                         ClampByte(250 + rnd.range(-3, 3))};
+                        ClampByte(250 + rnd.range(-3, 3))};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             DrawStamp(t.bitmap, TrueStamp{c * sw, r * sh, sw, sh}, style, rnd);
@@ -87,7 +87,7 @@ Tile BlockTile(int columns, int rows, int sw, int sh, StampStyle style, Random& 
 Tile SheetTile(int w, int h, StampStyle style, Random& rnd) {
     Tile t{Bitmap24(w, h,
                     RGB32{static_cast<std::uint8_t>(225 + rnd.range(0, 15)),
-                           static_cast<std::uint8_t>(238 + rnd.range(0, 10)), 246})};
+                          static_cast<std::uint8_t>(238 + rnd.range(0, 10)), 246})};
     const double mm = style.dpi / 25.4;
     Canvas canvas{t.bitmap, 0, 0, w, h};
     const RGB32 ink = style.printed(ColourOfHue(rnd.unit() * 360, 0.5));
@@ -211,8 +211,8 @@ void Light(Bitmap24& page, const std::function<double(int, int)>& factor) {
         for (int x = 0; x < page.width(); ++x) {
             const double f = factor(x, y);
             row[x] = RGB32{ClampByte(static_cast<int>(row[x].B * f)),
-                            ClampByte(static_cast<int>(row[x].G * f)),
-                            ClampByte(static_cast<int>(row[x].R * f))};
+                           ClampByte(static_cast<int>(row[x].G * f)),
+                           ClampByte(static_cast<int>(row[x].R * f))};
         }
     }
 }
@@ -371,8 +371,8 @@ ScenarioPage StockbookPage(int dpi, Random& rnd) {
             for (int x = 0; x < width; ++x) {
                 const double h = 26 + 12 * haze.at(x, y);
                 row[x] = RGB32{ClampByte(static_cast<int>(row[x].B * 0.86 + h + 4)),
-                                ClampByte(static_cast<int>(row[x].G * 0.86 + h + 2)),
-                                ClampByte(static_cast<int>(row[x].R * 0.86 + h))};
+                               ClampByte(static_cast<int>(row[x].G * 0.86 + h + 2)),
+                               ClampByte(static_cast<int>(row[x].R * 0.86 + h))};
             }
         }
         const int bright = std::max(1, static_cast<int>(0.3 * mm));
@@ -475,19 +475,19 @@ ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed
     switch (scenario) {
     case Scenario::Backgrounds: {
         const RGB32 backgrounds[] = {{255, 255, 255}, {200, 232, 245}, {150, 150, 150},
-                                      {60, 110, 40},   {140, 90, 40},   {25, 25, 25}};
+                                     {60, 110, 40},   {140, 90, 40},   {25, 25, 25}};
         return PlainPage(backgrounds[seed % 6], dpi, 12, 22, 40, 0, 1.0, rnd);
     }
     case Scenario::WhiteOnWhite:
         return PlainPage(RGB32{252, 252, 251}, dpi, 12, 22, 35, 0, 0.35, rnd);
     case Scenario::Tiny:
-        return PlainPage(seed % 2 ? RGB32{200, 232, 245} : RGB32{255, 255, 255}, dpi, 30, 12, 16,
-                         0, 1.0, rnd);
+        return PlainPage(seed % 2 ? RGB32{200, 232, 245} : RGB32{255, 255, 255}, dpi, 30, 12, 16, 0,
+                         1.0, rnd);
     case Scenario::Touching:
         return TouchingPage(dpi, rnd);
     case Scenario::Many:
-        return PlainPage(seed % 2 ? RGB32{255, 255, 255} : RGB32{150, 150, 150}, dpi, 35, 18, 24,
-                         0, 1.0, rnd);
+        return PlainPage(seed % 2 ? RGB32{255, 255, 255} : RGB32{150, 150, 150}, dpi, 35, 18, 24, 0,
+                         1.0, rnd);
     case Scenario::Stockbook:
         return StockbookPage(dpi, rnd);
     case Scenario::BusyPaper:

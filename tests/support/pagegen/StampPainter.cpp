@@ -44,7 +44,7 @@ void DrawStamp(Bitmap24& page, const TrueStamp& s, const StampStyle& style, Rand
     const double mm = style.dpi / 25.4;
     Canvas paper{page, s.x, s.y, s.x + s.width, s.y + s.height};
     RGB32 paperColour{ClampByte(236 + rnd.range(-6, 4)), ClampByte(246 + rnd.range(-4, 4)),
-                       ClampByte(250 + rnd.range(-3, 3))};
+                      ClampByte(250 + rnd.range(-3, 3))};
     if (style.ownPaper)
         paperColour = style.paper;
     paper.rect(s.x, s.y, s.x + s.width, s.y + s.height, paperColour);
