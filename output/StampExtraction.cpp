@@ -34,9 +34,9 @@ PreviewDims PreviewSize(int width, int height) {
     return dims;
 }
 
-bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int ANr,
-                  int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert, Rotations ARotate,
-                  AntiAlias AAntiAlias, bool AThumbOnly, QString* reason) {
+bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int nr,
+                  int width, int height, bool flipHorz, bool flipVert, Rotations rotate,
+                  AntiAlias antiAlias, bool thumbOnly, QString* reason) {
     const auto started = std::chrono::steady_clock::now();
     core::PageDocument& doc = ws.doc;
     auto fail = [reason](const char* why) {
@@ -44,14 +44,14 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
             *reason = QString::fromLatin1(why);
         return false;
     };
-    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+    if (nr < 0 || nr >= static_cast<int>(doc.Splits.size()))
         return fail("there is no such stamp");
 
     // The quarter turn becomes flags and an exchange of the output axes.
-    bool flipH = AFlipHorz;
-    bool flipV = AFlipVert;
+    bool flipH = flipHorz;
+    bool flipV = flipVert;
     bool exchange = false;
-    switch (ARotate) {
+    switch (rotate) {
     case Rotations::rot180:
         flipH = !flipH;
         flipV = !flipV;
@@ -78,11 +78,11 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     const i64 y0 = corners.Y0 - top, y2 = corners.Y2 - top, y3 = corners.Y3 - top;
 
     constexpr const char* kNoSize = "the stamp is too small: its size rounds to 0 pixels";
-    if (AWidth <= 0 || AHeight <= 0)
+    if (width <= 0 || height <= 0)
         return fail(kNoSize);
-    int w = AWidth;
-    int h = AHeight;
-    if (AThumbOnly) {
+    int w = width;
+    int h = height;
+    if (thumbOnly) {
         const PreviewDims p = PreviewSize(w, h);
         w = p.width;
         h = p.height;
@@ -116,7 +116,7 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     // The old stamp and preview are replaced; when one already has the new size its memory
     // is written over instead of being freed and allocated again, which spares the page
     // faults of fresh memory on every edit of an unchanged size.
-    const auto slot = static_cast<std::size_t>(ANr);
+    const auto slot = static_cast<std::size_t>(nr);
     std::unique_ptr<StampBitmap> stamp;
     if (slot < doc.StampBitmaps.size() && doc.StampBitmaps[slot] &&
         doc.StampBitmaps[slot]->width() == w && doc.StampBitmaps[slot]->height() == h)
@@ -128,19 +128,19 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         Fit(scratch.ty, static_cast<std::size_t>(w));
         Fit(scratch.rowOffsets, static_cast<std::size_t>(w));
     } catch (const std::bad_alloc&) {
-        host.message(QStringLiteral("scanline 2 fault at #") + QString::number(ANr) +
+        host.message(QStringLiteral("scanline 2 fault at #") + QString::number(nr) +
                      QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
                      QString::number(y0));
         return fail("there is not enough memory for the stamp");
     }
-    stamp->OutWidth = AWidth;
-    stamp->OutHeight = AHeight;
+    stamp->OutWidth = width;
+    stamp->OutHeight = height;
 
     // A split straight from detection walks the box in whole pixels.
     if (A == 1.0 && B == 0.0 && C == 0.0 && D == 1.0)
-        FillUnitSteps(*stamp, src, x0, y0, exchange, flipH, flipV, AAntiAlias, scratch.rowOffsets);
+        FillUnitSteps(*stamp, src, x0, y0, exchange, flipH, flipV, antiAlias, scratch.rowOffsets);
     else
-        FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, AAntiAlias);
+        FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, antiAlias);
 
     try {
         const auto need = slot + 1;
@@ -161,8 +161,8 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     }
     doc.StampBitmaps[slot] = std::move(stamp);
 
-    doc.Splits[static_cast<std::size_t>(ANr)].changed = true;
-    CheckFileName(ws, ANr);
+    doc.Splits[static_cast<std::size_t>(nr)].changed = true;
+    CheckFileName(ws, nr);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);

@@ -27,14 +27,14 @@ struct PreviewDims {
 /// Round(700 / w * 250) high. Either side may come out 0 for extreme shapes.
 PreviewDims PreviewSize(int width, int height);
 
-/// Cuts split `ANr` out of the page into an upright stamp bitmap and its preview image.
+/// Cuts split `nr` out of the page into an upright stamp bitmap and its preview image.
 ///
-/// The corners are whole page pixels; `AWidth`, `AHeight` the split's rounded size. The
+/// The corners are whole page pixels; `width`, `height` the split's rounded size. The
 /// quarter turn is folded into the flags (rotRight/rotLeft exchange the output axes);
-/// `AFlipHorz` mirrors the output top to bottom, `AFlipVert` left to right. The page box
+/// `flipHorz` mirrors the output top to bottom, `flipVert` left to right. The page box
 /// [min(X0,X2), max(X1,X3)) x [min(Y0,Y1), max(Y2,Y3)) is sampled, white outside the page.
-/// With `AThumbOnly` the output is produced directly at preview size. On success the split's
-/// stamp bitmap and preview image are replaced (arrays grown to ANr + 1 when shorter), its
+/// With `thumbOnly` the output is produced directly at preview size. On success the split's
+/// stamp bitmap and preview image are replaced (arrays grown to nr + 1 when shorter), its
 /// `changed` is set and its name re-checked, a "split time: <n>ms" line goes to the host's
 /// debug log, and true is returned.
 ///
@@ -42,8 +42,8 @@ PreviewDims PreviewSize(int width, int height);
 /// negative size (also after preview scaling) and an output beyond the bitmap limits. A
 /// failure to allocate is reported through host.message and leaves the old stamp. On every
 /// failure `reason`, when given, says in plain words why no stamp was made.
-bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int ANr,
-                  int AWidth, int AHeight, bool AFlipHorz, bool AFlipVert, core::Rotations ARotate,
-                  AntiAlias AAntiAlias, bool AThumbOnly, QString* reason = nullptr);
+bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int nr,
+                  int width, int height, bool flipHorz, bool flipVert, core::Rotations rotate,
+                  AntiAlias antiAlias, bool thumbOnly, QString* reason = nullptr);
 
 } // namespace tilvane::output

@@ -129,7 +129,7 @@ TEST_F(FineTuneWindow, ADoubleClickOpensTheDialogWithoutChangingASplitTurned30De
     const core::StampFrame before = doc().Splits[1];
     ui::FineTuneDialog& dialog = fineTune();
     ModalSteps steps(dialog, [&] {
-        EXPECT_EQ(dialog.ASelected(), 1);
+        EXPECT_EQ(dialog.tunedSplit(), 1);
         EXPECT_EQ(dialog.angleSpin()->value(), 30.0);
         EXPECT_TRUE(ui::SameRecord(doc().Splits[1], before));
         EXPECT_FALSE(doc().LayoutChanged);
@@ -259,7 +259,7 @@ TEST_F(FineTuneWindow, CornerViewsAtThePageBorderAndTheClosePanel) {
 TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
     ui::ZoomWindow& z = zoom();
     ModalSteps steps(z, [&] {
-        EXPECT_EQ(z.FNr(), 1);
+        EXPECT_EQ(z.zoomedSplit(), 1);
         EXPECT_TRUE(z.windowState() & Qt::WindowMaximized);
         // The stamp was extracted at full size for the window.
         ASSERT_TRUE(doc().StampBitmaps[1]);
@@ -295,7 +295,7 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
     ui::PreviewPanel* panel = window->previewPanel();
     const QPoint onStamp0 = panel->cellRects()[0].topLeft() + QPoint(60, 100);
     ModalSteps again(z, [&] {
-        EXPECT_EQ(z.FNr(), 0);
+        EXPECT_EQ(z.zoomedSplit(), 0);
         EXPECT_TRUE(z.fitHeightButton()->isChecked());
         EXPECT_EQ(doc().StampBitmaps[0]->width(), 600);
         EXPECT_EQ(doc().StampBitmaps[0]->height(), 400);

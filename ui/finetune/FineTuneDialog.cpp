@@ -142,17 +142,17 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
 }
 
 bool FineTuneDialog::splitValid() const {
-    return ASelected_ >= 0 && ASelected_ < static_cast<int>(doc_.Splits.size());
+    return tunedSplit_ >= 0 && tunedSplit_ < static_cast<int>(doc_.Splits.size());
 }
 
-void FineTuneDialog::ShowFineTune(int ANr, int AX, int AY) {
-    ASelected_ = ANr;
-    move(AX, AY);
+void FineTuneDialog::ShowFineTune(int nr, int left, int top) {
+    tunedSplit_ = nr;
+    move(left, top);
     if (splitValid()) {
         // Loading the field is not a change of the split: the signal stays blocked, so an
         // angle with more decimals than the field shows is kept as it is.
         const QSignalBlocker quiet(angleSpin_);
-        angleSpin_->setValue(static_cast<double>(doc_.Splits[ANr].rotangle));
+        angleSpin_->setValue(static_cast<double>(doc_.Splits[nr].rotangle));
     }
     exec();
 }
@@ -172,7 +172,7 @@ void FineTuneDialog::ShowCornerViews() {
         QPainter painter(&view);
         if (splitValid() && !pageImage.isNull()) {
             const CornerViewCopy copy =
-                CornerViewSource(doc_.Splits[ASelected_].rotpts[i], kCornerViewWidth,
+                CornerViewSource(doc_.Splits[tunedSplit_].rotpts[i], kCornerViewWidth,
                                  kCornerViewHeight, page.width(), page.height());
             if (!copy.empty())
                 painter.drawImage(QPoint(copy.dstX, copy.dstY), pageImage,
@@ -194,7 +194,7 @@ void FineTuneDialog::onRotationChanged(double value) {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    core::StampFrame& f = doc_.Splits[ASelected_];
+    core::StampFrame& f = doc_.Splits[tunedSplit_];
     doc_.LayoutChanged = true;
     f.rotangle = value;
     detect::UpdateCorners(f);
@@ -205,7 +205,7 @@ void FineTuneDialog::onExtendClicked() {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    ResizeSplit(doc_.Splits[ASelected_], clipSpin_->value());
+    ResizeSplit(doc_.Splits[tunedSplit_], clipSpin_->value());
     doc_.LayoutChanged = true;
     ApplyFineTune(QStringLiteral("Extend stamp"));
 }
@@ -215,7 +215,7 @@ void FineTuneDialog::onShrinkClicked() {
         return;
     host_.FineTuneEditStarted();
     // A split is never shrunk to nothing: the step that would end at zero is not taken.
-    if (!ResizeSplit(doc_.Splits[ASelected_], -clipSpin_->value()))
+    if (!ResizeSplit(doc_.Splits[tunedSplit_], -clipSpin_->value()))
         return;
     ApplyFineTune(QStringLiteral("Shrink stamp"));
 }
@@ -224,13 +224,13 @@ void FineTuneDialog::NudgeSplit(int dx, int dy) {
     if (!splitValid())
         return;
     host_.FineTuneEditStarted();
-    ui::NudgeSplit(doc_.Splits[ASelected_], dx, dy, clipSpin_->value());
+    ui::NudgeSplit(doc_.Splits[tunedSplit_], dx, dy, clipSpin_->value());
     doc_.LayoutChanged = true;
     ApplyFineTune(QStringLiteral("Move stamp"));
 }
 
 void FineTuneDialog::ApplyFineTune(const QString& undoText) {
-    host_.ApplyFineTune(ASelected_, undoText);
+    host_.ApplyFineTune(tunedSplit_, undoText);
     ShowCornerViews();
 }
 

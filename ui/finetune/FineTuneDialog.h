@@ -27,13 +27,13 @@ class FineTuneDialog : public QDialog {
   public:
     FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWidget* parent = nullptr);
 
-    /// Tunes split `ANr` with the dialog's top-left at (`AX`, `AY`) on the screen; modal.
+    /// Tunes split `nr` with the dialog's top-left at (`left`, `top`) on the screen; modal.
     /// The angle field shows the split's angle without writing anything back to the split.
-    void ShowFineTune(int ANr, int AX, int AY);
+    void ShowFineTune(int nr, int left, int top);
     /// Draws the four corner views from the page.
     void ShowCornerViews();
 
-    int ASelected() const { return ASelected_; }
+    int tunedSplit() const { return tunedSplit_; }
     QDoubleSpinBox* angleSpin() const { return angleSpin_; }
     QSpinBox* clipSpin() const { return clipSpin_; }
     QPushButton* shrinkButton() const { return shrinkButton_; }
@@ -63,7 +63,7 @@ class FineTuneDialog : public QDialog {
 
     core::PageDocument& doc_;
     FineTuneHost& host_;
-    int ASelected_ = -1;
+    int tunedSplit_ = -1;
     std::array<QLabel*, 4> im_{};
     std::array<QImage, 4> views_;
     QDoubleSpinBox* angleSpin_;

@@ -31,17 +31,17 @@ SplitPainter::SplitPainter()
     markerFont_.setBold(true);
 }
 
-QColor SplitPainter::FrameColor(const core::PageDocument& doc, int ANr, bool AOutline) {
-    if (ANr == doc.selected)
+QColor SplitPainter::FrameColor(const core::PageDocument& doc, int nr, bool outline) {
+    if (nr == doc.selected)
         return kSelectedColour;
-    return AOutline ? kOutlineColour : QColor(Qt::white);
+    return outline ? kOutlineColour : QColor(Qt::white);
 }
 
-void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr, long double rx,
+void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
                              int imageHeight, bool showNumber) {
-    if (ANr < 0 || ANr >= static_cast<int>(doc.Splits.size()))
+    if (nr < 0 || nr >= static_cast<int>(doc.Splits.size()))
         return;
-    const core::StampFrame& frame = doc.Splits[ANr];
+    const core::StampFrame& frame = doc.Splits[nr];
     // The outline follows the split's centre, size and angle, not its stored corners.
     const QPoint tl = ToView(detect::SplitCorner(frame, -1, -1), rx);
     const QPoint tr = ToView(detect::SplitCorner(frame, 1, -1), rx);
@@ -50,23 +50,23 @@ void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr
     const QPoint outline[5] = {tl, tr, br, bl, tl};
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(SolidPen(FrameColor(doc, ANr, true), 5));
+    p.setPen(SolidPen(FrameColor(doc, nr, true), 5));
     p.drawPolyline(outline, 5);
-    DrawFrameMarks(p, doc, ANr, false, rx, imageHeight, showNumber);
+    DrawFrameMarks(p, doc, nr, false, rx, imageHeight, showNumber);
     p.setPen(SolidPen(Qt::white, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(outline, 5);
-    DrawFrameMarks(p, doc, ANr, true, rx, imageHeight, showNumber);
+    DrawFrameMarks(p, doc, nr, true, rx, imageHeight, showNumber);
 }
 
-void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int ANr, bool AText,
+void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
                                   long double rx, int imageHeight, bool showNumber) {
-    const core::StampFrame& frame = doc.Splits[ANr];
-    const QColor colour = FrameColor(doc, ANr, true);
+    const core::StampFrame& frame = doc.Splits[nr];
+    const QColor colour = FrameColor(doc, nr, true);
     if (frame.rotate != core::Rotations::rotNone || frame.fliphorz || frame.flipvert) {
         const MarkerRect m = markerRectOf(frame, rx, imageHeight);
         const QRect marker(QPoint(m.left, m.top), QPoint(m.right - 1, m.bottom - 1));
-        if (!AText) {
+        if (!numbers) {
             p.setPen(SolidPen(colour, 2));
             p.setBrush(Qt::white);
             p.drawEllipse(marker);
@@ -79,15 +79,15 @@ void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, in
         }
     }
     if (showNumber) {
-        const NumberGlyphs& glyphs = numberPath(ANr + 1);
+        const NumberGlyphs& glyphs = numberPath(nr + 1);
         const QFontMetrics metrics(numberFont_);
-        const QString text = QString::number(ANr + 1);
+        const QString text = QString::number(nr + 1);
         const QPoint centre = ToView(frame.centerpt, rx);
         const int left = centre.x() - metrics.horizontalAdvance(text) / 2;
         const int top = centre.y() - metrics.height() / 2;
         p.save();
         p.translate(left, top + metrics.ascent());
-        p.fillPath(glyphs.outline, ANr == doc.selected ? kSelectedColour : QColor(Qt::black));
+        p.fillPath(glyphs.outline, nr == doc.selected ? kSelectedColour : QColor(Qt::black));
         p.fillPath(glyphs.glyphs, Qt::white);
         p.restore();
     }

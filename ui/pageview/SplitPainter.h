@@ -25,15 +25,15 @@ class SplitPainter {
   public:
     SplitPainter();
 
-    /// The colour of split `ANr`: the selected colour for the selected split, else the
-    /// outline grey (`AOutline`) or white.
-    static QColor FrameColor(const core::PageDocument& doc, int ANr, bool AOutline);
+    /// The colour of split `nr`: the selected colour for the selected split, else the
+    /// outline grey (`outline`) or white.
+    static QColor FrameColor(const core::PageDocument& doc, int nr, bool outline);
 
-    /// Draws split `ANr` (nothing when it is not below the number of splits). `rx` is the
+    /// Draws split `nr` (nothing when it is not below the number of splits). `rx` is the
     /// page-to-view scale, `imageHeight` the height of the scaled page.
-    void DrawFrame(QPainter& p, const core::PageDocument& doc, int ANr, long double rx,
+    void DrawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
                    int imageHeight, bool showNumber);
-    void DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int ANr, bool AText,
+    void DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
                         long double rx, int imageHeight, bool showNumber);
 
   private:

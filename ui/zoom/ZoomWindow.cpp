@@ -120,8 +120,8 @@ void ZoomWindow::AssignStamp(const detect::Bitmap24& stamp) {
     ApplyZoomMode();
 }
 
-void ZoomWindow::ShowZoomed(int ANr) {
-    FNr_ = ANr;
+void ZoomWindow::ShowZoomed(int nr) {
+    zoomedSplit_ = nr;
     fitHeightButton_->setChecked(true);
     setWindowState(windowState() | Qt::WindowMaximized);
     ApplyZoomMode();

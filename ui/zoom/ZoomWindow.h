@@ -22,13 +22,13 @@ class ZoomWindow : public QDialog {
 
     /// The picture to show (copied); the caller assigns it before ShowZoomed.
     void AssignStamp(const detect::Bitmap24& stamp);
-    /// Shows the stamp of split `ANr` modally, maximized, fitted to the height.
-    void ShowZoomed(int ANr);
+    /// Shows the stamp of split `nr` modally, maximized, fitted to the height.
+    void ShowZoomed(int nr);
     /// Sizes the picture for the mode of the button that is down.
     void ApplyZoomMode();
 
     ZoomMode mode() const;
-    int FNr() const { return FNr_; }
+    int zoomedSplit() const { return zoomedSplit_; }
     QPushButton* btn100() const { return btn100_; }
     QPushButton* fitWidthButton() const { return fitWidthButton_; }
     QPushButton* fitHeightButton() const { return fitHeightButton_; }
@@ -44,7 +44,7 @@ class ZoomWindow : public QDialog {
   private:
     void onPercentChanged(int value);
 
-    int FNr_ = -1;
+    int zoomedSplit_ = -1;
     QSize stampSize_;
     QButtonGroup* group_;
     QPushButton* btn100_;
