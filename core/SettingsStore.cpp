@@ -1,7 +1,8 @@
 #include "core/SettingsStore.h"
 
-#include "core/GTools.h"
+#include "core/Folders.h"
 #include "core/IniFile.h"
+#include "core/IniText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The settings reader. Any text survives DecodeIniText(EncodeIniText(text)); every setting
 // read from any file is within what its dialog or option allows; and settings read, written
 // and read again are the settings read first.
-#include "core/GTools.h"
 #include "core/IniFile.h"
+#include "core/IniText.h"
 #include "core/SettingsStore.h"
 #include "fuzz/FuzzCheck.h"
 

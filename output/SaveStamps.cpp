@@ -1,7 +1,7 @@
 #include "SaveStamps.h"
 
 #include "core/FileSystem.h"
-#include "core/GTools.h"
+#include "core/Folders.h"
 #include "core/SettingsStore.h"
 #include "output/EncodeImage.h"
 #include "output/Naming.h"

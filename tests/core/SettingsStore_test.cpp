@@ -1,6 +1,6 @@
 #include "core/SettingsStore.h"
 
-#include "core/GTools.h"
+#include "core/Folders.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/DecodePage.h"
-#include "core/GTools.h"
+#include "core/Folders.h"
 #include "core/ReadImageDPI.h"
 #include "core/SettingsStore.h"
 #include "detect/SplitGeometry.h"

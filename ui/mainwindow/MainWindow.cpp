@@ -2,7 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/FileSystem.h"
-#include "core/GTools.h"
+#include "core/Folders.h"
 #include "core/ProductSite.h"
 #include "core/SampleFolder.h"
 #include "core/SettingsStore.h"
