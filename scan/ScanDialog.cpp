@@ -49,17 +49,17 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 ScanDialog::ScanDialog(std::shared_ptr<wia::IWiaAutomation> wia, QList<OptionPreset> saneOptions,
                        QWidget* parent)
     : QDialog(parent), sane_(std::move(saneOptions)),
-      wiascan_(wia ? std::move(wia) : std::make_shared<wia::NoWiaAutomation>()) {
+      wiaScan_(wia ? std::move(wia) : std::make_shared<wia::NoWiaAutomation>()) {
     setObjectName(QStringLiteral("scanDialog"));
     buildLayout();
     connect(&sane_, &SaneScanner::devicesListed, this, &ScanDialog::devicesListed);
     connect(&sane_, &SaneScanner::scanProgress, this, &ScanDialog::saneScanProgress);
     connect(&sane_, &SaneScanner::scanEnded, this, &ScanDialog::saneScanEnded);
     connect(&sane_, &SaneScanner::notice, this, &ScanDialog::log);
-    wiascan_.OnScanError = [this](WIAScan&) { wiascanScanError(); };
-    wiascan_.OnScanAbort = [this](WIAScan&) { wiascanScanAbort(); };
-    wiascan_.OnWarning = [this](const QString& text) { warn(text); };
-    wiascan_.OnError = [this](const QString& text) { showError(text); };
+    wiaScan_.OnScanError = [this](WIAScan&) { onWiaScanError(); };
+    wiaScan_.OnScanAbort = [this](WIAScan&) { onWiaScanAbort(); };
+    wiaScan_.OnWarning = [this](const QString& text) { warn(text); };
+    wiaScan_.OnError = [this](const QString& text) { showError(text); };
 }
 
 ScanDialog::~ScanDialog() = default;
@@ -86,12 +86,14 @@ void ScanDialog::buildLayout() {
     settingsArea_->setObjectName(QStringLiteral("settingsArea"));
     settingsArea_->setGeometry(0, 0, 551, 330);
 
-    MakeLabel(settingsArea_, "Label1", QStringLiteral("Scanner device:"), QRect(12, 20, 120, 20));
+    MakeLabel(settingsArea_, "scannerCaption", QStringLiteral("Scanner device:"),
+              QRect(12, 20, 120, 20));
     scannerCombo_ = new QComboBox(settingsArea_);
     scannerCombo_->setObjectName(QStringLiteral("scannerCombo"));
     scannerCombo_->setGeometry(134, 17, 405, 26);
 
-    MakeLabel(settingsArea_, "Label2", QStringLiteral("Scanning quality:"), QRect(12, 58, 120, 20));
+    MakeLabel(settingsArea_, "qualityCaption", QStringLiteral("Scanning quality:"),
+              QRect(12, 58, 120, 20));
     qualityCombo_ = new QComboBox(settingsArea_);
     qualityCombo_->setObjectName(QStringLiteral("qualityCombo"));
     qualityCombo_->setGeometry(134, 55, 285, 26);
@@ -133,12 +135,12 @@ void ScanDialog::buildLayout() {
                                ->standardIcon(QStyle::SP_MessageBoxWarning)
                                .pixmap(128, 128)
                                .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QLabel* heading = MakeLabel(band, "Label4", QStringLiteral("Tips on successful scanning"),
+    QLabel* heading = MakeLabel(band, "tipsHeading", QStringLiteral("Tips on successful scanning"),
                                 QRect(146, 8, 395, 20));
     QFont headingFont = font;
     headingFont.setBold(true);
     heading->setFont(headingFont);
-    QLabel* tips = MakeLabel(band, "Label5", kTips, QRect(146, 32, 395, 146));
+    QLabel* tips = MakeLabel(band, "tipsText", kTips, QRect(146, 32, 395, 146));
     QFont tipsFont = font;
     tipsFont.setPixelSize(11);
     tips->setFont(tipsFont);
@@ -188,8 +190,8 @@ void ScanDialog::onQualityChanged(int index) {
 }
 
 void ScanDialog::CollectDevices(std::function<void()> then) {
-    wiascan_.SetOpen(true); // lists the WIA scanners; never raises
-    listedWia_ = wiascan_.WIAPresent() == WIAPresence::wpYes ? wiascan_.Devices() : QStringList();
+    wiaScan_.SetOpen(true); // lists the WIA scanners; never raises
+    listedWia_ = wiaScan_.WIAPresent() == WIAPresence::wpYes ? wiaScan_.Devices() : QStringList();
     // The WIA devices are listed at once, the scanner library's when its thread answers.
     devices_ = BuildDeviceList(listedWia_, {});
     fillDeviceCombo();
@@ -223,7 +225,7 @@ void ScanDialog::Scan() {
     if (busy_ || isVisible() || !main_)
         return;
     scanSucceeded_ = false;
-    bInstant_ = false;
+    instantScan_ = false;
     const core::Settings& s = settings();
     dpiSpin_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
     {
@@ -246,7 +248,7 @@ void ScanDialog::InstantScan() {
     const core::Settings& s = settings();
     dpiSpin_->setValue(s.ScanDPI < 0 ? 300 : s.ScanDPI);
     // The page keeps its resolution until a new page has arrived.
-    bInstant_ = true;
+    instantScan_ = true;
     busy_ = true;
     cancelRequested_ = false;
     closeWhenEnded_ = false;
@@ -276,7 +278,7 @@ void ScanDialog::scanSelected() {
         endOfScan();
         return;
     }
-    if (scannerCombo_->currentIndex() < 0 && !bInstant_) {
+    if (scannerCombo_->currentIndex() < 0 && !instantScan_) {
         warn(QStringLiteral("Choose a scanner device please!"));
         scannerCombo_->setFocus();
         return;
@@ -284,7 +286,7 @@ void ScanDialog::scanSelected() {
     settingsArea_->setEnabled(false);
     scanInterrupted_ = false;
     core::Settings& s = settings();
-    if (bInstant_) {
+    if (instantScan_) {
         const int index = FindEntry(devices_.entries, s.DefaultScanner);
         if (index < 0) {
             // The panel stays off; the dialog turns it on before it is shown again.
@@ -444,14 +446,14 @@ void ScanDialog::scanWia() {
     {
         Ending ending{*this};
         core::Settings& s = settings();
-        wiascan_.SetSelectedDevice(s.DefaultScanner);
+        wiaScan_.SetSelectedDevice(s.DefaultScanner);
         if (s.ScanDPI <= 0)
             s.ScanDPI = 300;
-        wiascan_.SetDPI(s.ScanDPI);
-        wiascan_.SetOpen(true);
-        scanSucceeded_ = wiascan_.PerformScan();
+        wiaScan_.SetDPI(s.ScanDPI);
+        wiaScan_.SetOpen(true);
+        scanSucceeded_ = wiaScan_.PerformScan();
         if (scanSucceeded_) {
-            const WIAPicture& picture = wiascan_.Graphic();
+            const WIAPicture& picture = wiaScan_.Graphic();
             if (picture.kind == WIAPicture::Kind::Jpeg) {
                 QString reason;
                 if (!core::DecodeJpeg(picture.jpeg, &page, &reason))
@@ -464,16 +466,16 @@ void ScanDialog::scanWia() {
     }
     // The page carries the resolution the component scanned at, after the device's cap.
     if (scanSucceeded_ && !scanInterrupted_)
-        handOver(std::move(page), wiascan_.DPI());
+        handOver(std::move(page), wiaScan_.DPI());
     endOfScan();
 }
 
-void ScanDialog::wiascanScanError() {
+void ScanDialog::onWiaScanError() {
     settingsArea_->setEnabled(true);
     interrupted(QStringLiteral("Scanning has been interrupted by error."));
 }
 
-void ScanDialog::wiascanScanAbort() {
+void ScanDialog::onWiaScanAbort() {
     settingsArea_->setEnabled(true);
     interrupted(QStringLiteral("Scanning has been interrupted by user."));
 }

@@ -63,7 +63,7 @@ class ScanDialog : public QDialog, public ui::ScanService {
     /// True from the start of a scan (for an instant scan, from its device listing) until it
     /// has ended and its messages are answered.
     bool scanning() const { return busy_; }
-    WIAScan& wiascan() { return wiascan_; }
+    WIAScan& wiaScan() { return wiaScan_; }
 
   signals:
     /// The scanner has delivered a page; it goes to the main window next.
@@ -92,8 +92,8 @@ class ScanDialog : public QDialog, public ui::ScanService {
     void saneScanProgress(quint64 job, int percent);
     void saneScanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
     void scanWia();
-    void wiascanScanError();
-    void wiascanScanAbort();
+    void onWiaScanError();
+    void onWiaScanAbort();
     void cancelScan();
     void showProgress(const QString& text);
     void finishBusy();
@@ -109,11 +109,11 @@ class ScanDialog : public QDialog, public ui::ScanService {
 
     QPointer<ui::MainWindow> main_;
     SaneScanner sane_;
-    WIAScan wiascan_;
+    WIAScan wiaScan_;
     DeviceList devices_;
     QStringList listedWia_; ///< WIA names of the listing under way
 
-    bool bInstant_ = false;
+    bool instantScan_ = false;
     bool scanSucceeded_ = false;
     bool scanInterrupted_ = false;
     bool busy_ = false;    ///< a scan runs (an instant scan from its listing on)

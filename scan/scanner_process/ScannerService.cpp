@@ -83,7 +83,7 @@ int ScannerService::run() {
             break; // a cancel of a job that has ended, or nothing this side knows
         }
     }
-    if (inited_)
+    if (initialized_)
         sane_exit();
     return 0;
 }
@@ -103,11 +103,11 @@ bool ScannerService::waitForRequest(FrameView* frame) {
 }
 
 bool ScannerService::ensureInit() {
-    if (!inited_) {
+    if (!initialized_) {
         SANE_Int version = 0;
-        inited_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        initialized_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }
-    return inited_;
+    return initialized_;
 }
 
 void ScannerService::listDevices(const FrameView& frame) {

@@ -48,7 +48,7 @@ class ScannerService {
 
     int socket_;
     protocol::FrameReader reader_;
-    bool inited_ = false;
+    bool initialized_ = false;
     bool windowGone_ = false;
     bool stop_ = false;
     std::vector<char> out_;     ///< device bytes not yet sent, in its first outFill_ bytes

@@ -281,10 +281,11 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
         QTest::mouseClick(z.percentButton(), Qt::LeftButton);
         EXPECT_FALSE(z.fitWidthButton()->isChecked());
         EXPECT_EQ(z.imageLabel()->size(), QSize(220, 220));
-        QTest::mouseClick(z.btn100(), Qt::LeftButton);
+        QTest::mouseClick(z.actualSizeButton(), Qt::LeftButton);
         EXPECT_EQ(z.imageLabel()->size(), QSize(400, 400));
         EXPECT_FALSE(z.percentButton()->isChecked());
-        QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("topCloseButton")),
+                          Qt::LeftButton);
     });
     window->menus().zoomAction->trigger();
     ASSERT_TRUE(steps.ran());
@@ -299,7 +300,8 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
         EXPECT_TRUE(z.fitHeightButton()->isChecked());
         EXPECT_EQ(doc().StampBitmaps[0]->width(), 600);
         EXPECT_EQ(doc().StampBitmaps[0]->height(), 400);
-        QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("bottomCloseButton")),
+                          Qt::LeftButton);
     });
     QTest::mouseDClick(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);
     QTest::mouseRelease(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);

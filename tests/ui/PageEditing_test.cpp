@@ -113,8 +113,8 @@ TEST_F(EditingWindow, DraggingTheSelectedSplitMovesItAndReextractsItOnRelease) {
     EXPECT_TRUE(f.changed); // extracted again
     EXPECT_TRUE(doc().LayoutChanged);
     EXPECT_TRUE(dims().endsWith(QStringLiteral(" (CHANGED)")));
-    EXPECT_EQ(view->inprogress().funct, ui::MouseActionKind::asfNone);
-    EXPECT_EQ(view->inprogress().frame, -1);
+    EXPECT_EQ(view->mouseAction().funct, ui::MouseActionKind::asfNone);
+    EXPECT_EQ(view->mouseAction().frame, -1);
 
     // A press inside the other split neither moves it nor starts anything; the click selects.
     const core::StampFrame before = doc().Splits[0];
@@ -259,7 +259,7 @@ TEST_F(EditingWindow, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
     QMouseEvent free(QEvent::MouseMove, start + QPoint(40, 0), view->mapToGlobal(start),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &free);
-    EXPECT_EQ(view->inprogress().funct, ui::MouseActionKind::asfNone);
+    EXPECT_EQ(view->mouseAction().funct, ui::MouseActionKind::asfNone);
     EXPECT_TRUE(doc().LayoutChanged);
     const long double moved = doc().Splits[1].centerpt.X;
     QMouseEvent later(QEvent::MouseMove, start + QPoint(80, 0), view->mapToGlobal(start),

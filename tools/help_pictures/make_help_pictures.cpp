@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
     Save(add->parentWidget()->grab(around).toImage(), QStringLiteral("add_button.png"), 260, 120);
 
     // "Save images to:" and Browse at the bottom right.
-    QWidget* panel2 = w.findChild<QWidget*>(QStringLiteral("Panel2"));
-    const QImage bottom = panel2->grab().toImage();
+    QWidget* outputFolderBar = w.findChild<QWidget*>(QStringLiteral("outputFolderBar"));
+    const QImage bottom = outputFolderBar->grab().toImage();
     Save(bottom.copy(bottom.width() - 420, 0, 420, bottom.height()), QStringLiteral("browse.png"),
          260, 60);
 

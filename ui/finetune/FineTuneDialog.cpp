@@ -76,17 +76,18 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
 
     // Corner views in the arrangement of their corners: top-left, top-right, bottom-left,
     // bottom-right (tags 1, 3, 7, 9 as on a numeric keypad).
-    const std::array<QString, 4> names{QStringLiteral("im1"), QStringLiteral("Image2"),
-                                       QStringLiteral("Image7"), QStringLiteral("Image8")};
+    const std::array<QString, 4> names{
+        QStringLiteral("topLeftView"), QStringLiteral("topRightView"),
+        QStringLiteral("bottomLeftView"), QStringLiteral("bottomRightView")};
     const std::array<int, 4> tags{1, 3, 7, 9};
     for (std::size_t i = 0; i < 4; ++i) {
         const int x = 8 + static_cast<int>(i % 2) * 200;
         const int y = 8 + static_cast<int>(i / 2) * 196;
-        im_[i] =
+        cornerLabels_[i] =
             MakeLabel(names[i], QString(), this, QRect(x, y, kCornerViewWidth, kCornerViewHeight));
-        im_[i]->setProperty("tag", tags[i]);
-        views_[i] = QImage(kCornerViewWidth, kCornerViewHeight, QImage::Format_RGB32);
-        views_[i].fill(Qt::white);
+        cornerLabels_[i]->setProperty("tag", tags[i]);
+        cornerImages_[i] = QImage(kCornerViewWidth, kCornerViewHeight, QImage::Format_RGB32);
+        cornerImages_[i].fill(Qt::white);
     }
 
     const int col = 416;
@@ -167,7 +168,7 @@ void FineTuneDialog::ShowCornerViews() {
     const detect::Bitmap24& page = doc_.PageBitmap;
     const QImage pageImage = WrapBitmap(page);
     for (std::size_t i = 0; i < 4; ++i) {
-        QImage& view = views_[i];
+        QImage& view = cornerImages_[i];
         view.fill(Qt::white);
         QPainter painter(&view);
         if (splitValid() && !pageImage.isNull()) {
@@ -186,7 +187,7 @@ void FineTuneDialog::ShowCornerViews() {
         painter.setPen(QPen(Qt::white, 1));
         painter.drawEllipse(centre, 10, 10);
         painter.end();
-        im_[i]->setPixmap(QPixmap::fromImage(view));
+        cornerLabels_[i]->setPixmap(QPixmap::fromImage(view));
     }
 }
 

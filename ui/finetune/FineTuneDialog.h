@@ -44,7 +44,7 @@ class FineTuneDialog : public QDialog {
     QToolButton* rightButton() const { return rightButton_; }
     QPushButton* closeButton() const { return closeButton_; }
     /// The picture of corner view 0..3 (top-left, top-right, bottom-left, bottom-right).
-    const QImage& cornerView(int i) const { return views_[static_cast<std::size_t>(i)]; }
+    const QImage& cornerView(int i) const { return cornerImages_[static_cast<std::size_t>(i)]; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -64,8 +64,8 @@ class FineTuneDialog : public QDialog {
     core::PageDocument& doc_;
     FineTuneHost& host_;
     int tunedSplit_ = -1;
-    std::array<QLabel*, 4> im_{};
-    std::array<QImage, 4> views_;
+    std::array<QLabel*, 4> cornerLabels_{};
+    std::array<QImage, 4> cornerImages_;
     QDoubleSpinBox* angleSpin_;
     QSpinBox* clipSpin_;
     QPushButton* shrinkButton_;

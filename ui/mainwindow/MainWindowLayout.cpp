@@ -307,16 +307,17 @@ QWidget* MainWindow::buildPagePanel() {
     warnRow->addWidget(enableDetectionButton_);
     column->addWidget(detectionOffBar_);
 
-    auto* panel1 = makeBar(QStringLiteral("Panel1"), 61, QStringLiteral("#CCCCCC"), pagePanel_);
-    auto* infoRow = new QHBoxLayout(panel1);
+    auto* baseNameBar =
+        makeBar(QStringLiteral("baseNameBar"), 61, QStringLiteral("#CCCCCC"), pagePanel_);
+    auto* infoRow = new QHBoxLayout(baseNameBar);
     infoRow->setContentsMargins(8, 2, 8, 2);
     // Title above the page size, so that both fit the narrowest page panel.
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Scanned Image"), panel1);
+    auto* title = new QLabel(QStringLiteral("Scanned Image"), baseNameBar);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     titleColumn->addWidget(title);
-    pageSizeLabel_ = makeLabel(QStringLiteral("pageSizeLabel"), QString(), panel1);
+    pageSizeLabel_ = makeLabel(QStringLiteral("pageSizeLabel"), QString(), baseNameBar);
     titleColumn->addWidget(pageSizeLabel_);
     infoRow->addLayout(titleColumn);
     infoRow->addStretch(1);
@@ -324,10 +325,10 @@ QWidget* MainWindow::buildPagePanel() {
     nameColumn->setSpacing(2);
     auto* labelRow = new QHBoxLayout;
     baseNameLabel_ =
-        makeLabel(QStringLiteral("baseNameLabel"), QStringLiteral("Base filename:"), panel1);
+        makeLabel(QStringLiteral("baseNameLabel"), QStringLiteral("Base filename:"), baseNameBar);
     labelRow->addWidget(baseNameLabel_);
-    renameButton_ =
-        makeButton(QStringLiteral("renameButton"), QStringLiteral("Rename && reorder"), panel1);
+    renameButton_ = makeButton(QStringLiteral("renameButton"), QStringLiteral("Rename && reorder"),
+                               baseNameBar);
     renameButton_->setToolTip(
         QStringLiteral("Rename all stamps according the base filename and reorder them"));
     connect(renameButton_, &QPushButton::clicked, this, [this] { RenameAndReorder(false); });
@@ -335,19 +336,20 @@ QWidget* MainWindow::buildPagePanel() {
     nameColumn->addLayout(labelRow);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(2);
-    baseNameEdit_ = new QLineEdit(panel1);
+    baseNameEdit_ = new QLineEdit(baseNameBar);
     baseNameEdit_->setObjectName(QStringLiteral("baseNameEdit"));
     // Leaving the box and releasing Enter in it rename the stamps (eventFilter, which sees
     // the events of every widget of the window).
     connect(baseNameEdit_, &QLineEdit::textEdited, this, [this] { ws_.doc.fnamechanged = true; });
     nameRow->addWidget(baseNameEdit_, 1);
-    baseNameButton_ = makeButton(QStringLiteral("baseNameButton"), QStringLiteral("..."), panel1);
+    baseNameButton_ =
+        makeButton(QStringLiteral("baseNameButton"), QStringLiteral("..."), baseNameBar);
     baseNameButton_->setFixedWidth(24);
     baseNameButton_->setToolTip(QStringLiteral("Change how base file name is calculated"));
     nameRow->addWidget(baseNameButton_);
     nameColumn->addLayout(nameRow);
     infoRow->addLayout(nameColumn);
-    column->addWidget(panel1);
+    column->addWidget(baseNameBar);
     return pagePanel_;
 }
 
@@ -399,26 +401,28 @@ QWidget* MainWindow::buildStampsPanel() {
     stampCountLabel_->hide();
     column->addWidget(stampCountLabel_);
 
-    auto* panel2 = makeBar(QStringLiteral("Panel2"), 60, QStringLiteral("#CCCCCC"), stampsArea_);
-    auto* row = new QHBoxLayout(panel2);
-    auto* title = new QLabel(QStringLiteral("Stamps"), panel2);
+    auto* outputFolderBar =
+        makeBar(QStringLiteral("outputFolderBar"), 60, QStringLiteral("#CCCCCC"), stampsArea_);
+    auto* row = new QHBoxLayout(outputFolderBar);
+    auto* title = new QLabel(QStringLiteral("Stamps"), outputFolderBar);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     row->addWidget(title);
     row->addStretch(1);
-    outputFolderLabel_ =
-        makeLabel(QStringLiteral("outputFolderLabel"), QStringLiteral("Save images to:"), panel2);
+    outputFolderLabel_ = makeLabel(QStringLiteral("outputFolderLabel"),
+                                   QStringLiteral("Save images to:"), outputFolderBar);
     outputFolderLabel_->setCursor(Qt::PointingHandCursor);
     row->addWidget(outputFolderLabel_);
-    outputFolderEdit_ = new QLineEdit(panel2);
+    outputFolderEdit_ = new QLineEdit(outputFolderBar);
     outputFolderEdit_->setObjectName(QStringLiteral("outputFolderEdit"));
     outputFolderEdit_->setReadOnly(true);
     outputFolderEdit_->setCursor(Qt::PointingHandCursor);
     outputFolderEdit_->setMinimumWidth(160);
     row->addWidget(outputFolderEdit_, 1);
-    browseButton_ = makeButton(QStringLiteral("browseButton"), QStringLiteral("Browse"), panel2);
+    browseButton_ =
+        makeButton(QStringLiteral("browseButton"), QStringLiteral("Browse"), outputFolderBar);
     connect(browseButton_, &QPushButton::clicked, this, &MainWindow::onBrowseClicked);
     row->addWidget(browseButton_);
-    column->addWidget(panel2);
+    column->addWidget(outputFolderBar);
     return stampsArea_;
 }
 

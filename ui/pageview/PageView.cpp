@@ -139,7 +139,7 @@ void PageView::pageChanged() {
 }
 
 void PageView::cancelAction() {
-    inprogress_ = MouseAction{};
+    mouseAction_ = MouseAction{};
     leftPressed_ = false;
 }
 
@@ -177,9 +177,9 @@ void PageView::paintEvent(QPaintEvent*) {
     if (doc_.selected != -1)
         painter_.DrawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
                            settings_.ShowNumber);
-    if (inprogress_.funct == MouseActionKind::asfAddFrame && inprogress_.start.X >= 0 &&
+    if (mouseAction_.funct == MouseActionKind::asfAddFrame && mouseAction_.start.X >= 0 &&
         lastPointer_.x() >= 0) {
-        const QPoint a(inprogress_.start.X, inprogress_.start.Y);
+        const QPoint a(mouseAction_.start.X, mouseAction_.start.Y);
         p.setPen(QPen(kSelectedColour, 5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(a, lastPointer_);
         p.setPen(QPen(kDiagonalInner, 1));
@@ -192,8 +192,8 @@ bool PageView::inImage(QPoint p) const {
 }
 
 EditCursor PageView::cursorAt(QPoint p) const {
-    if (inprogress_.funct == MouseActionKind::asfAddFrame)
-        return inprogress_.start.X < 0 ? EditCursor::Cross : EditCursor::DiagTLBR;
+    if (mouseAction_.funct == MouseActionKind::asfAddFrame)
+        return mouseAction_.start.X < 0 ? EditCursor::Cross : EditCursor::DiagTLBR;
     if (!rect().contains(p) || scale_.rx == 0)
         return EditCursor::Arrow;
     return CursorForHit(HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, false));
@@ -218,10 +218,10 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
     // A release can be lost (a box opened in the middle of a drag): a move without the
     // button ends the action as its release would.
     if (!(event->buttons() & Qt::LeftButton)) {
-        if (IsDrag(inprogress_.funct) && inprogress_.frame != -1)
+        if (IsDrag(mouseAction_.funct) && mouseAction_.frame != -1)
             releaseAt(p);
-        else if (inprogress_.funct == MouseActionKind::asfAddFrame && inprogress_.start.X >= 0) {
-            inprogress_.start.X = -1;
+        else if (mouseAction_.funct == MouseActionKind::asfAddFrame && mouseAction_.start.X >= 0) {
+            mouseAction_.start.X = -1;
             update();
         }
         leftPressed_ = false;
@@ -250,8 +250,8 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click never starts a drag; the next move allows presses
     // again.
     setFocus();
-    inprogress_.funct = MouseActionKind::asfNone;
-    inprogress_.frame = -1;
+    mouseAction_.funct = MouseActionKind::asfNone;
+    mouseAction_.frame = -1;
     leftPressed_ = false;
     pressBlocked_ = true;
     if (host_) {
@@ -263,7 +263,7 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
 void PageView::contextMenuEvent(QContextMenuEvent* event) {
     if (!host_)
         return;
-    if (inprogress_.funct != MouseActionKind::asfAddFrame) {
+    if (mouseAction_.funct != MouseActionKind::asfAddFrame) {
         if (rect().contains(event->pos())) {
             const MouseAction hit =
                 HitTest(doc_.Splits, doc_.selected, ToInt(event->pos()), scale_.rx, false);
@@ -289,50 +289,50 @@ void PageView::pressAt(QPoint p, Qt::MouseButtons buttons) {
     }
     if (!(buttons & Qt::LeftButton))
         return;
-    if (inprogress_.funct != MouseActionKind::asfAddFrame) {
+    if (mouseAction_.funct != MouseActionKind::asfAddFrame) {
         if (hit.frame >= 0 && hit.frame < static_cast<int>(doc_.Splits.size()))
-            if (BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, inprogress_,
+            if (BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, mouseAction_,
                           origframe_) &&
                 host_)
                 host_->SplitEditStarted();
         return;
     }
     if (!doc_.PageName.isEmpty()) {
-        inprogress_.start = view;
+        mouseAction_.start = view;
         lastPointer_ = p;
     } else {
-        inprogress_.funct = MouseActionKind::asfNone;
+        mouseAction_.funct = MouseActionKind::asfNone;
     }
 }
 
 void PageView::moveAt(QPoint p) {
     if (scale_.rx == 0)
         return;
-    if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
+    if (mouseAction_.frame == -1 && mouseAction_.funct != MouseActionKind::asfAddFrame)
         return;
     const IntPoint view = ToInt(p);
     const IntPoint q{MoveToPage(p.x(), scale_.rrx), MoveToPage(p.y(), scale_.rrx)};
-    const int frame = inprogress_.frame;
+    const int frame = mouseAction_.frame;
     const bool valid = frame >= 0 && frame < static_cast<int>(doc_.Splits.size());
-    switch (inprogress_.funct) {
+    switch (mouseAction_.funct) {
     case MouseActionKind::asfPicture:
         if (valid)
-            DragMove(doc_.Splits[frame], inprogress_, view, scale_.rx);
+            DragMove(doc_.Splits[frame], mouseAction_, view, scale_.rx);
         break;
     case MouseActionKind::asfCorner:
         if (valid)
-            DragCorner(doc_.Splits[frame], origframe_, inprogress_, q);
+            DragCorner(doc_.Splits[frame], origframe_, mouseAction_, q);
         break;
     case MouseActionKind::asfEdge:
         if (valid)
-            DragEdge(doc_.Splits[frame], origframe_, inprogress_, q);
+            DragEdge(doc_.Splits[frame], origframe_, mouseAction_, q);
         break;
     case MouseActionKind::asfRotCorner:
         if (valid)
-            DragRotate(doc_.Splits[frame], inprogress_, view, q, scale_.rx);
+            DragRotate(doc_.Splits[frame], mouseAction_, view, q, scale_.rx);
         break;
     case MouseActionKind::asfAddFrame:
-        if (inprogress_.start.X < 0)
+        if (mouseAction_.start.X < 0)
             return;
         lastPointer_ = p;
         break;
@@ -343,25 +343,25 @@ void PageView::moveAt(QPoint p) {
 }
 
 void PageView::releaseAt(QPoint p) {
-    if (inprogress_.frame == -1 && inprogress_.funct != MouseActionKind::asfAddFrame)
+    if (mouseAction_.frame == -1 && mouseAction_.funct != MouseActionKind::asfAddFrame)
         return;
     setFocus();
-    if (inprogress_.funct == MouseActionKind::asfAddFrame) {
-        if (inprogress_.start.X < 0)
+    if (mouseAction_.funct == MouseActionKind::asfAddFrame) {
+        if (mouseAction_.start.X < 0)
             return; // no press started the diagonal
-        const detect::SplitShape shape = NewSplitShape(inprogress_.start, ToInt(p), scale_.rrx);
-        inprogress_ = MouseAction{};
+        const detect::SplitShape shape = NewSplitShape(mouseAction_.start, ToInt(p), scale_.rrx);
+        mouseAction_ = MouseAction{};
         lastPointer_ = QPoint(-1, -1);
         if (host_)
             host_->SplitDrawn(shape);
         return;
     }
-    const int frame = inprogress_.frame;
-    const bool moveInPlace = inprogress_.funct == MouseActionKind::asfPicture &&
-                             p.x() == inprogress_.startx && p.y() == inprogress_.starty;
-    const bool drag = IsDrag(inprogress_.funct);
-    inprogress_.funct = MouseActionKind::asfNone;
-    inprogress_.frame = -1;
+    const int frame = mouseAction_.frame;
+    const bool moveInPlace = mouseAction_.funct == MouseActionKind::asfPicture &&
+                             p.x() == mouseAction_.startx && p.y() == mouseAction_.starty;
+    const bool drag = IsDrag(mouseAction_.funct);
+    mouseAction_.funct = MouseActionKind::asfNone;
+    mouseAction_.frame = -1;
     if (drag && host_)
         host_->SplitEditFinished(frame, !moveInPlace);
     else if (host_)
@@ -372,7 +372,7 @@ void PageView::releaseAt(QPoint p) {
 void PageView::clickAt(QPoint p) {
     if (host_)
         host_->ValidateControls();
-    if (static_cast<int>(inprogress_.funct) > static_cast<int>(MouseActionKind::asfPicture))
+    if (static_cast<int>(mouseAction_.funct) > static_cast<int>(MouseActionKind::asfPicture))
         return;
     const MouseAction hit = HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, true);
     if (hit.funct != MouseActionKind::asfPicture)
@@ -384,16 +384,16 @@ void PageView::clickAt(QPoint p) {
 }
 
 void PageView::onAddStampClicked() {
-    inprogress_.funct = MouseActionKind::asfAddFrame;
-    inprogress_.start.X = -1;
+    mouseAction_.funct = MouseActionKind::asfAddFrame;
+    mouseAction_.start.X = -1;
     lastPointer_ = QPoint(-1, -1);
     if (host_)
         host_->ValidateControls();
 }
 
 void PageView::onAddStampActiveClicked() {
-    inprogress_.funct = MouseActionKind::asfNone;
-    inprogress_.start.X = -1;
+    mouseAction_.funct = MouseActionKind::asfNone;
+    mouseAction_.start.X = -1;
     update();
     if (host_)
         host_->ValidateControls();

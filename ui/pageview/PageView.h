@@ -52,8 +52,8 @@ class PageView : public QWidget {
     const QImage& viewImage() const { return viewImage_; }
 
     /// The mouse action under way.
-    const MouseAction& inprogress() const { return inprogress_; }
-    bool inAddMode() const { return inprogress_.funct == MouseActionKind::asfAddFrame; }
+    const MouseAction& mouseAction() const { return mouseAction_; }
+    bool inAddMode() const { return mouseAction_.funct == MouseActionKind::asfAddFrame; }
     /// Enters add mode (the next diagonal drawn becomes a new split).
     void onAddStampClicked();
     /// Leaves add mode.
@@ -106,7 +106,7 @@ class PageView : public QWidget {
     const void* preparedPixels_ = nullptr;
     QSize preparedSize_;
 
-    MouseAction inprogress_;
+    MouseAction mouseAction_;
     core::StampFrame origframe_;
     QPoint lastPointer_{-1, -1}; ///< for the diagonal of a new split
     bool leftPressed_ = false;   ///< a press this view received, for the click on release

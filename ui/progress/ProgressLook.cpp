@@ -16,10 +16,10 @@ QFrame* ApplyProgressLook(QDialog& window) {
     window.setFont(font);
 
     auto* shape = new QFrame(&window);
-    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setObjectName(QStringLiteral("outline"));
     shape->setGeometry(8, 8, 477, 81);
     shape->setStyleSheet(
-        QStringLiteral("QFrame#Shape1 { border: 5px solid white; background: transparent; }"));
+        QStringLiteral("QFrame#outline { border: 5px solid white; background: transparent; }"));
     return shape;
 }
 

@@ -88,7 +88,7 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     connect(reasonGroup_, &QButtonGroup::idClicked, this, [this] { refreshDetails(); });
     column->addWidget(group);
 
-    column->addWidget(MakeLabel(QStringLiteral("Label1"),
+    column->addWidget(MakeLabel(QStringLiteral("detailsCaption"),
                                 QStringLiteral("Please tell us some details, we strive to help "
                                                "or improve:"),
                                 this));
@@ -103,7 +103,7 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     charactersLeftLabel_->setStyleSheet(QStringLiteral("font-style: italic; font-size: 12px;"));
     column->addWidget(charactersLeftLabel_);
 
-    column->addWidget(MakeLabel(QStringLiteral("Label2"),
+    column->addWidget(MakeLabel(QStringLiteral("emailCaption"),
                                 QStringLiteral("Your email address (optional). If we can help, "
                                                "we'll get back to you:"),
                                 this));
@@ -113,7 +113,7 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     column->addWidget(emailEdit_);
 
     auto* notice = MakeLabel(
-        QStringLiteral("Label3"),
+        QStringLiteral("submitNotice"),
         QStringLiteral("Completing the uninstall process will submit this form by opening your "
                        "default web browser.\nYour email address and feedback is handled "
                        "confidentally."),
@@ -132,7 +132,7 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
 }
 
 void UninstallSurvey::ShowUninstall() {
-    bChanged_ = false;
+    detailsWritten_ = false;
     settingText_ = true;
     detailsEdit_->clear();
     settingText_ = false;
@@ -148,7 +148,7 @@ int UninstallSurvey::chosenReason() const {
 }
 
 void UninstallSurvey::refreshDetails() {
-    if (bChanged_) {
+    if (detailsWritten_) {
         charactersLeftLabel_->setText(CharactersLeftCaption(detailsEdit_->toPlainText()));
         return;
     }
@@ -166,7 +166,7 @@ void UninstallSurvey::onDetailsChanged() {
         return;
     // Typing, pasting and dropping all count as the user's own text; the box takes no more
     // than the limit.
-    bChanged_ = true;
+    detailsWritten_ = true;
     const QString text = detailsEdit_->toPlainText();
     const QString clipped = ClipSurveyText(text);
     if (clipped.size() != text.size()) {
@@ -185,12 +185,12 @@ bool UninstallSurvey::eventFilter(QObject* watched, QEvent* event) {
         const bool entering =
             event->type() == QEvent::FocusIn || (event->type() == QEvent::KeyPress &&
                                                  !static_cast<QKeyEvent*>(event)->text().isEmpty());
-        if (entering && !bChanged_) {
+        if (entering && !detailsWritten_) {
             settingText_ = true;
             detailsEdit_->clear();
             settingText_ = false;
         } else if (event->type() == QEvent::KeyRelease) {
-            bChanged_ = true;
+            detailsWritten_ = true;
             refreshDetails();
         }
     }
@@ -205,7 +205,7 @@ void UninstallSurvey::onProceedClicked() {
         return;
     }
     std::optional<QString> details;
-    if (bChanged_)
+    if (detailsWritten_)
         details = detailsEdit_->toPlainText();
     const QString url = FeedbackUrl(core::ProductWebSite(), reason, emailEdit_->text(), details);
     QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1()));

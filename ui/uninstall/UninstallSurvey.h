@@ -38,7 +38,7 @@ class UninstallSurvey : public QDialog {
     QLabel* charactersLeftLabel_ = nullptr;
     QLineEdit* emailEdit_ = nullptr;
     QPushButton* proceedButton_ = nullptr;
-    bool bChanged_ = false; ///< the user has written in the details box
+    bool detailsWritten_ = false; ///< the user has written in the details box
     bool settingText_ = false;
 };
 

@@ -55,7 +55,8 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     setStyleSheet(QStringLiteral("QDialog#zoomWindow { background: #2B579A; }"));
 
     QWidget* top = MakeBar(QStringLiteral("topBar"), this);
-    btn100_ = MakeBarButton(QStringLiteral("btn100"), QStringLiteral("100%"), true, top);
+    actualSizeButton_ =
+        MakeBarButton(QStringLiteral("actualSizeButton"), QStringLiteral("100%"), true, top);
     fitWidthButton_ =
         MakeBarButton(QStringLiteral("fitWidthButton"), QStringLiteral("Fit to width"), true, top);
     fitHeightButton_ = MakeBarButton(QStringLiteral("fitHeightButton"),
@@ -67,20 +68,21 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     percentSpin_->setRange(10, 200);
     percentSpin_->setSingleStep(5);
     percentSpin_->setValue(50);
-    BitBtn2_ = MakeBarButton(QStringLiteral("BitBtn2"), QStringLiteral("Close"), false, top);
+    topCloseButton_ =
+        MakeBarButton(QStringLiteral("topCloseButton"), QStringLiteral("Close"), false, top);
     // Exactly one of the four is down at any time.
     group_->setExclusive(true);
     int id = 0;
-    for (QPushButton* b : {btn100_, fitWidthButton_, fitHeightButton_, percentButton_})
+    for (QPushButton* b : {actualSizeButton_, fitWidthButton_, fitHeightButton_, percentButton_})
         group_->addButton(b, id++);
     fitHeightButton_->setChecked(true);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(8, 6, 8, 6);
-    for (QPushButton* b : {btn100_, fitWidthButton_, fitHeightButton_, percentButton_})
+    for (QPushButton* b : {actualSizeButton_, fitWidthButton_, fitHeightButton_, percentButton_})
         topRow->addWidget(b);
     topRow->addWidget(percentSpin_);
     topRow->addStretch(1);
-    topRow->addWidget(BitBtn2_);
+    topRow->addWidget(topCloseButton_);
 
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("scrollArea"));
@@ -92,11 +94,12 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     scrollArea_->setWidget(imageLabel_);
 
     QWidget* bottom = MakeBar(QStringLiteral("bottomBar"), this);
-    BitBtn1_ = MakeBarButton(QStringLiteral("BitBtn1"), QStringLiteral("Close"), false, bottom);
+    bottomCloseButton_ =
+        MakeBarButton(QStringLiteral("bottomCloseButton"), QStringLiteral("Close"), false, bottom);
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(8, 6, 8, 6);
     bottomRow->addStretch(1);
-    bottomRow->addWidget(BitBtn1_);
+    bottomRow->addWidget(bottomCloseButton_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,8 +111,8 @@ ZoomWindow::ZoomWindow(QWidget* parent)
 
     connect(group_, &QButtonGroup::idClicked, this, [this] { ApplyZoomMode(); });
     connect(percentSpin_, &QSpinBox::valueChanged, this, &ZoomWindow::onPercentChanged);
-    connect(BitBtn1_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bottomCloseButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(topCloseButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void ZoomWindow::AssignStamp(const detect::Bitmap24& stamp) {

@@ -29,7 +29,7 @@ class ZoomWindow : public QDialog {
 
     ZoomMode mode() const;
     int zoomedSplit() const { return zoomedSplit_; }
-    QPushButton* btn100() const { return btn100_; }
+    QPushButton* actualSizeButton() const { return actualSizeButton_; }
     QPushButton* fitWidthButton() const { return fitWidthButton_; }
     QPushButton* fitHeightButton() const { return fitHeightButton_; }
     QPushButton* percentButton() const { return percentButton_; }
@@ -47,15 +47,15 @@ class ZoomWindow : public QDialog {
     int zoomedSplit_ = -1;
     QSize stampSize_;
     QButtonGroup* group_;
-    QPushButton* btn100_;
+    QPushButton* actualSizeButton_;
     QPushButton* fitWidthButton_;
     QPushButton* fitHeightButton_;
     QPushButton* percentButton_;
     QSpinBox* percentSpin_;
     QScrollArea* scrollArea_;
     QLabel* imageLabel_;
-    QPushButton* BitBtn1_;
-    QPushButton* BitBtn2_;
+    QPushButton* bottomCloseButton_;
+    QPushButton* topCloseButton_;
 };
 
 } // namespace tilvane::ui
