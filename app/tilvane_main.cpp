@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (commandLine.uninstall()) {
         // Only the survey: no main window, no settings read or written.
         tilvane::ui::UninstallSurvey uninstallSurvey;
-        uninstallSurvey.ShowUninstall();
+        uninstallSurvey.showUninstall();
         return 0;
     }
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     tilvane::ui::ProgressWindow progressWindow(&mainWindow);
     mainWindow.attachProgressWindow(&progressWindow);
     tilvane::ui::UninstallSurvey uninstallSurvey(&mainWindow);
-    mainWindow.CreateSettingsDialogs();
+    mainWindow.createSettingsDialogs();
 
     QObject::connect(&mainWindow, &tilvane::ui::MainWindow::firstShown, &instance,
                      [&instance] { instance.listen(); });

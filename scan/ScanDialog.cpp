@@ -172,7 +172,7 @@ void ScanDialog::hideEvent(QHideEvent* event) {
     }
 }
 
-void ScanDialog::ValidateControls() {
+void ScanDialog::validateControls() {
     const bool custom = qualityCombo_->currentIndex() == 3;
     dpiSpin_->setVisible(custom);
     dpiLabel_->setVisible(custom);
@@ -184,12 +184,12 @@ void ScanDialog::ValidateControls() {
 }
 
 void ScanDialog::onQualityChanged(int index) {
-    ValidateControls();
+    validateControls();
     if (const int dpi = DpiForQualityIndex(index); dpi > 0)
         dpiSpin_->setValue(dpi);
 }
 
-void ScanDialog::CollectDevices(std::function<void()> then) {
+void ScanDialog::collectDevices(std::function<void()> then) {
     wiaScan_.SetOpen(true); // lists the WIA scanners; never raises
     listedWia_ = wiaScan_.WIAPresent() == WIAPresence::wpYes ? wiaScan_.Devices() : QStringList();
     // The WIA devices are listed at once, the scanner library's when its thread answers.
@@ -206,7 +206,7 @@ void ScanDialog::devicesListed(quint64 request, QList<SaneDeviceInfo> devices) {
     listing_ = false;
     devices_ = BuildDeviceList(listedWia_, devices);
     fillDeviceCombo();
-    ValidateControls();
+    validateControls();
     if (auto then = std::move(afterListing_)) {
         afterListing_ = nullptr;
         then();
@@ -221,7 +221,7 @@ void ScanDialog::fillDeviceCombo() {
     scannerCombo_->setCurrentIndex(-1);
 }
 
-void ScanDialog::Scan() {
+void ScanDialog::scan() {
     if (busy_ || isVisible() || !main_)
         return;
     scanSucceeded_ = false;
@@ -232,16 +232,16 @@ void ScanDialog::Scan() {
         const QSignalBlocker block(qualityCombo_);
         qualityCombo_->setCurrentIndex(QualityIndexForDpi(dpiSpin_->value()));
     }
-    CollectDevices([this] {
+    collectDevices([this] {
         scannerCombo_->setCurrentIndex(
             PreselectDevice(devices_.entries, settings().DefaultScanner));
     });
-    ValidateControls();
+    validateControls();
     settingsArea_->setEnabled(true);
     exec();
 }
 
-void ScanDialog::InstantScan() {
+void ScanDialog::instantScan() {
     if (busy_ || isVisible() || !main_)
         return;
     scanSucceeded_ = false;
@@ -253,7 +253,7 @@ void ScanDialog::InstantScan() {
     cancelRequested_ = false;
     closeWhenEnded_ = false;
     showProgress(QStringLiteral("Looking for scanners..."));
-    CollectDevices([this] { onScanClicked(); });
+    collectDevices([this] { onScanClicked(); });
 }
 
 void ScanDialog::onScanClicked() {
@@ -263,11 +263,11 @@ void ScanDialog::onScanClicked() {
     try {
         scanSelected();
     } catch (const EWIAException& e) {
-        showError(ui::TilvaneApplication::ErrorText(e.message()));
+        showError(ui::TilvaneApplication::errorText(e.message()));
     } catch (const std::bad_alloc&) {
         showError(QStringLiteral("Out of memory."));
     } catch (const std::exception& e) {
-        showError(ui::TilvaneApplication::ErrorText(QString::fromLocal8Bit(e.what())));
+        showError(ui::TilvaneApplication::errorText(QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -333,7 +333,7 @@ void ScanDialog::reject() {
 
 void ScanDialog::showProgress(const QString& text) {
     if (progress_) {
-        progress_->SetProgress(0, text);
+        progress_->setProgress(0, text);
         return;
     }
     // Over the shown dialog it is one more window of the dialog, which stays closable; for an
@@ -343,7 +343,7 @@ void ScanDialog::showProgress(const QString& text) {
     progress_ = new ScanProgressWindow(owner);
     progress_->setWindowModality(overDialog ? Qt::NonModal : Qt::ApplicationModal);
     connect(progress_, &ScanProgressWindow::cancelRequested, this, &ScanDialog::cancelScan);
-    progress_->Start(text);
+    progress_->start(text);
 }
 
 void ScanDialog::finishBusy() {
@@ -366,7 +366,7 @@ void ScanDialog::startSaneScan(const QByteArray& device) {
 
 void ScanDialog::saneScanProgress(quint64 job, int percent) {
     if (job == scanJob_ && progress_ && !cancelRequested_)
-        progress_->SetProgress(percent);
+        progress_->setProgress(percent);
 }
 
 void ScanDialog::cancelScan() {
@@ -493,14 +493,14 @@ void ScanDialog::interrupted(const QString& text) {
 void ScanDialog::handOver(detect::Bitmap24 page, int dpi) {
     emit pageReceived();
     if (main_)
-        main_->AcceptScannedPage(std::move(page), dpi);
+        main_->acceptScannedPage(std::move(page), dpi);
     if (isVisible())
         accept();
 }
 
 void ScanDialog::endOfScan() {
     if (main_)
-        main_->ValidateControls();
+        main_->validateControls();
     if (closeWhenEnded_) {
         closeWhenEnded_ = false;
         if (isVisible())
@@ -527,7 +527,7 @@ void ScanDialog::showError(const QString& text) {
 
 void ScanDialog::log(const QString& text) {
     if (main_)
-        main_->Log(text);
+        main_->log(text);
 }
 
 } // namespace tilvane::scan

@@ -56,9 +56,9 @@ class ScanDialog : public QDialog, public ui::ScanService {
     void attachMainWindow(ui::MainWindow* window);
 
     /// Opens the dialog (modal) for choosing a device and a resolution, then scanning.
-    void Scan() override;
+    void scan() override;
     /// Scans with the remembered device at the remembered resolution, without the dialog.
-    void InstantScan() override;
+    void instantScan() override;
 
     /// True from the start of a scan (for an instant scan, from its device listing) until it
     /// has ended and its messages are answered.
@@ -80,10 +80,10 @@ class ScanDialog : public QDialog, public ui::ScanService {
   private:
     void buildLayout();
     core::Settings& settings();
-    void CollectDevices(std::function<void()> then);
+    void collectDevices(std::function<void()> then);
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
     void fillDeviceCombo();
-    void ValidateControls();
+    void validateControls();
     void onQualityChanged(int index);
     void onScanClicked();
     void scanSelected();

@@ -34,7 +34,7 @@ ScanProgressWindow::ScanProgressWindow(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &ScanProgressWindow::onCancelClicked);
 }
 
-void ScanProgressWindow::Start(const QString& text) {
+void ScanProgressWindow::start(const QString& text) {
     progressLabel_->setText(text);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
@@ -50,7 +50,7 @@ void ScanProgressWindow::Start(const QString& text) {
     raise();
 }
 
-void ScanProgressWindow::SetProgress(int percent, const QString& text) {
+void ScanProgressWindow::setProgress(int percent, const QString& text) {
     if (!text.isEmpty())
         progressLabel_->setText(text);
     if (percent >= 0) {

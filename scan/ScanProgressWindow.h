@@ -18,10 +18,10 @@ class ScanProgressWindow : public QDialog {
 
     /// Shows the window centred over its parent (the screen without one) with `text`, the bar
     /// at 0 and Cancel enabled.
-    void Start(const QString& text);
+    void start(const QString& text);
     /// A non-empty text replaces the label; a percent of 0 or more moves the bar, a negative
     /// one leaves the bar running without a known end.
-    void SetProgress(int percent, const QString& text = QString());
+    void setProgress(int percent, const QString& text = QString());
 
     QLabel* progressLabel() const { return progressLabel_; }
     QProgressBar* progressBar() const { return progressBar_; }

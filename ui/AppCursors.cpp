@@ -45,13 +45,13 @@ QCursor MakeRotateCursor() {
 
 } // namespace
 
-void AppCursors::Load() {
+void AppCursors::load() {
     if (!RotateCursor())
         RotateCursor() = MakeRotateCursor();
 }
 
-const QCursor& AppCursors::Rotate() {
-    Load();
+const QCursor& AppCursors::rotate() {
+    load();
     return *RotateCursor();
 }
 

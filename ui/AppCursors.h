@@ -8,9 +8,9 @@ namespace tilvane::ui {
 class AppCursors {
   public:
     /// Creates the cursors; call once after the application object exists.
-    static void Load();
+    static void load();
     /// The "ROTATE" cursor of the rotation ring (a circular arrow).
-    static const QCursor& Rotate();
+    static const QCursor& rotate();
 };
 
 } // namespace tilvane::ui

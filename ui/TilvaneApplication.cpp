@@ -17,7 +17,7 @@ void ShowError(const QString& reason) {
         return;
     showing = true;
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Error"),
-                          TilvaneApplication::ErrorText(reason), QMessageBox::Ok);
+                          TilvaneApplication::errorText(reason), QMessageBox::Ok);
     showing = false;
 }
 
@@ -25,7 +25,7 @@ void ShowError(const QString& reason) {
 
 TilvaneApplication::TilvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-QString TilvaneApplication::ErrorText(const QString& reason) {
+QString TilvaneApplication::errorText(const QString& reason) {
     return reason.isEmpty() ? QStringLiteral("An unexpected error occurred.") : reason;
 }
 

@@ -15,7 +15,7 @@ class TilvaneApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
     /// The text of the error box for an exception with the message `reason`.
-    static QString ErrorText(const QString& reason);
+    static QString errorText(const QString& reason);
 };
 
 } // namespace tilvane::ui

@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
                                          [&] { shown = clock.elapsed(); });
         clock.start();
         probe.start();
-        scanner.InstantScan();
+        scanner.instantScan();
         if (!QTest::qWaitFor([&] { return shown >= 0; }, 120000) || delivered < 0) {
             std::printf("the scan did not deliver a page: %s\n", qPrintable(boxes.last));
             return 1;
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
             window.workspace().doc.Splits.clear();
             QElapsedTimer open;
             open.start();
-            window.OpenImageFile(file);
+            window.openImageFile(file);
             const qint64 took = open.elapsed();
             qint64& best = file == jpg ? bestJpeg : bestBmp;
             best = best < 0 ? took : std::min(best, took);
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         bool finished = false;
         const auto c =
             QObject::connect(&scanner, &scan::ScanDialog::scanFinished, [&] { finished = true; });
-        scanner.InstantScan();
+        scanner.instantScan();
         (void)QTest::qWaitFor(
             [] {
                 scan::ScanProgressWindow* p = VisibleProgress();

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     };
     const double openMs = BestMs(runs, [&] {
         markSaved();
-        window.OpenImageFile(path);
+        window.openImageFile(path);
         window.pageView()->repaint();
     });
     const double detectMs = BestMs(runs, [&] {

@@ -35,12 +35,12 @@ namespace {
 class BenchHost : public ui::PreviewPanelHost {
   public:
     explicit BenchHost(core::PageDocument& doc) : doc_(doc) {}
-    void PreviewStampReleased(int i) override { doc_.selected = i; }
-    void PreviewNameCommitted(int, const QString&) override {}
-    void PreviewTurnStamp(int, core::Rotations) override {}
-    void PreviewDoubleClicked(int) override {}
-    void PreviewMenuRequested(int, const QPoint&) override {}
-    bool PreviewInfoAllowed() const override { return true; }
+    void previewStampReleased(int i) override { doc_.selected = i; }
+    void previewNameCommitted(int, const QString&) override {}
+    void previewTurnStamp(int, core::Rotations) override {}
+    void previewDoubleClicked(int) override {}
+    void previewMenuRequested(int, const QPoint&) override {}
+    bool previewInfoAllowed() const override { return true; }
 
   private:
     core::PageDocument& doc_;
@@ -95,18 +95,18 @@ int main(int argc, char** argv) {
     QWidget* box = panel->paintBox();
 
     const double freshMs = BestMs(runs, [&] {
-        panel->ResetPreviewControls();
-        panel->DrawPreview();
+        panel->resetPreviewControls();
+        panel->drawPreview();
         box->repaint();
     });
     QApplication::processEvents(); // the dropped controls go
     const double layoutMs = BestMs(runs, [&] {
-        panel->DrawPreview();
+        panel->drawPreview();
         box->repaint();
     });
     panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum() / 2);
     const double layoutMiddleMs = BestMs(runs, [&] {
-        panel->DrawPreview();
+        panel->drawPreview();
         box->repaint();
     });
     QImage all(box->size(), QImage::Format_RGB32);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         other->show();
         QElapsedTimer t;
         t.start();
-        other->DrawPreview();
+        other->drawPreview();
         other->paintBox()->repaint();
         firstMs = std::min(firstMs, t.nsecsElapsed() / 1e6);
         delete other;

@@ -66,7 +66,7 @@ struct Figures {
 
 /// Opens `path` in the window and times "Save all" and the command line on it.
 Figures Measure(ui::MainWindow& window, const QString& path, const QString& work, int runs) {
-    window.OpenImageFile(path);
+    window.openImageFile(path);
     core::Workspace& ws = window.workspace();
     auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
     auto* log = window.activityLog();

@@ -38,14 +38,14 @@ TEST(NoDevices, BothWaysOfScanningSaySo) {
         .when(
             QStringLiteral("told"), [&] { return !boxes.texts.isEmpty(); },
             [&] { scanner.close(); });
-    scanner.Scan();
+    scanner.scan();
     ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
     EXPECT_EQ(listed, 0);
 
     window.workspace().settings.DefaultScanner = QStringLiteral("Acme Flat 1");
     window.workspace().settings.ScanDPI = 600;
     QSignalSpy finished(&scanner, &scan::ScanDialog::scanFinished);
-    scanner.InstantScan();
+    scanner.instantScan();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("No devices on system!"),
                                         QStringLiteral("No devices on system!")}));

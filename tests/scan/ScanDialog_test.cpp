@@ -197,7 +197,7 @@ TEST_F(ScanDialog, OpensWithTheDevicesAndTheRememberedChoice) {
                 dpiVisible = app.find<QSpinBox>("dpiSpin")->isVisible();
                 app.click("cancelButton");
             });
-        app.scanner.Scan();
+        app.scanner.scan();
         ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
         EXPECT_EQ(entries,
                   QStringList({kPnm0, QStringLiteral("Noname PNM file reader (pnm:1)"), kTest0,
@@ -222,7 +222,7 @@ TEST_F(ScanDialog, ScanWithoutAChosenDeviceAsksForOne) {
         .when(
             QStringLiteral("asked"), [&] { return !boxes.texts.isEmpty(); },
             [&] { app.click("cancelButton"); });
-    app.scanner.Scan();
+    app.scanner.scan();
     ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
     EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("Choose a scanner device please!")}));
     EXPECT_EQ(app.doc().PageWidth, 0);
@@ -244,7 +244,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
                 app.choose(kPnm0, 1); // "Medium quality (600 DPI - recommended)"
                 app.click("scanButton");
             });
-        app.scanner.Scan();
+        app.scanner.scan();
         ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
         EXPECT_FALSE(app.scanner.isVisible());
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
@@ -262,7 +262,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
         EXPECT_EQ(scanned.size(), Album().page.stamps.size());
 
         boxes.answers = {QMessageBox::Yes}; // the scanned stamps are not saved
-        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
+        ASSERT_EQ(app.window.openImageFile(Album().bmp), core::LoadResult::Loaded);
         EXPECT_TRUE(Geometry(doc) == scanned);
     }
 }
@@ -272,7 +272,7 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
 TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
     MessageBoxAnswerer boxes;
     ScanApp app(AlbumDevice(false));
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
+    ASSERT_EQ(app.window.openImageFile(Album().bmp), core::LoadResult::Loaded);
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 300;
     ASSERT_TRUE(app.windowReady());
@@ -294,7 +294,7 @@ TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {
 TEST_F(ScanDialog, CancelledInstantScanLeavesThePageAndTheWindowWaits) {
     MessageBoxAnswerer boxes;
     ScanApp app(SlowDevice());
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
+    ASSERT_EQ(app.window.openImageFile(Album().bmp), core::LoadResult::Loaded);
     ASSERT_FALSE(app.doc().Splits.empty()); // F5 asks about them first
     const QString name = app.doc().PageName;
     const int dpi = app.doc().PageDPI;
@@ -376,7 +376,7 @@ TEST_F(ScanDialog, StoppingTheDialogsScan) {
                     app.click("cancelButton");
                 });
         }
-        app.scanner.Scan();
+        app.scanner.scan();
         ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
         EXPECT_FALSE(app.scanner.isVisible());
         EXPECT_FALSE(app.scanner.scanning());
@@ -423,12 +423,12 @@ TEST_F(ScanDialog, ScansThatGiveNoPageSaySoAndKeepThePage) {
         MessageBoxAnswerer boxes;
         ScanApp app(c.presets);
         app.settings().AutoSplit = false; // the page on screen needs no stamps here
-        ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
+        ASSERT_EQ(app.window.openImageFile(Album().bmp), core::LoadResult::Loaded);
         const detect::Bitmap24 before = app.doc().PageBitmap;
         app.settings().DefaultScanner = c.device;
         app.settings().ScanDPI = c.dpi;
         QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
-        app.scanner.InstantScan();
+        app.scanner.instantScan();
         ASSERT_TRUE(finished.wait(20000));
         EXPECT_EQ(boxes.texts, QStringList({c.message}));
         if (!c.log.isEmpty()) {
@@ -451,12 +451,12 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
     MessageBoxAnswerer boxes;
     ScanApp app({tilvane::testing::Preset("pnm:0", "filename", QFile::encodeName(fifo))});
     app.settings().AutoSplit = false;
-    ASSERT_EQ(app.window.OpenImageFile(Album().bmp), core::LoadResult::Loaded);
+    ASSERT_EQ(app.window.openImageFile(Album().bmp), core::LoadResult::Loaded);
     const detect::Bitmap24 before = app.doc().PageBitmap;
     app.settings().DefaultScanner = kPnm0;
     app.settings().ScanDPI = 100;
     QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
-    app.scanner.InstantScan();
+    app.scanner.instantScan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.progress() != nullptr && app.scanner.scanning(); },
                                 10000));
     QTest::qWait(300); // the device is inside its start by now
@@ -471,7 +471,7 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
 
     app.settings().DefaultScanner = kTest0;
     app.settings().ScanDPI = 200;
-    app.scanner.InstantScan();
+    app.scanner.instantScan();
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(app.doc().PageWidth, 2338); // the test device's 297 mm bed at 200 DPI
 }

@@ -301,7 +301,7 @@ struct WiaApp {
             });
         if (more)
             more(script);
-        scanner.Scan();
+        scanner.scan();
         run.finished = script.finished();
         run.stuckAt = script.stuckAt();
         return run;

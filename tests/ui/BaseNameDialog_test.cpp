@@ -83,7 +83,7 @@ TEST_F(BaseFilenameDialog, PreviewFollowsEveryKeystrokeAndOkStoresTheTrimmedFiel
                                "Album00001", "Album001", "Album001", "Album012"}));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
-    ASSERT_TRUE(dialog.Execute(names, folder));
+    ASSERT_TRUE(dialog.execute(names, folder));
 
     EXPECT_TRUE(host.questions.isEmpty()); // a higher next value needs no question
     EXPECT_EQ(names.NameBase, QStringLiteral("Album"));
@@ -109,7 +109,7 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
         host.answers = {true};
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
-    ASSERT_TRUE(dialog.Execute(names, folder));
+    ASSERT_TRUE(dialog.execute(names, folder));
     EXPECT_EQ(host.questions.size(), 2);
     EXPECT_EQ(names.NextValue, 49);
     EXPECT_EQ(names.NameBase, QStringLiteral("ST"));
@@ -117,7 +117,7 @@ TEST_F(BaseFilenameDialog, LoweringTheNextValueAsksAndNoKeepsTheDialogOpen) {
 
     // The remembered value is the one of this showing: keeping 49 asks nothing.
     ModalSteps again(dialog, [&] { QTest::mouseClick(dialog.okButton(), Qt::LeftButton); });
-    EXPECT_TRUE(dialog.Execute(names, folder));
+    EXPECT_TRUE(dialog.execute(names, folder));
     EXPECT_EQ(host.questions.size(), 2);
 }
 
@@ -132,7 +132,7 @@ TEST_F(BaseFilenameDialog, CancelAndEscapeStoreNothing) {
             else
                 QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
         });
-        EXPECT_FALSE(dialog.Execute(names, folder)) << escape;
+        EXPECT_FALSE(dialog.execute(names, folder)) << escape;
         EXPECT_TRUE(Same(names, BaseNameSettings{QStringLiteral("ST"), 7, 5})) << escape;
         EXPECT_TRUE(host.questions.isEmpty()) << escape;
         EXPECT_FALSE(QFile::exists(iniPath())) << escape;
@@ -168,5 +168,5 @@ TEST_F(BaseFilenameDialog, SpinBoxesStayInTheirRanges) {
         EXPECT_EQ(dialog.previewEdit()->text(), QStringLiteral("ST123"));
         QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     });
-    EXPECT_FALSE(dialog.Execute(names, folder));
+    EXPECT_FALSE(dialog.execute(names, folder));
 }

@@ -61,7 +61,7 @@ TEST_F(FileFormatDialog, ShowsTheCurrentSettingsAndCancelReturnsNothing) {
                 << c.fileFormat << " " << c.jpgQuality;
             QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
         });
-        EXPECT_FALSE(dialog.Execute(WithFormat(c.fileFormat, c.jpgQuality)).has_value());
+        EXPECT_FALSE(dialog.execute(WithFormat(c.fileFormat, c.jpgQuality)).has_value());
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(FileFormatDialog, QualityFollowsTheListAndSliderAndOkReturnsTheChoice) {
         QTest::keyClick(dialog.formatCombo(), Qt::Key_Down);
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
-    const std::optional<FileFormatChoice> choice = dialog.Execute(WithFormat(1, 60));
+    const std::optional<FileFormatChoice> choice = dialog.execute(WithFormat(1, 60));
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->FileFormat, 2);
     EXPECT_EQ(choice->JPGQuality, 80);

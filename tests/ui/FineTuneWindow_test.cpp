@@ -55,7 +55,7 @@ class FineTuneWindow : public ::testing::Test {
         for (int y = 330; y < 334; ++y)
             for (int x = 1230; x < 1234; ++x)
                 page.setPixel(x, y, kRed);
-        window->AcceptScannedPage(std::move(page), 300);
+        window->acceptScannedPage(std::move(page), 300);
         ws.settings.AutoSplit = true;
         setSplit(0, 500, 500, 600, 400, 0);
         setSplit(1, 1400, 500, 400, 400, 0);
@@ -90,9 +90,9 @@ class FineTuneWindow : public ::testing::Test {
         ws.doc.LayoutChanged = false;
         for (core::StampFrame& f : ws.doc.Splits)
             f.changed = false;
-        window->DrawGUI();
-        window->DrawPreview();
-        window->ValidateControls();
+        window->drawGui();
+        window->drawPreview();
+        window->validateControls();
     }
 
     /// Ctrl+Z typed on the page view, as after a click on the page: the key goes through the

@@ -112,7 +112,7 @@ TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshoote
     Started app;
     ui::HintsPanel* hints = app.window.hintsPanel();
     ASSERT_FALSE(hints->isVisible());
-    app.window.OpenImageFile(tilvane::testing::SamplePage(1));
+    app.window.openImageFile(tilvane::testing::SamplePage(1));
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 1);
     ASSERT_TRUE(hints->isVisible());
     EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 1: How to improve detection accuracy?"));
@@ -122,7 +122,7 @@ TEST_F(HelpPanels, TheFirstPageEverOpensTheAccuracyHintAndOffersTheTroubleshoote
     hints->hide();
     Click(*app.window.troubleOffer(), "hideTroubleOfferButton");
     EXPECT_EQ(boxes.texts.size(), 1); // where to find the troubleshooter again
-    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    app.window.openImageFile(tilvane::testing::SamplePage(2));
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 2);
     EXPECT_FALSE(hints->isVisible());
     EXPECT_FALSE(app.window.troubleOffer()->isVisible());
@@ -216,8 +216,8 @@ TEST_F(HelpPanels, ANewSlideTakesOverFromTheHeightReached) {
 TEST_F(HelpPanels, TheScannerButtonOfTheAdviceOpensTheScanDialog) {
     struct Recording : ui::ScanService {
         int dialogs = 0;
-        void Scan() override { ++dialogs; }
-        void InstantScan() override {}
+        void scan() override { ++dialogs; }
+        void instantScan() override {}
     } scanner;
     WriteParameters(home, "ShowHintsOnStartup=0\r\n");
     Started app;

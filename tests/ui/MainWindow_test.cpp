@@ -137,7 +137,7 @@ TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {
     Started app({tilvane::testing::SamplePage(1)});
     ASSERT_GT(app.window.workspace().doc.PageWidth, 0);
     boxes.answers = {QMessageBox::Yes}; // drop the unsaved stamps
-    EXPECT_EQ(app.window.OpenImageFile(path), core::LoadResult::CannotDecode);
+    EXPECT_EQ(app.window.openImageFile(path), core::LoadResult::CannotDecode);
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Error during load, cannot open file!")));
     EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
     EXPECT_TRUE(app.window.workspace().doc.PageBitmap.isEmpty());
@@ -164,8 +164,8 @@ bool Shown(const ui::MainWindow& w, const char* name) {
 struct RecordingScanner : ui::ScanService {
     int dialogs = 0;
     int instant = 0;
-    void Scan() override { ++dialogs; }
-    void InstantScan() override { ++instant; }
+    void scan() override { ++dialogs; }
+    void instantScan() override { ++instant; }
 };
 
 } // namespace
@@ -257,9 +257,9 @@ TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
     EXPECT_TRUE(app.window.workspace().settings.AutoSplit);
     EXPECT_FALSE(Shown(app.window, "detectionOffBar"));
     app.window.workspace().settings.AutoSplit = false;
-    app.window.ValidateControls();
+    app.window.validateControls();
 
-    app.window.OpenImageFile(tilvane::testing::SamplePage(1));
+    app.window.openImageFile(tilvane::testing::SamplePage(1));
     const core::PageDocument& doc = app.window.workspace().doc;
     EXPECT_TRUE(doc.Splits.empty());
     EXPECT_TRUE(Shown(app.window, "noStampsPanel"));
@@ -278,7 +278,7 @@ TEST_F(MainWindow, WithDetectionOffThePageComesWithoutSplitsUntilReenabled) {
               3);
     // Detection of the same page again gives the same rectangles in the same order.
     const std::vector<core::StampFrame> first = doc.Splits;
-    app.window.Redetect();
+    app.window.redetect();
     ASSERT_EQ(doc.Splits.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(doc.Splits[i].centerpt.X, first[i].centerpt.X);
@@ -354,7 +354,7 @@ TEST_F(MainWindow, TheDebugStartShowsTheMapViewer) {
     EXPECT_EQ(list->itemText(0), QStringLiteral("map: brightness"));
     EXPECT_EQ(list->itemText(17), QStringLiteral("density used"));
     EXPECT_TRUE(app.window.menus().debugBackgroundAction->isVisible());
-    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    app.window.openImageFile(tilvane::testing::SamplePage(2));
     const int before = static_cast<int>(app.window.workspace().doc.Splits.size());
     QTest::mouseClick(app.window.findChild<QPushButton*>(QStringLiteral("clusterButton")),
                       Qt::LeftButton);
@@ -393,7 +393,7 @@ TEST_F(MainWindow, TheBaseNameBoxAndTheRenameButtonRenameAndUndoBringsTheNamesBa
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("album"));
     // Typed text stays while the box has the focus, whatever refreshes the controls.
-    app.window.ValidateControls();
+    app.window.validateControls();
     EXPECT_EQ(box->text(), QStringLiteral("album"));
     boxes.answers = {QMessageBox::No};
     QTest::keyClick(box, Qt::Key_Return);
@@ -421,7 +421,7 @@ TEST_F(MainWindow, EnhancedDetectionIsSwitchedInTheOptionsMenuAndFindsTheStampsA
     // Stamps with gaps of 0 to 2 pixels: the standard detector joins some of them.
     pagegen::ScenarioPage page = pagegen::GenerateScenarioPage(pagegen::Scenario::Touching, 150, 3);
     const int truth = static_cast<int>(page.items.size());
-    app.window.AcceptScannedPage(std::move(page.bitmap), 150);
+    app.window.acceptScannedPage(std::move(page.bitmap), 150);
     core::Workspace& ws = app.window.workspace();
     const int standard = static_cast<int>(ws.doc.Splits.size());
     ASSERT_LT(standard, truth);

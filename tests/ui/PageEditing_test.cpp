@@ -51,7 +51,7 @@ class EditingWindow : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         core::Workspace& ws = window->workspace();
         ws.settings.AutoSplit = false;
-        window->AcceptScannedPage(detect::Bitmap24(2000, 1000, detect::RGB32{200, 220, 240}), 300);
+        window->acceptScannedPage(detect::Bitmap24(2000, 1000, detect::RGB32{200, 220, 240}), 300);
         ws.settings.AutoSplit = true;
         addSplit(500, 500, 600, 400);
         addSplit(1400, 500, 400, 400);
@@ -60,8 +60,8 @@ class EditingWindow : public ::testing::Test {
         ws.doc.LayoutChanged = false;
         for (core::StampFrame& f : ws.doc.Splits)
             f.changed = false; // closing the window must not ask
-        window->DrawGUI();
-        window->ValidateControls();
+        window->drawGui();
+        window->validateControls();
         view = window->pageView();
         QTest::qWait(20);
     }
@@ -160,7 +160,7 @@ TEST_F(EditingWindow, TheCursorShowsWhatAPressWouldGrab) {
     const long double ring = 18 / view->rx();
     QTest::mouseMove(view, toView(1200 - ring / std::sqrt(2.0L), 300 - ring / std::sqrt(2.0L)));
     EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
-    EXPECT_EQ(view->cursor().pixmap().cacheKey(), ui::AppCursors::Rotate().pixmap().cacheKey());
+    EXPECT_EQ(view->cursor().pixmap().cacheKey(), ui::AppCursors::rotate().pixmap().cacheKey());
 }
 
 TEST_F(EditingWindow, AddStampDrawsOneSplitFromAPressedDiagonal) {
@@ -244,7 +244,7 @@ TEST_F(EditingWindow, TheSplitMenuOpensOnlyOverTheSelectedSplitOrWithNoSelection
     EXPECT_TRUE(contextAt(toView(1400, 500)));  // inside the selected split
     EXPECT_TRUE(contextAt(toView(1600, 500)));  // on its edge
     doc().selected = -1;
-    window->ValidateControls();
+    window->validateControls();
     EXPECT_TRUE(contextAt(toView(1000, 900)));
     EXPECT_FALSE(window->menus().deleteAction->isEnabled());
 }
@@ -280,7 +280,7 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
         states.push_back(snapshot());
     };
     window->workspace().settings.ExpertMode = true;
-    window->ValidateControls();
+    window->validateControls();
     step([&] { drag({toView(1400, 500), toView(1400, 500) + QPoint(12, 9)}); });
     step([&] { drag({toView(1200, 300) + QPoint(12, 9), toView(1200, 300) + QPoint(30, 30)}); });
     step([&] { m.turnRightAction->trigger(); });
@@ -322,7 +322,7 @@ TEST_F(EditingWindow, UndoAndRedoGiveBackEverySplitListExactly) {
     // A new page starts a new history.
     for (core::StampFrame& f : doc().Splits)
         f.changed = false;
-    window->OpenImageFile(tilvane::testing::SamplePage(2));
+    window->openImageFile(tilvane::testing::SamplePage(2));
     EXPECT_FALSE(m.undoAction->isEnabled());
     EXPECT_EQ(window->undoStack().count(), 0);
 }
@@ -364,14 +364,14 @@ TEST_F(EditingWindow, ANewPageLeavesTheKeyboardOnThePageNotInANameField) {
     // Ctrl+S and DELETE must reach the window, which they do not from a name field.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->DrawPreview();
+    window->drawPreview();
     QTest::qWait(20);
     ASSERT_NE(window->previewPanel()->nameEdit(1), nullptr);
     QTest::mouseClick(window->previewPanel()->nameEdit(1), Qt::LeftButton);
     ASSERT_TRUE(window->previewPanel()->nameEdit(1)->hasFocus());
     for (core::StampFrame& f : doc().Splits)
         f.changed = false;
-    window->OpenImageFile(tilvane::testing::SamplePage(2));
+    window->openImageFile(tilvane::testing::SamplePage(2));
     ASSERT_GT(doc().Splits.size(), 1u);
     QTest::qWait(20);
     EXPECT_EQ(QApplication::focusWidget(), view);

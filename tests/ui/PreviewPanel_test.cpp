@@ -42,27 +42,27 @@ class HostDouble : public ui::PreviewPanelHost {
     explicit HostDouble(core::Workspace& ws) : ws_(ws) {}
     void setPanel(ui::PreviewPanel* panel) { panel_ = panel; }
 
-    void PreviewStampReleased(int i) override {
+    void previewStampReleased(int i) override {
         ws_.doc.selected = i;
         record("released", i);
     }
-    void PreviewNameCommitted(int i, const QString& typed) override {
+    void previewNameCommitted(int i, const QString& typed) override {
         output::CommitSplitName(ws_, i, typed);
         record("named", i).text = typed;
     }
-    void PreviewTurnStamp(int i, core::Rotations newTurn) override {
+    void previewTurnStamp(int i, core::Rotations newTurn) override {
         ws_.doc.Splits[i].rotate = newTurn;
         record("turned", i).turn = newTurn;
         // As the window does: the refresh lays the panel out inside the button's click.
-        panel_->DrawPreview();
+        panel_->drawPreview();
     }
-    void PreviewDoubleClicked(int i) override { record("double", i); }
-    void PreviewMenuRequested(int i, const QPoint&) override {
+    void previewDoubleClicked(int i) override { record("double", i); }
+    void previewMenuRequested(int i, const QPoint&) override {
         if (i >= 0)
             ws_.doc.selected = i;
         record("menu", i);
     }
-    bool PreviewInfoAllowed() const override { return infoAllowed; }
+    bool previewInfoAllowed() const override { return infoAllowed; }
 
     std::vector<Call> calls;
     bool infoAllowed = true;
@@ -131,8 +131,8 @@ class PreviewPanelTest : public ::testing::Test {
 
     /// What the window does after the split list changed shape.
     void refresh() {
-        panel->ResetPreviewControls();
-        panel->DrawPreview();
+        panel->resetPreviewControls();
+        panel->drawPreview();
     }
 
     QWidget* box() const { return panel->paintBox(); }
@@ -376,7 +376,7 @@ TEST_F(PreviewPanelTest, NameFieldsCommitOnEnterReleaseAndOnLeaving) {
     edit2->selectAll();
     QTest::keyClicks(edit2, QStringLiteral("a:b"));
     // A layout while typing keeps the typed text.
-    panel->DrawPreview();
+    panel->drawPreview();
     EXPECT_EQ(edit2->text(), QStringLiteral("a:b"));
     QTest::mouseClick(panel->nameEdit(0), Qt::LeftButton);
     ASSERT_EQ(host.callsOf("named").size(), 3u); // field 1 lost the focus earlier, field 2 now
@@ -388,7 +388,7 @@ TEST_F(PreviewPanelTest, NameFieldsCommitOnEnterReleaseAndOnLeaving) {
     QLineEdit* edit0 = panel->nameEdit(0);
     edit0->selectAll();
     QTest::keyClicks(edit0, QStringLiteral("back.png"));
-    EXPECT_TRUE(panel->CommitFileNameEdit());
+    EXPECT_TRUE(panel->commitFileNameEdit());
     EXPECT_EQ(ws.doc.Splits[0].filename, QStringLiteral("back.png.jpg"));
 }
 
@@ -401,11 +401,11 @@ TEST_F(PreviewPanelTest, AFieldWhoseSplitIsGoneIsDroppedNotCommitted) {
                                          ws.doc.Splits[2].filename};
     ws.doc.DeleteSplit(0);
     // Even a layout without a reset drops the field that has no split any more.
-    panel->DrawPreview();
+    panel->drawPreview();
     EXPECT_EQ(panel->nameEdit(3), nullptr);
-    EXPECT_FALSE(panel->CommitFileNameEdit());
-    panel->ResetPreviewControls();
-    panel->DrawPreview();
+    EXPECT_FALSE(panel->commitFileNameEdit());
+    panel->resetPreviewControls();
+    panel->drawPreview();
     EXPECT_TRUE(host.callsOf("named").empty());
     EXPECT_EQ(ws.doc.Splits[0].filename, before[1]);
     EXPECT_EQ(ws.doc.Splits[1].filename, before[2]);
@@ -434,12 +434,12 @@ TEST_F(PreviewPanelTest, WheelScrollsOneStepPerNotchAndAClickOnThePageScrollsToT
     wheel(120);
     EXPECT_EQ(bar->value(), bar->singleStep());
 
-    panel->ScrollToSplit(3);
+    panel->scrollToSplit(3);
     const int rowTop = panel->cellRects()[3].top();
     EXPECT_EQ(rowTop, 325);
     EXPECT_EQ(bar->value(), rowTop - 16);
     EXPECT_TRUE(buttonsOn(3));
     // A layout keeps the scroll position.
-    panel->DrawPreview();
+    panel->drawPreview();
     EXPECT_EQ(bar->value(), rowTop - 16);
 }

@@ -21,40 +21,40 @@ TEST_F(ProgressWindow, InitShowsAnEmptyWindowAtZero) {
     ui::ProgressWindow progressWindow;
     progressWindow.progressLabel()->setText(QStringLiteral("old"));
     progressWindow.progressBar()->setValue(70);
-    progressWindow.Init();
+    progressWindow.init();
     EXPECT_TRUE(progressWindow.isVisible());
     EXPECT_TRUE(progressWindow.progressLabel()->text().isEmpty());
     EXPECT_EQ(progressWindow.progressBar()->value(), 0);
     EXPECT_EQ(progressWindow.progressBar()->maximum(), 100);
     EXPECT_EQ(progressWindow.size(), QSize(492, 97));
-    progressWindow.Done();
+    progressWindow.done();
 }
 
 TEST_F(ProgressWindow, NegativePercentAndEmptyTextKeepWhatIsShown) {
     ui::ProgressWindow progressWindow;
-    progressWindow.Init();
-    progressWindow.SetProgress(20, QStringLiteral("Creating object map"));
-    progressWindow.SetProgress(-1, QString());
+    progressWindow.init();
+    progressWindow.setProgress(20, QStringLiteral("Creating object map"));
+    progressWindow.setProgress(-1, QString());
     EXPECT_EQ(progressWindow.progressBar()->value(), 20);
     EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Creating object map"));
 
-    progressWindow.SetProgress(50, QString());
+    progressWindow.setProgress(50, QString());
     EXPECT_EQ(progressWindow.progressBar()->value(), 50);
     EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Creating object map"));
 
-    progressWindow.SetProgress(-1, QStringLiteral("Finding splits"));
+    progressWindow.setProgress(-1, QStringLiteral("Finding splits"));
     EXPECT_EQ(progressWindow.progressBar()->value(), 50);
     EXPECT_EQ(progressWindow.progressLabel()->text(), QStringLiteral("Finding splits"));
-    progressWindow.Done();
+    progressWindow.done();
 }
 
 TEST_F(ProgressWindow, DoneKeepsTheLastStateVisibleForAMomentThenHides) {
     ui::ProgressWindow progressWindow;
-    progressWindow.Init();
-    progressWindow.SetProgress(100, QStringLiteral("Finished"));
+    progressWindow.init();
+    progressWindow.setProgress(100, QStringLiteral("Finished"));
     QElapsedTimer timer;
     timer.start();
-    progressWindow.Done();
+    progressWindow.done();
     EXPECT_TRUE(progressWindow.isVisible());
     EXPECT_TRUE(progressWindow.isClosing());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !progressWindow.isVisible(); }, 5000));
@@ -62,23 +62,23 @@ TEST_F(ProgressWindow, DoneKeepsTheLastStateVisibleForAMomentThenHides) {
     EXPECT_FALSE(progressWindow.isClosing());
 
     ui::ProgressWindow neverShown;
-    neverShown.Done();
+    neverShown.done();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !neverShown.isClosing(); }, 5000));
     EXPECT_FALSE(neverShown.isVisible());
 }
 
 TEST_F(ProgressWindow, InitWhileClosingKeepsTheWindowUp) {
     ui::ProgressWindow progressWindow;
-    progressWindow.Init();
-    progressWindow.Done();
-    progressWindow.Init();
+    progressWindow.init();
+    progressWindow.done();
+    progressWindow.init();
     EXPECT_FALSE(progressWindow.isClosing());
     QTest::qWait(400);
     EXPECT_TRUE(progressWindow.isVisible());
-    progressWindow.Done();
+    progressWindow.done();
 }
 
-// The caller keeps the event loop busy, so what the user sees is what SetProgress left on
+// The caller keeps the event loop busy, so what the user sees is what setProgress left on
 // the screen: the grab reads the window system's copy, not a fresh rendering.
 TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
     QWidget owner;
@@ -86,8 +86,8 @@ TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     ui::ProgressWindow progressWindow(&owner);
-    progressWindow.Init();
-    progressWindow.SetProgress(100, QStringLiteral("Creating object map"));
+    progressWindow.init();
+    progressWindow.setProgress(100, QStringLiteral("Creating object map"));
     // No event processing between the calls and the grab.
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(progressWindow.winId()).toImage();
     ASSERT_FALSE(screen.isNull());
@@ -99,5 +99,5 @@ TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
         for (int y = 20; y < 20 + 24; ++y)
             light += screen.pixelColor(x, y).lightness() > 200 ? 1 : 0;
     EXPECT_GT(light, 50);
-    progressWindow.Done();
+    progressWindow.done();
 }

@@ -14,8 +14,8 @@ namespace {
 struct RecordingScanner : ui::ScanService {
     int dialogs = 0;
     int instant = 0;
-    void Scan() override { ++dialogs; }
-    void InstantScan() override { ++instant; }
+    void scan() override { ++dialogs; }
+    void instantScan() override { ++instant; }
 };
 
 } // namespace

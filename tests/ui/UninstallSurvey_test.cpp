@@ -63,7 +63,7 @@ struct Survey {
             if (form.isVisible()) // left open on purpose by some steps
                 form.reject();
         });
-        form.ShowUninstall();
+        form.showUninstall();
         EXPECT_TRUE(session.ran());
     }
 };

@@ -81,7 +81,7 @@ TEST_F(WindowSaving, TheOutputFolderIsPickedFromTheFolderBoxAndTheMenu) {
 TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
     tilvane::testing::MessageBoxAnswerer boxes;
     Started app;
-    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    app.window.openImageFile(tilvane::testing::SamplePage(2));
     QTemporaryDir out;
     app.window.workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
     const QString target = out.filePath(QStringLiteral("whole page.jpg"));
@@ -109,7 +109,7 @@ TEST_F(WindowSaving, TheScannedImageIsWrittenWhereTheDialogSays) {
 TEST_F(WindowSaving, TheFormatDialogChangesEveryNameAndIsStored) {
     tilvane::testing::MessageBoxAnswerer boxes;
     Started app;
-    app.window.OpenImageFile(tilvane::testing::SamplePage(2));
+    app.window.openImageFile(tilvane::testing::SamplePage(2));
     core::PageDocument& doc = app.window.workspace().doc;
     ASSERT_FALSE(doc.Splits.empty());
     ASSERT_TRUE(doc.Splits[0].filename.endsWith(QStringLiteral(".jpg")));

@@ -106,16 +106,16 @@ detect::Bitmap24 ComposedPage(const Sample& sample, int count, int perRow, int g
 /// After the splits were changed here: previews extracted again, both panels redrawn.
 void Refresh(ui::MainWindow& w) {
     output::DrawSplits(w.workspace(), w.host(), false, -1);
-    w.DrawPreview();
-    w.DrawGUI();
-    w.ValidateControls();
+    w.drawPreview();
+    w.drawGui();
+    w.validateControls();
 }
 
 /// The icon on a 256 x 256 canvas: a blue tile, a tilted perforated stamp and the dashed
 /// frame of a detected split around it.
 struct IconShape {
     static constexpr double kAngle = -8;
-    static QList<QPointF> Holes() {
+    static QList<QPointF> holes() {
         QList<QPointF> holes;
         for (int x = 64; x <= 192; x += 16)
             holes << QPointF(x, 52) << QPointF(x, 204);
@@ -127,7 +127,7 @@ struct IconShape {
 
 QString IconSvg() {
     QString holes;
-    for (const QPointF& h : IconShape::Holes())
+    for (const QPointF& h : IconShape::holes())
         holes += QStringLiteral("    <circle cx=\"%1\" cy=\"%2\" r=\"6\" fill=\"#2B579A\"/>\n")
                      .arg(h.x())
                      .arg(h.y());
@@ -165,7 +165,7 @@ QImage IconPng(int size) {
     p.setBrush(QColor(0xF0E7E0));
     p.drawRect(QRectF(64, 52, 128, 152));
     p.setBrush(QColor(0x2B579A));
-    for (const QPointF& h : IconShape::Holes())
+    for (const QPointF& h : IconShape::holes())
         p.drawEllipse(h, 6, 6);
     p.setBrush(QColor(0xDD542A));
     p.drawRect(QRectF(82, 70, 92, 116));
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     w.hintsPanel()->hide();
 
     // The sample page for the menus and the panels.
-    w.OpenImageFile(samples + QStringLiteral("/stamps1.jpg"));
+    w.openImageFile(samples + QStringLiteral("/stamps1.jpg"));
     w.hintsPanel()->hide();
     w.troubleOffer()->hide();
     Settle();
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     t.tutorialsMenu->hide();
 
     // The selected stamp in the stamps panel with its two turn buttons.
-    w.previewPanel()->ScrollToSplit(0);
+    w.previewPanel()->scrollToSplit(0);
     Settle();
     const QImage previews = w.previewPanel()->grab().toImage();
     Save(previews.copy(0, 0, std::min(previews.width(), 420), std::min(previews.height(), 300)),
@@ -264,17 +264,17 @@ int main(int argc, char** argv) {
     // Good and bad placement: the same stamps with gaps and touching.
     core::Workspace& ws = w.workspace();
     ws.doc.LayoutChanged = false;
-    w.AcceptScannedPage(ComposedPage(sample, 4, 2, 70), 300);
+    w.acceptScannedPage(ComposedPage(sample, 4, 2, 70), 300);
     ws.doc.LayoutChanged = false;
     Save(PageShot(w), QStringLiteral("good_placement.png"), 250, 170);
-    w.AcceptScannedPage(ComposedPage(sample, 4, 2, 0), 300);
+    w.acceptScannedPage(ComposedPage(sample, 4, 2, 0), 300);
     ws.doc.LayoutChanged = false;
     const QImage touching = PageShot(w);
     Save(touching, QStringLiteral("bad_placement.png"), 250, 170);
     Save(touching, QStringLiteral("big_split.png"), 300, 140);
 
     // A stamp left undetected: one split of three removed.
-    w.AcceptScannedPage(ComposedPage(sample, 3, 3, 70), 300);
+    w.acceptScannedPage(ComposedPage(sample, 3, 3, 70), 300);
     // Every split over the middle stamp goes.
     const long double third = ws.doc.PageWidth / 3.0L;
     std::erase_if(ws.doc.Splits, [third](const core::StampFrame& f) {
@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     Save(PageShot(w), QStringLiteral("not_detected.png"), 300, 110);
 
     // Drawing a new stamp: no split yet, add mode and the diagonal of the stamp half drawn.
-    w.AcceptScannedPage(ComposedPage(sample, 1, 1, 0), 300);
+    w.acceptScannedPage(ComposedPage(sample, 1, 1, 0), 300);
     ws.doc.Splits.clear();
     ws.doc.selected = -1;
     Refresh(w);
@@ -325,8 +325,8 @@ int main(int argc, char** argv) {
         const double scale = double(view->width()) / ws.doc.PageWidth;
         const QPoint corner(int(f.rotpts[1].X * scale), int(f.rotpts[1].Y * scale));
         QPainter p(&rotated);
-        ui::AppCursors::Load();
-        p.drawPixmap(corner + QPoint(4, -20), ui::AppCursors::Rotate().pixmap());
+        ui::AppCursors::load();
+        p.drawPixmap(corner + QPoint(4, -20), ui::AppCursors::rotate().pixmap());
         p.end();
         Save(rotated, QStringLiteral("rotate.png"), 300, 200);
     }

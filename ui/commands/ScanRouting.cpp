@@ -25,9 +25,9 @@ ScanRoute StartScan(ScanTrigger trigger, const core::PageDocument& doc,
         return ScanRoute::None;
     const ScanRoute route = RouteScan(trigger, settings);
     if (route == ScanRoute::Instant)
-        scanner.InstantScan();
+        scanner.instantScan();
     else if (route == ScanRoute::Dialog)
-        scanner.Scan();
+        scanner.scan();
     return route;
 }
 

@@ -8,9 +8,9 @@ class ScanService {
   public:
     virtual ~ScanService() = default;
     /// Opens the scan dialog (device, quality and resolution, then the scan).
-    virtual void Scan() = 0;
+    virtual void scan() = 0;
     /// Scans at once with the remembered device and resolution, without the dialog.
-    virtual void InstantScan() = 0;
+    virtual void instantScan() = 0;
 };
 
 } // namespace tilvane::ui

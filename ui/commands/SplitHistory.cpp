@@ -49,7 +49,7 @@ SplitEditCommand::SplitEditCommand(SplitHistoryTarget& target, SplitSnapshot bef
 }
 
 void SplitEditCommand::undo() {
-    target_.RestoreSnapshot(before_);
+    target_.restoreSnapshot(before_);
     done_ = false;
 }
 
@@ -57,7 +57,7 @@ void SplitEditCommand::redo() {
     // Pushing a command runs redo once; the edit itself has already happened then.
     if (done_)
         return;
-    target_.RestoreSnapshot(after_);
+    target_.restoreSnapshot(after_);
     done_ = true;
 }
 

@@ -30,7 +30,7 @@ bool SameSnapshot(const SplitSnapshot& a, const SplitSnapshot& b);
 class SplitHistoryTarget {
   public:
     virtual ~SplitHistoryTarget() = default;
-    virtual void RestoreSnapshot(const SplitSnapshot& snapshot) = 0;
+    virtual void restoreSnapshot(const SplitSnapshot& snapshot) = 0;
 };
 
 /// One edit of the splits: the state before and after it. The first redo is the edit

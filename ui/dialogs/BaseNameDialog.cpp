@@ -83,14 +83,14 @@ BaseNameDialog::BaseNameDialog(core::EngineHost& host, QWidget* parent)
     setMinimumWidth(420);
 
     okButton_->setDefault(true);
-    connect(baseTextEdit_, &QLineEdit::textChanged, this, &BaseNameDialog::UpdatePreview);
-    connect(digitsSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
-    connect(nextValueSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::UpdatePreview);
+    connect(baseTextEdit_, &QLineEdit::textChanged, this, &BaseNameDialog::updatePreview);
+    connect(digitsSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::updatePreview);
+    connect(nextValueSpin_, &QSpinBox::valueChanged, this, &BaseNameDialog::updatePreview);
     connect(okButton_, &QPushButton::clicked, this, &BaseNameDialog::onOkClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool BaseNameDialog::Execute(core::BaseNameSettings& names, const QString& dataFolder) {
+bool BaseNameDialog::execute(core::BaseNameSettings& names, const QString& dataFolder) {
     names_ = &names;
     dataFolder_ = dataFolder;
     // The comparison on OK is against the stored value, even one the spin box cannot show.
@@ -98,14 +98,14 @@ bool BaseNameDialog::Execute(core::BaseNameSettings& names, const QString& dataF
     baseTextEdit_->setText(names.NameBase.trimmed());
     digitsSpin_->setValue(names.ValueSize);
     nextValueSpin_->setValue(names.NextValue);
-    UpdatePreview();
+    updatePreview();
     baseTextEdit_->setFocus();
     const bool accepted = exec() == QDialog::Accepted;
     names_ = nullptr;
     return accepted;
 }
 
-void BaseNameDialog::UpdatePreview() {
+void BaseNameDialog::updatePreview() {
     previewEdit_->setText(baseTextEdit_->text().trimmed() +
                          output::PadLeft(QString::number(nextValueSpin_->value()),
                                          digitsSpin_->value(), QLatin1Char('0')));

@@ -28,7 +28,7 @@ class BaseNameDialog : public QDialog {
     /// (the name trimmed) and Tilvane_BaseName.ini is written into `dataFolder` (nothing is
     /// written for an empty folder; a failed write is logged through the host). Returns true
     /// on OK; Cancel leaves `names` and the file as they were.
-    bool Execute(core::BaseNameSettings& names, const QString& dataFolder);
+    bool execute(core::BaseNameSettings& names, const QString& dataFolder);
 
     QLineEdit* baseTextEdit() const { return baseTextEdit_; }
     QSpinBox* digitsSpin() const { return digitsSpin_; }
@@ -43,7 +43,7 @@ class BaseNameDialog : public QDialog {
     static constexpr int kMaxNextValue = 999999999;
 
   private:
-    void UpdatePreview();
+    void updatePreview();
     void onOkClicked();
 
     core::EngineHost& host_;

@@ -77,26 +77,26 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     setMinimumWidth(400);
 
     okButton_->setDefault(true);
-    connect(formatCombo_, &QComboBox::currentIndexChanged, this, &FileFormatDialog::ValidateControls);
-    connect(qualitySlider_, &QSlider::valueChanged, this, &FileFormatDialog::ValidateControls);
+    connect(formatCombo_, &QComboBox::currentIndexChanged, this, &FileFormatDialog::validateControls);
+    connect(qualitySlider_, &QSlider::valueChanged, this, &FileFormatDialog::validateControls);
     connect(defaultsButton_, &QPushButton::clicked, this, &FileFormatDialog::onDefaultsClicked);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    ValidateControls();
+    validateControls();
 }
 
-std::optional<FileFormatChoice> FileFormatDialog::Execute(const core::Settings& current) {
+std::optional<FileFormatChoice> FileFormatDialog::execute(const core::Settings& current) {
     qualitySlider_->setValue(std::clamp(current.JPGQuality, kMinQuality, kMaxQuality));
     const bool known = current.FileFormat >= 0 && current.FileFormat < formatCombo_->count();
     formatCombo_->setCurrentIndex(known ? current.FileFormat : kJpegIndex);
-    ValidateControls();
+    validateControls();
     formatCombo_->setFocus();
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return FileFormatChoice{formatCombo_->currentIndex(), qualitySlider_->value()};
 }
 
-void FileFormatDialog::ValidateControls() {
+void FileFormatDialog::validateControls() {
     qualityLabel_->setText(QString::number(qualitySlider_->value()));
     qualityPanel_->setVisible(formatCombo_->currentIndex() == kJpegIndex);
 }

@@ -31,7 +31,7 @@ class FileFormatDialog : public QDialog {
     /// Shows the dialog modally with the list at `current.FileFormat` (a value outside 0..3
     /// shows JPEG, the format such a value is written in) and the slider at
     /// `current.JPGQuality` (brought into 20..100). The choice on OK; nothing on Cancel.
-    std::optional<FileFormatChoice> Execute(const core::Settings& current);
+    std::optional<FileFormatChoice> execute(const core::Settings& current);
 
     QComboBox* formatCombo() const { return formatCombo_; }
     QWidget* qualityPanel() const { return qualityPanel_; }
@@ -46,7 +46,7 @@ class FileFormatDialog : public QDialog {
     static constexpr int kDefaultQuality = 80;
 
   private:
-    void ValidateControls();
+    void validateControls();
     void onDefaultsClicked();
 
     QComboBox* formatCombo_;

@@ -135,10 +135,10 @@ FineTuneDialog::FineTuneDialog(core::PageDocument& doc, FineTuneHost& host, QWid
     connect(angleSpin_, &QDoubleSpinBox::valueChanged, this, &FineTuneDialog::onRotationChanged);
     connect(extendButton_, &QPushButton::clicked, this, &FineTuneDialog::onExtendClicked);
     connect(shrinkButton_, &QPushButton::clicked, this, &FineTuneDialog::onShrinkClicked);
-    connect(upButton_, &QToolButton::clicked, this, [this] { NudgeSplit(0, -1); });
-    connect(downButton_, &QToolButton::clicked, this, [this] { NudgeSplit(0, 1); });
-    connect(leftButton_, &QToolButton::clicked, this, [this] { NudgeSplit(-1, 0); });
-    connect(rightButton_, &QToolButton::clicked, this, [this] { NudgeSplit(1, 0); });
+    connect(upButton_, &QToolButton::clicked, this, [this] { nudgeSplit(0, -1); });
+    connect(downButton_, &QToolButton::clicked, this, [this] { nudgeSplit(0, 1); });
+    connect(leftButton_, &QToolButton::clicked, this, [this] { nudgeSplit(-1, 0); });
+    connect(rightButton_, &QToolButton::clicked, this, [this] { nudgeSplit(1, 0); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -146,7 +146,7 @@ bool FineTuneDialog::splitValid() const {
     return tunedSplit_ >= 0 && tunedSplit_ < static_cast<int>(doc_.Splits.size());
 }
 
-void FineTuneDialog::ShowFineTune(int nr, int left, int top) {
+void FineTuneDialog::showFineTune(int nr, int left, int top) {
     tunedSplit_ = nr;
     move(left, top);
     if (splitValid()) {
@@ -161,10 +161,10 @@ void FineTuneDialog::ShowFineTune(int nr, int left, int top) {
 void FineTuneDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     angleSpin_->setFocus();
-    ShowCornerViews();
+    showCornerViews();
 }
 
-void FineTuneDialog::ShowCornerViews() {
+void FineTuneDialog::showCornerViews() {
     const detect::Bitmap24& page = doc_.PageBitmap;
     const QImage pageImage = WrapBitmap(page);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -194,45 +194,45 @@ void FineTuneDialog::ShowCornerViews() {
 void FineTuneDialog::onRotationChanged(double value) {
     if (!splitValid())
         return;
-    host_.FineTuneEditStarted();
+    host_.fineTuneEditStarted();
     core::StampFrame& f = doc_.Splits[tunedSplit_];
     doc_.LayoutChanged = true;
     f.rotangle = value;
     detect::UpdateCorners(f);
-    ApplyFineTune(QStringLiteral("Rotate stamp"));
+    applyFineTune(QStringLiteral("Rotate stamp"));
 }
 
 void FineTuneDialog::onExtendClicked() {
     if (!splitValid())
         return;
-    host_.FineTuneEditStarted();
+    host_.fineTuneEditStarted();
     ResizeSplit(doc_.Splits[tunedSplit_], clipSpin_->value());
     doc_.LayoutChanged = true;
-    ApplyFineTune(QStringLiteral("Extend stamp"));
+    applyFineTune(QStringLiteral("Extend stamp"));
 }
 
 void FineTuneDialog::onShrinkClicked() {
     if (!splitValid())
         return;
-    host_.FineTuneEditStarted();
+    host_.fineTuneEditStarted();
     // A split is never shrunk to nothing: the step that would end at zero is not taken.
     if (!ResizeSplit(doc_.Splits[tunedSplit_], -clipSpin_->value()))
         return;
-    ApplyFineTune(QStringLiteral("Shrink stamp"));
+    applyFineTune(QStringLiteral("Shrink stamp"));
 }
 
-void FineTuneDialog::NudgeSplit(int dx, int dy) {
+void FineTuneDialog::nudgeSplit(int dx, int dy) {
     if (!splitValid())
         return;
-    host_.FineTuneEditStarted();
+    host_.fineTuneEditStarted();
     ui::NudgeSplit(doc_.Splits[tunedSplit_], dx, dy, clipSpin_->value());
     doc_.LayoutChanged = true;
-    ApplyFineTune(QStringLiteral("Move stamp"));
+    applyFineTune(QStringLiteral("Move stamp"));
 }
 
-void FineTuneDialog::ApplyFineTune(const QString& undoText) {
-    host_.ApplyFineTune(tunedSplit_, undoText);
-    ShowCornerViews();
+void FineTuneDialog::applyFineTune(const QString& undoText) {
+    host_.applyFineTune(tunedSplit_, undoText);
+    showCornerViews();
 }
 
 bool FineTuneDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -29,9 +29,9 @@ class FineTuneDialog : public QDialog {
 
     /// Tunes split `nr` with the dialog's top-left at (`left`, `top`) on the screen; modal.
     /// The angle field shows the split's angle without writing anything back to the split.
-    void ShowFineTune(int nr, int left, int top);
+    void showFineTune(int nr, int left, int top);
     /// Draws the four corner views from the page.
-    void ShowCornerViews();
+    void showCornerViews();
 
     int tunedSplit() const { return tunedSplit_; }
     QDoubleSpinBox* angleSpin() const { return angleSpin_; }
@@ -58,8 +58,8 @@ class FineTuneDialog : public QDialog {
     void onRotationChanged(double value);
     void onExtendClicked();
     void onShrinkClicked();
-    void NudgeSplit(int dx, int dy);
-    void ApplyFineTune(const QString& undoText);
+    void nudgeSplit(int dx, int dy);
+    void applyFineTune(const QString& undoText);
 
     core::PageDocument& doc_;
     FineTuneHost& host_;

@@ -102,7 +102,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     host_ = std::make_unique<MainWindowHost>(this, nullptr, activityLog_, debugLog_);
     zoomWindow_ = new ZoomWindow(this);
     fineTuneDialog_ = new FineTuneDialog(ws_.doc, *this, this);
-    connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::OpenFineTune);
+    connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::openFineTune);
     connect(menus_->zoomAction, &QAction::triggered, this, &MainWindow::onZoomTriggered);
     buildHelp();
     // A page file dropped on the window opens as "Open File" opens it.
@@ -120,7 +120,7 @@ core::EngineHost& MainWindow::host() {
     return *host_;
 }
 
-void MainWindow::CreateSettingsDialogs() {
+void MainWindow::createSettingsDialogs() {
     if (!baseNameDialog_)
         baseNameDialog_ = new BaseNameDialog(*host_, this);
     if (!fileFormatDialog_)
@@ -146,7 +146,7 @@ void MainWindow::createWindow() {
     s.InfoPopup = true;
     s.SaveIndividually = false;
     s.ProcessCount = 0;
-    AppCursors::Load();
+    AppCursors::load();
     // The hints panel picks a random page; QRandomGenerator::global() is seeded by the system.
     ws_.dataFolder = core::DataFolder();
     core::LoadSettings(s, ws_.dataFolder);
@@ -180,7 +180,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         // Every window of the program exists before the main window is first shown.
-        CreateSettingsDialogs();
+        createSettingsDialogs();
         firstShow();
     }
 }
@@ -190,19 +190,19 @@ void MainWindow::firstShow() {
     setWindowState(windowState() | Qt::WindowMaximized);
     splitter_->setSizes({width() / 2, width() - width() / 2});
     splitterFollowsWindow_ = true;
-    ValidateControls();
+    validateControls();
     emit firstShown();
-    OpenCommandLineFile();
-    ShowHintsAtFirstShowing();
+    openCommandLineFile();
+    showHintsAtFirstShowing();
 }
 
-void MainWindow::OpenCommandLineFile() {
+void MainWindow::openCommandLineFile() {
     const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
     if (commandLine.word != core::StartWord::swPath)
         return;
     // A folder of that name is not a page file.
     if (core::RegularFileExists(commandLine.path))
-        OpenImageFile(commandLine.path);
+        openImageFile(commandLine.path);
     else
         host_->warn(QStringLiteral("Could not find file, sorry!"));
 }
@@ -210,7 +210,7 @@ void MainWindow::OpenCommandLineFile() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     heldForwards_.clear();
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_)) {
         closing_ = false;
         event->ignore();
@@ -218,7 +218,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
-        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+        log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
     event->accept();
 }
 
@@ -226,13 +226,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (splitterFollowsWindow_) {
         if (ws_.doc.PageWidth > 0 && ws_.doc.PageHeight > 0)
-            AutoSetSplitter();
+            autoSetSplitter();
         else
             splitter_->setSizes({width() / 2, width() - width() / 2});
     }
     // On resizing: the stamps panel, the page view and the placeholders follow the size.
-    DrawPreview();
-    DrawGUI();
+    drawPreview();
+    drawGui();
     shareBlock_->setVisible(width() >= 850 && shareBlock_->property("filled").toBool());
     placePlaceholders();
     placeFloatingPanels();
@@ -254,11 +254,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = urls.front().toLocalFile();
     QTimer::singleShot(0, this, [this, path] {
         if (!closing_ && busy_ == 0)
-            OpenImageFile(path, true);
+            openImageFile(path, true);
     });
 }
 
-void MainWindow::Log(const QString& text) {
+void MainWindow::log(const QString& text) {
     host_->log(text);
 }
 
@@ -273,7 +273,7 @@ void MainWindow::openForwardedFile(const QString& path) {
         QTimer::singleShot(200, this, &MainWindow::deliverHeldForwards);
         return;
     }
-    OpenImageFile(path);
+    openImageFile(path);
 }
 
 void MainWindow::deliverHeldForwards() {
@@ -284,18 +284,18 @@ void MainWindow::deliverHeldForwards() {
         return;
     }
     const QString path = heldForwards_.takeFirst();
-    OpenImageFile(path);
+    openImageFile(path);
     if (!heldForwards_.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::deliverHeldForwards);
 }
 
-core::LoadResult MainWindow::OpenImageFile(const QString& path, bool fromOpenCommand) {
+core::LoadResult MainWindow::openImageFile(const QString& path, bool fromOpenCommand) {
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
     BusyScope busy(busy_);
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return core::LoadResult::Declined;
     pageView_->finishPreparation(); // the old page is about to go
@@ -303,7 +303,7 @@ core::LoadResult MainWindow::OpenImageFile(const QString& path, bool fromOpenCom
     pageView_->cancelAction();
     QString reason;
     const core::LoadResult result = core::LoadPageFile(
-        ws_, *host_, path, [this] { ProcessPage(); }, &reason);
+        ws_, *host_, path, [this] { processPage(); }, &reason);
     if (result == core::LoadResult::CannotOpen) {
         if (fromOpenCommand) {
             const auto answer = QMessageBox::information(
@@ -321,25 +321,25 @@ core::LoadResult MainWindow::OpenImageFile(const QString& path, bool fromOpenCom
     return result;
 }
 
-void MainWindow::AcceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
+void MainWindow::acceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
     BusyScope busy(busy_);
-    CommitFileNameEdit();
+    commitFileNameEdit();
     pageView_->cancelAction();
     pageView_->finishPreparation(); // the old page is about to go
     ws_.doc.PageDPI = dpi;
     core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
-                  [this] { ProcessPage(); });
+                  [this] { processPage(); });
     afterPageArrived();
 }
 
 void MainWindow::afterPageArrived() {
-    previewPanel_->ResetPreviewControls();
+    previewPanel_->resetPreviewControls();
     previewCount_ = ws_.doc.Splits.size();
     pageView_->pageChanged();
-    AutoSetSplitter();
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
+    autoSetSplitter();
+    drawPreview();
+    drawGui();
+    validateControls();
     // The old page's name fields are gone; the keyboard would otherwise land in the first new
     // one, where F5, Ctrl+S and DELETE are ignored. The page takes it, as after a click on it.
     QWidget* focus = focusWidget();
@@ -352,26 +352,26 @@ void MainWindow::onOpenClicked() {
     const QString path = core::RecoverFileName(
         QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter));
     if (!path.isEmpty())
-        OpenImageFile(path, true);
+        openImageFile(path, true);
 }
 
-void MainWindow::LoadSample(int number) {
+void MainWindow::loadSample(int number) {
     const QString folder = core::SampleFolder(QCoreApplication::applicationDirPath());
-    OpenImageFile(folder + QStringLiteral("stamps%1.jpg").arg(number));
+    openImageFile(folder + QStringLiteral("stamps%1.jpg").arg(number));
 }
 
-void MainWindow::ProcessPage() {
+void MainWindow::processPage() {
     howToStartLabel_->hide();
     pageView_->clearDebugImage();
     prepareViewOfNewPage();
     // Edits of another page cannot be undone on this one.
     undoStack_->clear();
     output::ProcessPage(ws_, detection_, *host_);
-    ShowHintsAfterFirstPage();
+    showHintsAfterFirstPage();
     pageView_->pageChanged();
     pageMenuAttached_ = true;
-    DrawGUI();
-    ValidateControls();
+    drawGui();
+    validateControls();
 }
 
 void MainWindow::prepareViewOfNewPage() {
@@ -391,10 +391,10 @@ void MainWindow::prepareViewOfNewPage() {
     pageView_->prepareScaledPage(QSize(size.X, size.Y));
 }
 
-void MainWindow::Redetect() {
+void MainWindow::redetect() {
     if (!ws_.settings.AutoSplit)
         return;
-    CommitFileNameEdit();
+    commitFileNameEdit();
     pageView_->cancelAction();
     pageView_->clearDebugImage();
     ws_.doc.selected = -1;
@@ -407,12 +407,12 @@ void MainWindow::Redetect() {
     host_->progressSet(0, QStringLiteral("Creating object map"));
     output::FindSplits(ws_, detection_, *host_);
     output::DrawSplits(ws_, *host_, false, -1);
-    AutoSetSplitter();
-    DrawGUI();
-    ValidateControls();
-    previewPanel_->ResetPreviewControls();
+    autoSetSplitter();
+    drawGui();
+    validateControls();
+    previewPanel_->resetPreviewControls();
     previewCount_ = ws_.doc.Splits.size();
-    DrawPreview();
+    drawPreview();
 }
 
 void MainWindow::onEnableDetectionClicked() {
@@ -421,52 +421,52 @@ void MainWindow::onEnableDetectionClicked() {
     ws_.settings.AutoSplit = true;
     // Without a page there is nothing to detect; the setting alone changes.
     if (ws_.doc.PageWidth > 0 && !ws_.doc.PageBitmap.isEmpty())
-        Redetect();
-    ValidateControls();
+        redetect();
+    validateControls();
 }
 
-void MainWindow::AutoSetSplitter() {
+void MainWindow::autoSetSplitter() {
     const int w = AutoSplitterWidth(pageArea_->height(), ws_.doc.PageWidth, ws_.doc.PageHeight,
                                     centralWidget()->width());
     if (w < 0)
         return;
     const int total = splitter_->width() - splitter_->handleWidth();
     splitter_->setSizes({w, std::max(0, total - w)});
-    DrawGUI();
+    drawGui();
 }
 
-void MainWindow::DrawGUI() {
+void MainWindow::drawGui() {
     placePlaceholders();
     QString folder = ws_.settings.OutputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     outputFolderEdit_->setText(QDir::toNativeSeparators(folder));
-    pageView_->DrawGUI();
+    pageView_->drawGui();
     const core::PageDocument& doc = ws_.doc;
     if (doc.PageName.isEmpty() || doc.PageBitmap.height() <= 0 || doc.PageWidth <= 0 ||
         doc.PageHeight <= 0)
         return;
     stampCountLabel_->setVisible(!doc.Splits.empty());
     stampCountLabel_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
-    previewPanel_->ColorFileNameEdits();
-    ValidateControls();
+    previewPanel_->colorFileNameEdits();
+    validateControls();
 }
 
-void MainWindow::DrawPreview() {
+void MainWindow::drawPreview() {
     // A list that grew or shrank gets fresh per-stamp controls.
     if (ws_.doc.Splits.size() != previewCount_) {
-        previewPanel_->ResetPreviewControls();
+        previewPanel_->resetPreviewControls();
         previewCount_ = ws_.doc.Splits.size();
     }
-    previewPanel_->DrawPreview();
+    previewPanel_->drawPreview();
     placePlaceholders();
 }
 
-void MainWindow::CommitFileNameEdit() {
-    previewPanel_->CommitFileNameEdit();
+void MainWindow::commitFileNameEdit() {
+    previewPanel_->commitFileNameEdit();
 }
 
-void MainWindow::ShowPanel(QWidget* panel, bool show) {
+void MainWindow::showPanel(QWidget* panel, bool show) {
     if (const QWidget* parent = panel->parentWidget())
         CentreIn(panel, parent);
     panel->setVisible(show);
@@ -490,7 +490,7 @@ void MainWindow::placePlaceholders() {
     CentreIn(noStampsPanel_, previewPanel_);
 }
 
-void MainWindow::ValidateControls() {
+void MainWindow::validateControls() {
     applyControlState(ComputeControlState(ws_.doc, ws_.settings, pageView_->inAddMode()));
     // While the user types in the base-name box, the box keeps the text and the mark that it
     // was typed in, so that leaving it still renames.

@@ -68,7 +68,7 @@ class MainWindow : public QMainWindow,
 
     /// Creates the base file name and file format dialogs. The program calls this in its
     /// order of creating windows; the first showing creates them when nobody did.
-    void CreateSettingsDialogs();
+    void createSettingsDialogs();
     /// The progress window is created after the main window; it is handed over here.
     void attachProgressWindow(ProgressWindow* progressWindow);
     /// The scanner module; without one, scanning reports that no scanner support is present.
@@ -76,33 +76,33 @@ class MainWindow : public QMainWindow,
 
     /// Opens a page file. `fromOpenCommand` selects how a file that cannot be opened at all
     /// is reported (the help question of the open command, or a plain error box).
-    core::LoadResult OpenImageFile(const QString& path, bool fromOpenCommand = false);
+    core::LoadResult openImageFile(const QString& path, bool fromOpenCommand = false);
     /// Takes a scanned page (the scanning module calls this): PageDPI = `dpi`, the page named
     /// by the base-name scheme, detected and shown.
-    void AcceptScannedPage(detect::Bitmap24 bitmap, int dpi);
+    void acceptScannedPage(detect::Bitmap24 bitmap, int dpi);
     /// Opens the sample page 1 or 2 from the program's samples folder.
-    void LoadSample(int number);
+    void loadSample(int number);
     /// Brings every control up to date with the document and the settings.
-    void ValidateControls() override;
+    void validateControls() override;
     /// Redraws the page view and the labels around it.
-    void DrawGUI();
+    void drawGui();
     /// Lays the stamps panel out again and repaints it.
-    void DrawPreview();
+    void drawPreview();
     /// Commits a stamp name being typed in the stamps panel (nothing while none is typed).
-    void CommitFileNameEdit();
+    void commitFileNameEdit();
     /// Detection again on the open page (only while automatic detection is on).
-    void Redetect();
+    void redetect();
     /// Sets the width of the page panel from the page's shape.
-    void AutoSetSplitter();
+    void autoSetSplitter();
     /// Shows or hides a floating panel, centred in its parent.
-    static void ShowPanel(QWidget* panel, bool show);
+    static void showPanel(QWidget* panel, bool show);
     /// Deletes the selected split after asking.
-    void DeleteSelectedSplit();
+    void deleteSelectedSplit();
     /// Appends a time-stamped line to the activity log.
-    void Log(const QString& text);
+    void log(const QString& text);
 
     /// True when the base-name box has the keyboard focus.
-    bool InEditor() const;
+    bool inEditor() const;
     /// Handles a released key as the window's hotkeys do.
     void handleKeyRelease(int key, Qt::KeyboardModifiers modifiers);
 
@@ -145,15 +145,15 @@ class MainWindow : public QMainWindow,
     // Creation and pages.
     void createWindow();
     void firstShow();
-    void OpenCommandLineFile();
-    void ProcessPage();
+    void openCommandLineFile();
+    void processPage();
     void afterPageArrived();
     void prepareViewOfNewPage();
     void deliverHeldForwards();
     void applyControlState(const ControlState& s);
     void placePlaceholders();
     void onEnableDetectionClicked();
-    void RenameAndReorder(bool fromBox);
+    void renameAndReorder(bool fromBox);
 
     // Widgets.
     void buildLayout();
@@ -165,12 +165,12 @@ class MainWindow : public QMainWindow,
 
     // Hints, tutorials and the troubleshooter (MainWindowHelp.cpp).
     void buildHelp();
-    void ShowHintsAtFirstShowing();
-    void ShowHintsAfterFirstPage();
-    void ShowHint(int page);
-    void SlideTroubleBar(bool open);
+    void showHintsAtFirstShowing();
+    void showHintsAfterFirstPage();
+    void showHint(int page);
+    void slideTroubleBar(bool open);
     void onSeeAdviceClicked(int trouble);
-    void TellWhereTroubleshooterIs();
+    void tellWhereTroubleshooterIs();
     void onShowHintsTriggered(bool checked);
     void placeFloatingPanels();
 
@@ -195,16 +195,16 @@ class MainWindow : public QMainWindow,
     void popupAtCursor(QMenu* menu);
 
     // Editing (PageViewHost and the split menu).
-    void SplitEditFinished(int frame, bool changed) override;
-    void SplitDrawn(const detect::SplitShape& shape) override;
-    void SplitClicked(int frame) override;
-    void SplitRightPressed(int frame) override;
-    void FineTuneRequested() override;
-    void OpenFineTune();
+    void splitEditFinished(int frame, bool changed) override;
+    void splitDrawn(const detect::SplitShape& shape) override;
+    void splitClicked(int frame) override;
+    void splitRightPressed(int frame) override;
+    void fineTuneRequested() override;
+    void openFineTune();
     void onZoomTriggered();
     /// Extracts split `i` at full size with `antiAlias` and shows it in the zoom window.
     void zoomInto(int i, output::AntiAlias antiAlias);
-    void SplitMenuRequested(const QPoint& globalPos) override;
+    void splitMenuRequested(const QPoint& globalPos) override;
     void onSplitMenuAboutToShow();
     void changeSelectedImage(const std::function<void(core::StampFrame&)>& change,
                              const QString& undoText);
@@ -216,22 +216,22 @@ class MainWindow : public QMainWindow,
     void extractWithProgress(int frame, const QString& text);
 
     // The stamps panel (PreviewPanelHost, MainWindowPreview.cpp).
-    void PreviewStampReleased(int i) override;
-    void PreviewNameCommitted(int i, const QString& typed) override;
-    void PreviewTurnStamp(int i, core::Rotations newTurn) override;
-    void PreviewDoubleClicked(int i) override;
-    void PreviewMenuRequested(int i, const QPoint& globalPos) override;
-    bool PreviewInfoAllowed() const override;
+    void previewStampReleased(int i) override;
+    void previewNameCommitted(int i, const QString& typed) override;
+    void previewTurnStamp(int i, core::Rotations newTurn) override;
+    void previewDoubleClicked(int i) override;
+    void previewMenuRequested(int i, const QPoint& globalPos) override;
+    bool previewInfoAllowed() const override;
 
     // Undo and redo of split edits (MainWindowHistory.cpp).
-    SplitSnapshot TakeSnapshot() const;
-    void BeginEdit();
-    void RecordEdit(const QString& text);
-    void RestoreSnapshot(const SplitSnapshot& snapshot) override;
-    void SplitEditStarted() override;
+    SplitSnapshot takeSnapshot() const;
+    void beginEdit();
+    void recordEdit(const QString& text);
+    void restoreSnapshot(const SplitSnapshot& snapshot) override;
+    void splitEditStarted() override;
     // The fine-tune dialog's changes (FineTuneHost, MainWindowEditing.cpp).
-    void FineTuneEditStarted() override;
-    void ApplyFineTune(int frame, const QString& undoText) override;
+    void fineTuneEditStarted() override;
+    void applyFineTune(int frame, const QString& undoText) override;
 
     // Debug map viewer.
     void buildDebugControls(QWidget* toolbar);

@@ -45,7 +45,7 @@ void MainWindow::buildMenus() {
     connect(openButton_, &QToolButton::clicked, this, &MainWindow::onOpenClicked);
     connect(addStampButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampClicked);
     connect(addStampActiveButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampActiveClicked);
-    connect(deleteStampButton_, &QToolButton::clicked, this, &MainWindow::DeleteSelectedSplit);
+    connect(deleteStampButton_, &QToolButton::clicked, this, &MainWindow::deleteSelectedSplit);
     connect(saveAllButton_, &QToolButton::clicked, this, &MainWindow::onSaveAllClicked);
 
     connect(m.chooseScannerAction, &QAction::triggered, this, &MainWindow::onChooseScannerTriggered);
@@ -84,7 +84,7 @@ void MainWindow::buildMenus() {
     connect(m.ser15, &QAction::triggered, this, [this] { setShrinkExpandRatio(15); });
     connect(m.shrinkAction, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
     connect(m.expandAction, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
-    connect(m.deleteAction, &QAction::triggered, this, &MainWindow::DeleteSelectedSplit);
+    connect(m.deleteAction, &QAction::triggered, this, &MainWindow::deleteSelectedSplit);
     connect(m.duplicateAction, &QAction::triggered, this, &MainWindow::onDuplicateTriggered);
     connect(m.undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
     connect(m.redoAction, &QAction::triggered, undoStack_, &QUndoStack::redo);
@@ -103,15 +103,15 @@ void MainWindow::onScanMenuAboutToShow() {
 }
 
 void MainWindow::startScan(int trigger) {
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (!scanner_) {
         if (core::ConfirmUnsaved(ws_.doc, *host_))
             host_->inform(QStringLiteral("No devices on system!"));
-        ValidateControls();
+        validateControls();
         return;
     }
     StartScan(static_cast<ScanTrigger>(trigger), ws_.doc, ws_.settings, *host_, *scanner_);
-    ValidateControls();
+    validateControls();
 }
 
 void MainWindow::onScanClicked() {
@@ -128,52 +128,52 @@ void MainWindow::onDefaultScanTriggered() {
 
 void MainWindow::onExpertTriggered() {
     ws_.settings.ExpertMode = !ws_.settings.ExpertMode;
-    ValidateControls();
+    validateControls();
 }
 
 void MainWindow::setInfoPopup(bool on) {
     ws_.settings.InfoPopup = on;
-    ValidateControls();
+    validateControls();
 }
 
 void MainWindow::setShowNumber(bool on) {
     ws_.settings.ShowNumber = on;
-    DrawGUI();
-    ValidateControls();
+    drawGui();
+    validateControls();
 }
 
 void MainWindow::onEnhancedDetectionTriggered() {
-    CommitFileNameEdit();
+    commitFileNameEdit();
     // Switching finds the stamps of the open page again: their edits and names would go.
     if (!core::ConfirmUnsaved(ws_.doc, *host_)) {
-        ValidateControls(); // the check mark goes back
+        validateControls(); // the check mark goes back
         return;
     }
     ws_.settings.EnhancedDetection = !ws_.settings.EnhancedDetection;
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
-        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+        log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
     if (!ws_.doc.PageBitmap.isEmpty())
-        Redetect();
-    ValidateControls();
+        redetect();
+    validateControls();
 }
 
-void MainWindow::RenameAndReorder(bool fromBox) {
+void MainWindow::renameAndReorder(bool fromBox) {
     // The question takes the focus from the box, which would ask again.
     if (renaming_)
         return;
     renaming_ = true;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     const bool renamed = output::RenameAndReorder(ws_, *host_, baseNameEdit_->text(), fromBox);
     renaming_ = false;
     if (!renamed)
         return;
-    RecordEdit(QStringLiteral("Rename stamps"));
-    DrawPreview();
-    DrawGUI();
+    recordEdit(QStringLiteral("Rename stamps"));
+    drawPreview();
+    drawGui();
 }
 
-bool MainWindow::InEditor() const {
+bool MainWindow::inEditor() const {
     return baseNameEdit_->hasFocus();
 }
 
@@ -187,12 +187,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, &MainWindow::onBrowseClicked);
     if (watched == baseNameEdit_) {
         if (event->type() == QEvent::FocusOut) {
-            RenameAndReorder(true);
-            ValidateControls();
+            renameAndReorder(true);
+            validateControls();
         } else if (event->type() == QEvent::KeyRelease) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                RenameAndReorder(true);
+                renameAndReorder(true);
         }
     }
     const bool press = event->type() == QEvent::KeyPress;
@@ -227,8 +227,8 @@ void MainWindow::handleKeyRelease(int key, Qt::KeyboardModifiers modifiers) {
     if (QWidget* focus = QApplication::focusWidget();
         focus && previewPanel_->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus))
         return;
-    if (key == Qt::Key_Delete && !InEditor())
-        DeleteSelectedSplit();
+    if (key == Qt::Key_Delete && !inEditor())
+        deleteSelectedSplit();
     if (key == Qt::Key_Insert || key == Qt::Key_F2) {
         if (!addStampButton_->isHidden())
             pageView_->onAddStampClicked();

@@ -52,7 +52,7 @@ void MainWindow::onClusterClicked() {
         return; // no detection run yet: nothing to cluster
     const detect::Clusters clusters =
         detect::ClusterObjects(visual, visual.mask_color, detection_.TakenMap);
-    Log(QString::number(clusters.size()));
+    log(QString::number(clusters.size()));
     activityLog_->show();
     core::PageDocument& doc = ws_.doc;
     doc.selected = 0;
@@ -66,11 +66,11 @@ void MainWindow::onClusterClicked() {
     if (doc.Splits.empty())
         doc.selected = -1;
     pageView_->clearDebugImage();
-    DrawGUI();
+    drawGui();
     output::DrawSplits(ws_, *host_, false, -1);
     host_->progressDone();
-    DrawPreview();
-    ValidateControls();
+    drawPreview();
+    validateControls();
 }
 
 } // namespace tilvane::ui

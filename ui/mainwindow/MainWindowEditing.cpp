@@ -29,22 +29,22 @@ void MainWindow::extractWithProgress(int frame, const QString& text) {
     host_->progressDone();
 }
 
-void MainWindow::SplitEditFinished(int frame, bool changed) {
-    ValidateControls();
+void MainWindow::splitEditFinished(int frame, bool changed) {
+    validateControls();
     if (changed) {
         ws_.doc.LayoutChanged = true;
         extractWithProgress(frame, QStringLiteral("Processing..."));
-        RecordEdit(QStringLiteral("Change stamp"));
+        recordEdit(QStringLiteral("Change stamp"));
     }
-    DrawGUI();
-    DrawPreview();
-    ValidateControls();
+    drawGui();
+    drawPreview();
+    validateControls();
 }
 
-void MainWindow::SplitDrawn(const detect::SplitShape& shape) {
+void MainWindow::splitDrawn(const detect::SplitShape& shape) {
     core::PageDocument& doc = ws_.doc;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     doc.Splits.emplace_back();
     const int index = static_cast<int>(doc.Splits.size()) - 1;
     core::StampFrame& frame = doc.Splits[index];
@@ -60,33 +60,33 @@ void MainWindow::SplitDrawn(const detect::SplitShape& shape) {
     doc.Splits[index].method = core::kMethodManual;
     doc.LayoutChanged = true;
     host_->progressDone();
-    DrawGUI();
+    drawGui();
     output::DrawSplits(ws_, *host_, false, index);
     host_->progressDone();
-    Log(QStringLiteral("New stamp added"));
-    RecordEdit(QStringLiteral("Add stamp"));
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
+    log(QStringLiteral("New stamp added"));
+    recordEdit(QStringLiteral("Add stamp"));
+    drawPreview();
+    drawGui();
+    validateControls();
 }
 
-void MainWindow::SplitClicked(int frame) {
-    previewPanel_->ScrollToSplit(frame);
-    DrawGUI();
-    previewPanel_->DrawPreview();
+void MainWindow::splitClicked(int frame) {
+    previewPanel_->scrollToSplit(frame);
+    drawGui();
+    previewPanel_->drawPreview();
 }
 
-void MainWindow::SplitRightPressed(int frame) {
+void MainWindow::splitRightPressed(int frame) {
     (void)frame;
-    DrawGUI();
-    DrawPreview();
+    drawGui();
+    drawPreview();
 }
 
-void MainWindow::FineTuneRequested() {
-    OpenFineTune();
+void MainWindow::fineTuneRequested() {
+    openFineTune();
 }
 
-void MainWindow::OpenFineTune() {
+void MainWindow::openFineTune() {
     const core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;
@@ -109,22 +109,22 @@ void MainWindow::OpenFineTune() {
     p.dialogWidth = fineTuneDialog_->frameGeometry().width();
     p.dialogHeight = fineTuneDialog_->frameGeometry().height();
     const IntPoint at = FineTunePosition(p);
-    fineTuneDialog_->ShowFineTune(doc.selected, at.X, at.Y);
+    fineTuneDialog_->showFineTune(doc.selected, at.X, at.Y);
 }
 
-void MainWindow::FineTuneEditStarted() {
-    CommitFileNameEdit();
-    BeginEdit();
+void MainWindow::fineTuneEditStarted() {
+    commitFileNameEdit();
+    beginEdit();
 }
 
-void MainWindow::ApplyFineTune(int frame, const QString& undoText) {
+void MainWindow::applyFineTune(int frame, const QString& undoText) {
     // As after a mouse edit: the stamp again at preview size (its name checked anew), the
     // change recorded, both panels and the controls brought up to date.
     output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
-    RecordEdit(undoText);
-    DrawGUI();
-    DrawPreview();
-    ValidateControls();
+    recordEdit(undoText);
+    drawGui();
+    drawPreview();
+    validateControls();
 }
 
 void MainWindow::onZoomTriggered() {
@@ -142,22 +142,22 @@ void MainWindow::zoomInto(int i, output::AntiAlias antiAlias) {
         BusyCursor busy;
         extracted = output::Split(ws_, *host_, i, antiAlias, false);
     }
-    DrawPreview();
+    drawPreview();
     // A split that cannot be extracted (no area) has nothing to show.
     if (!extracted || i >= static_cast<int>(doc.StampBitmaps.size()) || !doc.StampBitmaps[i])
         return;
-    zoomWindow_->AssignStamp(*doc.StampBitmaps[i]);
-    zoomWindow_->ShowZoomed(i);
+    zoomWindow_->assignStamp(*doc.StampBitmaps[i]);
+    zoomWindow_->showZoomed(i);
 }
 
-void MainWindow::SplitMenuRequested(const QPoint& globalPos) {
+void MainWindow::splitMenuRequested(const QPoint& globalPos) {
     if (!pageMenuAttached_)
         return;
     menus_->splitMenu->popup(globalPos);
 }
 
 void MainWindow::onSplitMenuAboutToShow() {
-    ValidateControls();
+    validateControls();
     const core::PageDocument& doc = ws_.doc;
     MainMenus& m = *menus_;
     const int ratio = ws_.settings.ShrinkExpandRatio;
@@ -185,16 +185,16 @@ void MainWindow::changeSelectedImage(const std::function<void(core::StampFrame&)
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     change(doc.Splits[doc.selected]);
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Processing..."));
-    DrawGUI(); // the marker shows the new turn or flips at once
+    drawGui(); // the marker shows the new turn or flips at once
     output::Split(ws_, *host_, doc.selected, output::AntiAlias::aaNone, true);
     host_->progressDone();
-    RecordEdit(undoText);
-    DrawPreview();
+    recordEdit(undoText);
+    drawPreview();
 }
 
 void MainWindow::setQuarterTurn(core::Rotations turn, bool clearFlips) {
@@ -226,8 +226,8 @@ void MainWindow::shrinkOrExpand(bool expand) {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     core::StampFrame& f = doc.Splits[doc.selected];
     // The ratio is a percentage: divided as a fraction, never as whole numbers.
     const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
@@ -244,17 +244,17 @@ void MainWindow::shrinkOrExpand(bool expand) {
     detect::UpdateCorners(f);
     output::DrawSplits(ws_, *host_, false, doc.selected);
     host_->progressDone();
-    RecordEdit(expand ? QStringLiteral("Expand stamp") : QStringLiteral("Shrink stamp"));
-    DrawPreview();
-    DrawGUI();
+    recordEdit(expand ? QStringLiteral("Expand stamp") : QStringLiteral("Shrink stamp"));
+    drawPreview();
+    drawGui();
 }
 
 void MainWindow::onDuplicateTriggered() {
     core::PageDocument& doc = ws_.doc;
     if (!doc.SelectionValid())
         return;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     const core::StampFrame copy = doc.Splits[doc.selected];
     doc.Splits.push_back(copy);
     const int index = static_cast<int>(doc.Splits.size()) - 1;
@@ -268,28 +268,28 @@ void MainWindow::onDuplicateTriggered() {
     host_->progressSet(0, QStringLiteral("Duplicating split"));
     output::DrawSplits(ws_, *host_, false, index);
     host_->progressDone();
-    RecordEdit(QStringLiteral("Duplicate stamp"));
-    DrawGUI();
-    DrawPreview();
+    recordEdit(QStringLiteral("Duplicate stamp"));
+    drawGui();
+    drawPreview();
 }
 
-void MainWindow::DeleteSelectedSplit() {
+void MainWindow::deleteSelectedSplit() {
     core::PageDocument& doc = ws_.doc;
     // A stale index (past the end) is treated like no selection.
     if (!doc.SelectionValid())
         return;
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (!host_->confirm(QStringLiteral("Are you sure you want to delete the selected stamp?")))
         return;
-    BeginEdit();
+    beginEdit();
     doc.DeleteSplit(doc.selected);
-    Log(QStringLiteral("Stamp deleted"));
+    log(QStringLiteral("Stamp deleted"));
     doc.selected = -1;
-    DrawPreview();
-    DrawGUI();
+    drawPreview();
+    drawGui();
     doc.LayoutChanged = true;
-    RecordEdit(QStringLiteral("Delete stamp"));
-    ValidateControls();
+    recordEdit(QStringLiteral("Delete stamp"));
+    validateControls();
 }
 
 } // namespace tilvane::ui

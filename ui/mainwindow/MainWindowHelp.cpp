@@ -30,59 +30,59 @@ void MainWindow::buildHelp() {
     connect(t.showHintsAction, &QAction::triggered, this, &MainWindow::onShowHintsTriggered);
     connect(t.onlineTutorialAction, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(core::TutorialsUrl())); });
-    connect(t.sample1Action, &QAction::triggered, this, [this] { LoadSample(1); });
-    connect(t.sample2Action, &QAction::triggered, this, [this] { LoadSample(2); });
+    connect(t.sample1Action, &QAction::triggered, this, [this] { loadSample(1); });
+    connect(t.sample2Action, &QAction::triggered, this, [this] { loadSample(2); });
     connect(t.troubleshooterAction, &QAction::triggered, this,
-            [this](bool checked) { SlideTroubleBar(checked); });
+            [this](bool checked) { slideTroubleBar(checked); });
     for (int i = 0; i < t.hintPages.size(); ++i)
-        connect(t.hintPages[i], &QAction::triggered, this, [this, i] { ShowHint(i); });
+        connect(t.hintPages[i], &QAction::triggered, this, [this, i] { showHint(i); });
 
     connect(troubleBar_, &TroubleBar::adviceRequested, this, &MainWindow::onSeeAdviceClicked);
     connect(troubleBar_, &TroubleBar::closeRequested, this, [this] {
-        SlideTroubleBar(false);
-        TellWhereTroubleshooterIs();
+        slideTroubleBar(false);
+        tellWhereTroubleshooterIs();
     });
     // The page panel changed its height: the page is scaled to the new size once.
-    connect(troubleBar_, &TroubleBar::slideFinished, this, [this] { DrawGUI(); });
+    connect(troubleBar_, &TroubleBar::slideFinished, this, [this] { drawGui(); });
     connect(troubleShootPanel_, &TroubleShootPanel::scannerSelectionRequested, this,
             &MainWindow::onChooseScannerTriggered);
 }
 
-void MainWindow::ShowHint(int page) {
+void MainWindow::showHint(int page) {
     hintsPanel_->setPage(page);
-    ShowPanel(hintsPanel_, true);
+    showPanel(hintsPanel_, true);
 }
 
-void MainWindow::ShowHintsAtFirstShowing() {
+void MainWindow::showHintsAtFirstShowing() {
     const int page =
         StartupHintPage(hintsPanel_->showOnStartup(), ws_.settings.ProcessCount,
                         static_cast<int>(QRandomGenerator::global()->bounded(kHintPageCount)));
     if (page >= 0)
-        ShowHint(page);
+        showHint(page);
 }
 
-void MainWindow::ShowHintsAfterFirstPage() {
+void MainWindow::showHintsAfterFirstPage() {
     if (!IsFirstPageEver(ws_.settings.ProcessCount))
         return;
-    ShowHint(static_cast<int>(HintPage::hpImproveScan));
+    showHint(static_cast<int>(HintPage::hpImproveScan));
     troubleOffer_->show();
 }
 
-void MainWindow::SlideTroubleBar(bool open) {
+void MainWindow::slideTroubleBar(bool open) {
     tutorials_->troubleshooterAction->setChecked(open);
     troubleBar_->slide(open);
 }
 
 void MainWindow::onSeeAdviceClicked(int trouble) {
-    SlideTroubleBar(false);
+    slideTroubleBar(false);
     const int page = TroubleAdvicePage(trouble, troubleShootPanel_->pageCount());
     if (page < 0)
         return;
     troubleShootPanel_->setPage(page);
-    ShowPanel(troubleShootPanel_, true);
+    showPanel(troubleShootPanel_, true);
 }
 
-void MainWindow::TellWhereTroubleshooterIs() {
+void MainWindow::tellWhereTroubleshooterIs() {
     if (TellsWhereTroubleshooterIs(ws_.settings.ProcessCount))
         host_->inform(QStringLiteral("You can reopen the troubleshooter under the \"Tutorials\" "
                                      "menu (see button in upper right corner)."));
@@ -96,7 +96,7 @@ void MainWindow::placeFloatingPanels() {
     for (QWidget* panel :
          {static_cast<QWidget*>(hintsPanel_), static_cast<QWidget*>(troubleShootPanel_)})
         if (panel && panel->isVisible())
-            ShowPanel(panel, true);
+            showPanel(panel, true);
 }
 
 } // namespace tilvane::ui

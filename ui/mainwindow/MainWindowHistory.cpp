@@ -15,29 +15,29 @@
 
 namespace tilvane::ui {
 
-SplitSnapshot MainWindow::TakeSnapshot() const {
+SplitSnapshot MainWindow::takeSnapshot() const {
     return SplitSnapshot{ws_.doc.Splits, ws_.doc.selected, ws_.doc.LayoutChanged, saveGeneration_};
 }
 
-void MainWindow::BeginEdit() {
-    editStart_ = TakeSnapshot();
+void MainWindow::beginEdit() {
+    editStart_ = takeSnapshot();
 }
 
-void MainWindow::SplitEditStarted() {
-    BeginEdit();
+void MainWindow::splitEditStarted() {
+    beginEdit();
 }
 
-void MainWindow::RecordEdit(const QString& text) {
-    SplitSnapshot after = TakeSnapshot();
+void MainWindow::recordEdit(const QString& text) {
+    SplitSnapshot after = takeSnapshot();
     if (SameSnapshot(editStart_, after))
         return;
     undoStack_->push(new SplitEditCommand(*this, std::move(editStart_), std::move(after), text));
     editStart_ = SplitSnapshot{};
 }
 
-void MainWindow::RestoreSnapshot(const SplitSnapshot& snapshot) {
+void MainWindow::restoreSnapshot(const SplitSnapshot& snapshot) {
     core::PageDocument& doc = ws_.doc;
-    CommitFileNameEdit();
+    commitFileNameEdit();
     pageView_->cancelAction();
     std::vector<core::StampFrame> old = std::move(doc.Splits);
     auto oldStamps = std::move(doc.StampBitmaps);
@@ -87,9 +87,9 @@ void MainWindow::RestoreSnapshot(const SplitSnapshot& snapshot) {
             state != core::FileNameResult::fnSavedSeparately)
             output::CheckFileName(ws_, i);
     }
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
+    drawPreview();
+    drawGui();
+    validateControls();
 }
 
 } // namespace tilvane::ui

@@ -50,17 +50,17 @@ void MainWindowHost::message(const QString& text) {
 
 void MainWindowHost::progressInit() {
     if (progressWindow_)
-        progressWindow_->Init();
+        progressWindow_->init();
 }
 
 void MainWindowHost::progressSet(int percent, const QString& text) {
     if (progressWindow_)
-        progressWindow_->SetProgress(percent, text);
+        progressWindow_->setProgress(percent, text);
 }
 
 void MainWindowHost::progressDone() {
     if (progressWindow_)
-        progressWindow_->Done();
+        progressWindow_->done();
 }
 
 bool MainWindowHost::progressVisible() const {

@@ -113,7 +113,7 @@ void MainWindow::buildLayout() {
     splitter_->setStretchFactor(1, 1);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] {
         splitterFollowsWindow_ = false; // the user sized it
-        DrawGUI();
+        drawGui();
     });
     lowerLayout->addWidget(splitter_);
     layout->addWidget(lower, 1);
@@ -249,16 +249,16 @@ QWidget* MainWindow::buildPagePanel() {
                                     QStringLiteral("Start troubleshooter"), troubleOffer_);
     connect(startTrouble, &QPushButton::clicked, this, [this] {
         troubleOffer_->hide();
-        SlideTroubleBar(true);
-        DrawGUI();
+        slideTroubleBar(true);
+        drawGui();
     });
     troubleRow->addWidget(startTrouble);
     auto* hideTrouble =
         makeButton(QStringLiteral("hideTroubleOfferButton"), QStringLiteral("Hide"), troubleOffer_);
     connect(hideTrouble, &QPushButton::clicked, this, [this] {
         troubleOffer_->hide();
-        DrawGUI();
-        TellWhereTroubleshooterIs();
+        drawGui();
+        tellWhereTroubleshooterIs();
     });
     troubleRow->addWidget(hideTrouble);
     troubleOffer_->hide();
@@ -331,7 +331,7 @@ QWidget* MainWindow::buildPagePanel() {
                                baseNameBar);
     renameButton_->setToolTip(
         QStringLiteral("Rename all stamps according the base filename and reorder them"));
-    connect(renameButton_, &QPushButton::clicked, this, [this] { RenameAndReorder(false); });
+    connect(renameButton_, &QPushButton::clicked, this, [this] { renameAndReorder(false); });
     labelRow->addWidget(renameButton_);
     nameColumn->addLayout(labelRow);
     auto* nameRow = new QHBoxLayout;

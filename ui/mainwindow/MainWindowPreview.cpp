@@ -13,56 +13,56 @@
 
 namespace tilvane::ui {
 
-void MainWindow::PreviewStampReleased(int i) {
+void MainWindow::previewStampReleased(int i) {
     if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
         return;
     ws_.doc.selected = i;
-    DrawGUI();
-    ValidateControls();
+    drawGui();
+    validateControls();
 }
 
-void MainWindow::PreviewNameCommitted(int i, const QString& typed) {
+void MainWindow::previewNameCommitted(int i, const QString& typed) {
     if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
         return;
-    BeginEdit();
+    beginEdit();
     output::CommitSplitName(ws_, i, typed);
-    RecordEdit(QStringLiteral("Rename stamp"));
-    ValidateControls();
+    recordEdit(QStringLiteral("Rename stamp"));
+    validateControls();
 }
 
-void MainWindow::PreviewTurnStamp(int i, core::Rotations newTurn) {
+void MainWindow::previewTurnStamp(int i, core::Rotations newTurn) {
     core::PageDocument& doc = ws_.doc;
     if (i < 0 || i >= static_cast<int>(doc.Splits.size()))
         return;
-    CommitFileNameEdit();
-    BeginEdit();
+    commitFileNameEdit();
+    beginEdit();
     doc.Splits[i].rotate = newTurn;
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Rotating stamp..."));
     output::Split(ws_, *host_, i, output::AntiAlias::aaNone, true);
     host_->progressDone();
-    RecordEdit(QStringLiteral("Turn stamp"));
-    DrawGUI();
-    DrawPreview();
+    recordEdit(QStringLiteral("Turn stamp"));
+    drawGui();
+    drawPreview();
 }
 
-void MainWindow::PreviewDoubleClicked(int i) {
+void MainWindow::previewDoubleClicked(int i) {
     if (i < 0 || i >= static_cast<int>(ws_.doc.Splits.size()))
         return;
     zoomInto(i, output::AntiAlias::aaResample);
 }
 
-void MainWindow::PreviewMenuRequested(int i, const QPoint& globalPos) {
+void MainWindow::previewMenuRequested(int i, const QPoint& globalPos) {
     if (i >= 0 && i < static_cast<int>(ws_.doc.Splits.size()) && i != ws_.doc.selected) {
         ws_.doc.selected = i;
-        DrawGUI();
-        previewPanel_->DrawPreview();
+        drawGui();
+        previewPanel_->drawPreview();
     }
     if (pageMenuAttached_)
         menus_->splitMenu->popup(globalPos);
 }
 
-bool MainWindow::PreviewInfoAllowed() const {
+bool MainWindow::previewInfoAllowed() const {
     return ws_.settings.InfoPopup && !host_->progressVisible();
 }
 

@@ -44,20 +44,20 @@ QString AskSavePath(QWidget* parent, const QString& proposed, QString* filter) {
 } // namespace
 
 void MainWindow::refreshAfterSave() {
-    DrawPreview();
-    DrawGUI();
-    ValidateControls();
+    drawPreview();
+    drawGui();
+    validateControls();
 }
 
 void MainWindow::onSaveAllClicked() {
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (ws_.doc.Splits.empty())
         return;
     output::SaveAll(ws_, *host_, [this](int index) {
         // Invalid names: each becomes the selected stamp in turn, its name ready for typing.
         ws_.doc.selected = index;
-        DrawGUI();
-        DrawPreview();
+        drawGui();
+        drawPreview();
     });
     ++saveGeneration_;
     refreshAfterSave();
@@ -65,7 +65,7 @@ void MainWindow::onSaveAllClicked() {
 
 void MainWindow::onSaveSeparatelyTriggered() {
     core::PageDocument& doc = ws_.doc;
-    CommitFileNameEdit();
+    commitFileNameEdit();
     if (!doc.SelectionValid() || !ws_.settings.SaveIndividually)
         return;
     const auto format = static_cast<core::StampFileFormat>(ws_.settings.FileFormat);
@@ -95,26 +95,26 @@ void MainWindow::onSaveScanTriggered() {
 }
 
 void MainWindow::onSaveFormatTriggered() {
-    CommitFileNameEdit();
-    CreateSettingsDialogs();
-    const std::optional<FileFormatChoice> choice = fileFormatDialog_->Execute(ws_.settings);
+    commitFileNameEdit();
+    createSettingsDialogs();
+    const std::optional<FileFormatChoice> choice = fileFormatDialog_->execute(ws_.settings);
     if (!choice)
         return;
-    CommitFileNameEdit();
+    commitFileNameEdit();
     output::SetFileFormat(ws_, choice->FileFormat, choice->JPGQuality);
     // Every name took the new extension outside the edit history; an undo would bring the
     // old extensions back under the new format.
     undoStack_->clear();
-    ValidateControls();
-    DrawPreview();
-    DrawGUI();
+    validateControls();
+    drawPreview();
+    drawGui();
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
-        Log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+        log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
 }
 
 void MainWindow::onBaseNameTriggered() {
-    CreateSettingsDialogs();
-    baseNameDialog_->Execute(ws_.baseNames, ws_.dataFolder);
+    createSettingsDialogs();
+    baseNameDialog_->execute(ws_.baseNames, ws_.dataFolder);
 }
 
 void MainWindow::onBrowseClicked() {

@@ -34,7 +34,7 @@ QCursor CursorFor(EditCursor c) {
     case EditCursor::Vertical:
         return Qt::SplitVCursor;
     case EditCursor::Rotate:
-        return AppCursors::Rotate();
+        return AppCursors::rotate();
     case EditCursor::Cross:
         return Qt::CrossCursor;
     }
@@ -99,7 +99,7 @@ void PageView::rebuildViewImage() {
     cachedPageSize_ = QSize(page.width(), page.height());
 }
 
-void PageView::DrawGUI() {
+void PageView::drawGui() {
     updateScale();
     if (doc_.PageName.isEmpty() || doc_.PageBitmap.height() <= 0 || doc_.PageWidth <= 0 ||
         doc_.PageHeight <= 0)
@@ -173,9 +173,9 @@ void PageView::paintEvent(QPaintEvent*) {
     const int count = static_cast<int>(doc_.Splits.size());
     for (int i = 0; i < count; ++i)
         if (i != doc_.selected)
-            painter_.DrawFrame(p, doc_, i, scale_.rx, imageSize_.height(), settings_.ShowNumber);
+            painter_.drawFrame(p, doc_, i, scale_.rx, imageSize_.height(), settings_.ShowNumber);
     if (doc_.selected != -1)
-        painter_.DrawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
+        painter_.drawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
                            settings_.ShowNumber);
     if (mouseAction_.funct == MouseActionKind::asfAddFrame && mouseAction_.start.X >= 0 &&
         lastPointer_.x() >= 0) {
@@ -255,8 +255,8 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
     leftPressed_ = false;
     pressBlocked_ = true;
     if (host_) {
-        host_->ValidateControls();
-        host_->FineTuneRequested();
+        host_->validateControls();
+        host_->fineTuneRequested();
     }
 }
 
@@ -271,7 +271,7 @@ void PageView::contextMenuEvent(QContextMenuEvent* event) {
                 return;
         }
     }
-    host_->SplitMenuRequested(event->globalPos());
+    host_->splitMenuRequested(event->globalPos());
 }
 
 void PageView::pressAt(QPoint p, Qt::MouseButtons buttons) {
@@ -284,7 +284,7 @@ void PageView::pressAt(QPoint p, Qt::MouseButtons buttons) {
         doc_.selected = hit.frame;
         update();
         if (host_)
-            host_->SplitRightPressed(hit.frame);
+            host_->splitRightPressed(hit.frame);
         return;
     }
     if (!(buttons & Qt::LeftButton))
@@ -294,7 +294,7 @@ void PageView::pressAt(QPoint p, Qt::MouseButtons buttons) {
             if (BeginDrag(hit, doc_.Splits[hit.frame], view, q, scale_.rx, mouseAction_,
                           origframe_) &&
                 host_)
-                host_->SplitEditStarted();
+                host_->splitEditStarted();
         return;
     }
     if (!doc_.PageName.isEmpty()) {
@@ -353,7 +353,7 @@ void PageView::releaseAt(QPoint p) {
         mouseAction_ = MouseAction{};
         lastPointer_ = QPoint(-1, -1);
         if (host_)
-            host_->SplitDrawn(shape);
+            host_->splitDrawn(shape);
         return;
     }
     const int frame = mouseAction_.frame;
@@ -363,15 +363,15 @@ void PageView::releaseAt(QPoint p) {
     mouseAction_.funct = MouseActionKind::asfNone;
     mouseAction_.frame = -1;
     if (drag && host_)
-        host_->SplitEditFinished(frame, !moveInPlace);
+        host_->splitEditFinished(frame, !moveInPlace);
     else if (host_)
-        host_->ValidateControls();
+        host_->validateControls();
     update();
 }
 
 void PageView::clickAt(QPoint p) {
     if (host_)
-        host_->ValidateControls();
+        host_->validateControls();
     if (static_cast<int>(mouseAction_.funct) > static_cast<int>(MouseActionKind::asfPicture))
         return;
     const MouseAction hit = HitTest(doc_.Splits, doc_.selected, ToInt(p), scale_.rx, true);
@@ -380,7 +380,7 @@ void PageView::clickAt(QPoint p) {
     doc_.selected = hit.frame;
     update();
     if (host_)
-        host_->SplitClicked(hit.frame);
+        host_->splitClicked(hit.frame);
 }
 
 void PageView::onAddStampClicked() {
@@ -388,7 +388,7 @@ void PageView::onAddStampClicked() {
     mouseAction_.start.X = -1;
     lastPointer_ = QPoint(-1, -1);
     if (host_)
-        host_->ValidateControls();
+        host_->validateControls();
 }
 
 void PageView::onAddStampActiveClicked() {
@@ -396,7 +396,7 @@ void PageView::onAddStampActiveClicked() {
     mouseAction_.start.X = -1;
     update();
     if (host_)
-        host_->ValidateControls();
+        host_->validateControls();
 }
 
 } // namespace tilvane::ui

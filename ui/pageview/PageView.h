@@ -34,7 +34,7 @@ class PageView : public QWidget {
 
     /// Redraws the whole view from the document (the scale and the cached page are brought up
     /// to date first).
-    void DrawGUI();
+    void drawGui();
     /// Call after the page bitmap was replaced: cancels a mouse action and rebuilds the cache.
     void pageChanged();
     /// Starts scaling the document's page for an image control of `imageSize` on another

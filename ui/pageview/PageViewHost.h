@@ -13,23 +13,23 @@ class PageViewHost {
     virtual ~PageViewHost() = default;
 
     /// The control state may have changed (add mode, selection).
-    virtual void ValidateControls() = 0;
+    virtual void validateControls() = 0;
     /// A press started moving, resizing or rotating a split (the state before it is the one an
     /// undo goes back to).
-    virtual void SplitEditStarted() = 0;
+    virtual void splitEditStarted() = 0;
     /// A move, resize or rotation of split `frame` ended; `changed` is false for a move
     /// released where it was pressed (nothing to extract).
-    virtual void SplitEditFinished(int frame, bool changed) = 0;
+    virtual void splitEditFinished(int frame, bool changed) = 0;
     /// A new split was drawn with this geometry (page pixels).
-    virtual void SplitDrawn(const detect::SplitShape& shape) = 0;
+    virtual void splitDrawn(const detect::SplitShape& shape) = 0;
     /// A click selected split `frame` (possibly the one selected already).
-    virtual void SplitClicked(int frame) = 0;
+    virtual void splitClicked(int frame) = 0;
     /// A right press on the selected split.
-    virtual void SplitRightPressed(int frame) = 0;
+    virtual void splitRightPressed(int frame) = 0;
     /// A double click on the page: the fine-tune dialog for the selected split.
-    virtual void FineTuneRequested() = 0;
+    virtual void fineTuneRequested() = 0;
     /// The split menu, at a global position.
-    virtual void SplitMenuRequested(const QPoint& globalPos) = 0;
+    virtual void splitMenuRequested(const QPoint& globalPos) = 0;
 };
 
 } // namespace tilvane::ui

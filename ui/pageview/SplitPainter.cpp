@@ -31,13 +31,13 @@ SplitPainter::SplitPainter()
     markerFont_.setBold(true);
 }
 
-QColor SplitPainter::FrameColor(const core::PageDocument& doc, int nr, bool outline) {
+QColor SplitPainter::frameColor(const core::PageDocument& doc, int nr, bool outline) {
     if (nr == doc.selected)
         return kSelectedColour;
     return outline ? kOutlineColour : QColor(Qt::white);
 }
 
-void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
+void SplitPainter::drawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
                              int imageHeight, bool showNumber) {
     if (nr < 0 || nr >= static_cast<int>(doc.Splits.size()))
         return;
@@ -50,19 +50,19 @@ void SplitPainter::DrawFrame(QPainter& p, const core::PageDocument& doc, int nr,
     const QPoint outline[5] = {tl, tr, br, bl, tl};
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(SolidPen(FrameColor(doc, nr, true), 5));
+    p.setPen(SolidPen(frameColor(doc, nr, true), 5));
     p.drawPolyline(outline, 5);
-    DrawFrameMarks(p, doc, nr, false, rx, imageHeight, showNumber);
+    drawFrameMarks(p, doc, nr, false, rx, imageHeight, showNumber);
     p.setPen(SolidPen(Qt::white, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(outline, 5);
-    DrawFrameMarks(p, doc, nr, true, rx, imageHeight, showNumber);
+    drawFrameMarks(p, doc, nr, true, rx, imageHeight, showNumber);
 }
 
-void SplitPainter::DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
+void SplitPainter::drawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
                                   long double rx, int imageHeight, bool showNumber) {
     const core::StampFrame& frame = doc.Splits[nr];
-    const QColor colour = FrameColor(doc, nr, true);
+    const QColor colour = frameColor(doc, nr, true);
     if (frame.rotate != core::Rotations::rotNone || frame.fliphorz || frame.flipvert) {
         const MarkerRect m = markerRectOf(frame, rx, imageHeight);
         const QRect marker(QPoint(m.left, m.top), QPoint(m.right - 1, m.bottom - 1));

@@ -27,13 +27,13 @@ class SplitPainter {
 
     /// The colour of split `nr`: the selected colour for the selected split, else the
     /// outline grey (`outline`) or white.
-    static QColor FrameColor(const core::PageDocument& doc, int nr, bool outline);
+    static QColor frameColor(const core::PageDocument& doc, int nr, bool outline);
 
     /// Draws split `nr` (nothing when it is not below the number of splits). `rx` is the
     /// page-to-view scale, `imageHeight` the height of the scaled page.
-    void DrawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
+    void drawFrame(QPainter& p, const core::PageDocument& doc, int nr, long double rx,
                    int imageHeight, bool showNumber);
-    void DrawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
+    void drawFrameMarks(QPainter& p, const core::PageDocument& doc, int nr, bool numbers,
                         long double rx, int imageHeight, bool showNumber);
 
   private:

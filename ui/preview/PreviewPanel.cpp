@@ -143,8 +143,8 @@ PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& 
     turnRightButton_ = makeTurnButton(QStringLiteral("turnRightButton"), 0);
     turnRightButton_->setToolTip(QStringLiteral("Rotate right by 90°"));
     // The buttons outlive every click: a layout inside the click only moves or hides them.
-    connect(turnLeftButton_, &QToolButton::clicked, this, [this] { RotateStamp(true); });
-    connect(turnRightButton_, &QToolButton::clicked, this, [this] { RotateStamp(false); });
+    connect(turnLeftButton_, &QToolButton::clicked, this, [this] { rotateStamp(true); });
+    connect(turnRightButton_, &QToolButton::clicked, this, [this] { rotateStamp(false); });
 
     buildInfoPopup(popupParent);
 
@@ -231,7 +231,7 @@ QLabel* PreviewPanel::statusLabel(int i) const {
 
 // ---- Layout ----
 
-void PreviewPanel::DrawPreview() {
+void PreviewPanel::drawPreview() {
     layOutStamps();
     stampsCanvas_->update();
 }
@@ -251,7 +251,7 @@ void PreviewPanel::layOutStamps() {
             break;
     }
     if (doc_.SelectionValid())
-        ShowRotateButtons(doc_.selected);
+        showRotateButtons(doc_.selected);
 }
 
 void PreviewPanel::layoutOnce() {
@@ -273,13 +273,13 @@ void PreviewPanel::layoutOnce() {
     }
     cellRects_.assign(static_cast<std::size_t>(n), QRect());
     for (int i = 0; i < n; ++i)
-        PlaceStampControls(i, cells[i]);
+        placeStampControls(i, cells[i]);
 
     stampsCanvas_->resize(width, PanelHeight(viewport()->height(), cells));
     verticalScrollBar()->setValue(keep);
 }
 
-void PreviewPanel::PlaceStampControls(int i, const PreviewCell& cell) {
+void PreviewPanel::placeStampControls(int i, const PreviewCell& cell) {
     const core::StampFrame& split = doc_.Splits[i];
     QLineEdit*& edit = edits_[i];
     if (!edit)
@@ -352,7 +352,7 @@ void PreviewPanel::releaseControls(std::size_t from) {
         }
 }
 
-void PreviewPanel::ResetPreviewControls() {
+void PreviewPanel::resetPreviewControls() {
     // The controls are kept for the next layout to reuse: making a hundred fields again
     // after every deletion would cost far more than the layout itself.
     releaseControls(0);
@@ -373,7 +373,7 @@ void PreviewPanel::resizeEvent(QResizeEvent* event) {
 
 // ---- Names ----
 
-void PreviewPanel::UpdateNameStatus(int i) {
+void PreviewPanel::updateNameStatus(int i) {
     if (i < 0 || i >= splitCount())
         return;
     if (QLabel* label = statusLabel(i))
@@ -381,17 +381,17 @@ void PreviewPanel::UpdateNameStatus(int i) {
     if (i < static_cast<int>(cellRects_.size()) && !cellRects_[i].isNull())
         stampsCanvas_->update(cellRects_[i].adjusted(-2, 0, 0, 4)); // the status icon
     if (infoPopupFrame_ && infoPopupFrame_->isVisible() && popupIndex_ == i)
-        ShowStampInfo(i);
+        showStampInfo(i);
 }
 
-void PreviewPanel::ColorFileNameEdits() {
+void PreviewPanel::colorFileNameEdits() {
     const int n = std::min(splitCount(), static_cast<int>(edits_.size()));
     for (int i = 0; i < n; ++i)
         if (edits_[i])
             SetBase(edits_[i], EditColor(i, doc_.selected));
 }
 
-void PreviewPanel::FocusSelectedEdit() {
+void PreviewPanel::focusSelectedEdit() {
     if (!doc_.SelectionValid())
         return;
     if (QLineEdit* edit = nameEdit(doc_.selected))
@@ -408,7 +408,7 @@ int PreviewPanel::editIndex(const QObject* edit) const {
     return i;
 }
 
-bool PreviewPanel::CommitFileNameEdit() {
+bool PreviewPanel::commitFileNameEdit() {
     QWidget* focused = stampsCanvas_->window()->focusWidget();
     auto* edit = qobject_cast<QLineEdit*>(focused);
     if (!edit || editIndex(edit) < 0)
@@ -424,15 +424,15 @@ bool PreviewPanel::commitEdit(QLineEdit* edit) {
     FlagScope scope(committing_);
     const QPointer<PreviewPanel> self(this);
     const QPointer<QLineEdit> field(edit);
-    host_->PreviewNameCommitted(i, edit->text());
+    host_->previewNameCommitted(i, edit->text());
     if (!self)
         return true;
     if (field && editIndex(field) == i && i < splitCount()) {
         field->setText(doc_.Splits[i].filename);
         field->setModified(false);
     }
-    UpdateNameStatus(i);
-    ColorFileNameEdits();
+    updateNameStatus(i);
+    colorFileNameEdits();
     stampsCanvas_->update();
     return true;
 }
@@ -441,7 +441,7 @@ bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
         if (editIndex(watched) >= 0)
-            ColorFileNameEdits();
+            colorFileNameEdits();
         break;
     case QEvent::FocusOut:
         if (editIndex(watched) >= 0)
@@ -491,18 +491,18 @@ void PreviewPanel::paintStamps(QPainter& p, const QRect& exposed) {
 
 // ---- Mouse ----
 
-int PreviewPanel::StampAtPoint(QPoint p) const {
+int PreviewPanel::stampAtPoint(QPoint p) const {
     const int hit = ui::StampAtPoint(cellRects_, p);
     return hit < splitCount() ? hit : -1;
 }
 
 void PreviewPanel::stampsMouseMove(QPoint p) {
-    const int i = StampAtPoint(p);
+    const int i = stampAtPoint(p);
     if (i == -1) {
         hideInfoPopup();
         return;
     }
-    if (ShowStampInfo(i)) {
+    if (showStampInfo(i)) {
         infoPopupFrame_->raise();
         infoPopupFrame_->show();
     }
@@ -513,22 +513,22 @@ void PreviewPanel::stampsMouseMove(QPoint p) {
 }
 
 void PreviewPanel::stampsMouseRelease(QPoint p) {
-    const int i = StampAtPoint(p);
+    const int i = stampAtPoint(p);
     if (i == -1 || !host_)
         return;
     const QPointer<PreviewPanel> self(this);
-    host_->PreviewStampReleased(i);
+    host_->previewStampReleased(i);
     if (!self)
         return;
-    FocusSelectedEdit();
-    ColorFileNameEdits();
+    focusSelectedEdit();
+    colorFileNameEdits();
     stampsCanvas_->update();
 }
 
 void PreviewPanel::stampsDoubleClick(QPoint p) {
-    const int i = StampAtPoint(p);
+    const int i = stampAtPoint(p);
     if (i != -1 && host_)
-        host_->PreviewDoubleClicked(i);
+        host_->previewDoubleClicked(i);
 }
 
 void PreviewPanel::stampsContextMenu(QPoint p, QPoint globalPos, bool fromMouse) {
@@ -536,12 +536,12 @@ void PreviewPanel::stampsContextMenu(QPoint p, QPoint globalPos, bool fromMouse)
         return;
     // The menu opens on the press, before any release could select: the stamp under the
     // pointer goes with the request, so that the window selects it before the menu shows.
-    const int i = fromMouse ? StampAtPoint(p) : -1;
+    const int i = fromMouse ? stampAtPoint(p) : -1;
     const QPointer<PreviewPanel> self(this);
-    host_->PreviewMenuRequested(i, globalPos);
+    host_->previewMenuRequested(i, globalPos);
     if (!self)
         return;
-    ColorFileNameEdits();
+    colorFileNameEdits();
     stampsCanvas_->update();
 }
 
@@ -561,7 +561,7 @@ void PreviewPanel::scrollByWheel(QWheelEvent* event) {
 
 // ---- Hover buttons ----
 
-void PreviewPanel::ShowRotateButtons(int i) {
+void PreviewPanel::showRotateButtons(int i) {
     hover_ = -1;
     if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
         cellRects_[i].isNull()) {
@@ -579,17 +579,17 @@ void PreviewPanel::ShowRotateButtons(int i) {
     }
 }
 
-void PreviewPanel::ScrollToSplit(int i) {
+void PreviewPanel::scrollToSplit(int i) {
     if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||
         cellRects_[i].isNull())
         return;
     verticalScrollBar()->setValue(cellRects_[i].top() - PreviewMetrics::kMargin);
-    ShowRotateButtons(i);
+    showRotateButtons(i);
 }
 
-void PreviewPanel::RotateStamp(bool left) {
+void PreviewPanel::rotateStamp(bool left) {
     const int i = (left ? turnLeftButton_ : turnRightButton_)->property(kTag).toInt();
-    CommitFileNameEdit();
+    commitFileNameEdit();
     hover_ = -1;
     cursorTimer_.stop();
     if (i < 0 || i >= splitCount() || !host_)
@@ -597,7 +597,7 @@ void PreviewPanel::RotateStamp(bool left) {
     const core::Rotations turn =
         left ? TurnLeft(doc_.Splits[i].rotate) : TurnRight(doc_.Splits[i].rotate);
     const QPointer<PreviewPanel> self(this);
-    host_->PreviewTurnStamp(i, turn);
+    host_->previewTurnStamp(i, turn);
     if (!self)
         return;
     // The refresh put the buttons on the selected stamp; the next tick brings them back here.
@@ -609,7 +609,7 @@ void PreviewPanel::RotateStamp(bool left) {
 
 void PreviewPanel::onCursorTimer() {
     if (hover_ != -1)
-        ShowRotateButtons(hover_);
+        showRotateButtons(hover_);
     if (infoPopupFrame_ && infoPopupFrame_->isVisible()) {
         const QPoint pointer = QCursor::pos();
         const bool overPopup =
@@ -624,9 +624,9 @@ void PreviewPanel::onCursorTimer() {
 
 // ---- Information popup ----
 
-bool PreviewPanel::ShowStampInfo(int i) {
+bool PreviewPanel::showStampInfo(int i) {
     hover_ = i;
-    if (!infoPopupFrame_ || !host_ || !host_->PreviewInfoAllowed())
+    if (!infoPopupFrame_ || !host_ || !host_->previewInfoAllowed())
         return false;
     // Never read a stamp that is not there.
     if (i < 0 || i >= splitCount() || i >= static_cast<int>(cellRects_.size()) ||

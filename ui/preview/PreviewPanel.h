@@ -47,7 +47,7 @@ class PreviewPanel : public QScrollArea {
     void setHost(PreviewPanelHost* host) { host_ = host; }
 
     /// Lays the panel out again and repaints it.
-    void DrawPreview();
+    void drawPreview();
     /// The layout: cells, name fields, status lines and the paint box's size, keeping the
     /// vertical scroll position; the hover buttons go to the selected stamp.
     void layOutStamps();
@@ -55,27 +55,27 @@ class PreviewPanel : public QScrollArea {
     /// discarded, not committed; the next layout fills the controls again), hides the hover
     /// buttons and the popup, and sizes the cell list to the split list with empty cells until
     /// the next layout. Call whenever the split list changes shape.
-    void ResetPreviewControls();
+    void resetPreviewControls();
     /// Sets stamp `i`'s status line and icon from its name state (and the popup when it shows
     /// this stamp).
-    void UpdateNameStatus(int i);
+    void updateNameStatus(int i);
     /// Gives every name field its colour (EditColor).
-    void ColorFileNameEdits();
+    void colorFileNameEdits();
     /// Gives the keyboard focus to the selected stamp's name field.
-    void FocusSelectedEdit();
+    void focusSelectedEdit();
     /// Scrolls so that split `i`'s cell is 16 pixels below the top and puts the hover buttons
     /// on it (a click on the page view).
-    void ScrollToSplit(int i);
+    void scrollToSplit(int i);
     /// Puts the two hover buttons on stamp `i`'s cell; hides them when it has none.
-    void ShowRotateButtons(int i);
+    void showRotateButtons(int i);
     /// The stamp whose cell holds `p` (paint-box coordinates), or -1.
-    int StampAtPoint(QPoint p) const;
+    int stampAtPoint(QPoint p) const;
     /// Commits the name field that has the keyboard focus, if any; true when one was committed.
-    bool CommitFileNameEdit();
+    bool commitFileNameEdit();
     /// Fills and positions the popup for stamp `i` (without showing it); the hover index
     /// becomes `i`. False, and the popup left as it was, when the host does not allow the
     /// popup or `i` has no cell.
-    bool ShowStampInfo(int i);
+    bool showStampInfo(int i);
     /// Hides the information popup.
     void hideInfoPopup();
 
@@ -107,7 +107,7 @@ class PreviewPanel : public QScrollArea {
     int splitCount() const;
     const detect::Bitmap24* preview(int i) const;
     void layoutOnce();
-    void PlaceStampControls(int i, const PreviewCell& cell);
+    void placeStampControls(int i, const PreviewCell& cell);
     QLineEdit* createNameEdit();
     QLabel* createStatusLabel();
     void releaseControls(std::size_t from);
@@ -120,7 +120,7 @@ class PreviewPanel : public QScrollArea {
     void stampsDoubleClick(QPoint p);
     void stampsContextMenu(QPoint p, QPoint globalPos, bool fromMouse);
     void scrollByWheel(QWheelEvent* event);
-    void RotateStamp(bool left);
+    void rotateStamp(bool left);
     void onCursorTimer();
     void buildInfoPopup(QWidget* popupParent);
 

@@ -20,23 +20,23 @@ class PreviewPanelHost {
     /// A mouse button was released over stamp `i`: select it, redraw the page view and update
     /// the controls. The panel then focuses the stamp's name field, recolours the fields and
     /// repaints itself.
-    virtual void PreviewStampReleased(int i) = 0;
+    virtual void previewStampReleased(int i) = 0;
     /// The name field of stamp `i` was left or Enter was released in it, holding `typed`:
     /// commit it into the split (CommitSplitName) and refresh what shows names. The panel then
     /// puts the stored name back into the field and updates the stamp's status line, the popup
     /// and the field colours. Must not extract or reset the panel's controls.
-    virtual void PreviewNameCommitted(int i, const QString& typed) = 0;
+    virtual void previewNameCommitted(int i, const QString& typed) = 0;
     /// A hover button turns stamp `i` to `newTurn` (flips unchanged): apply it, extract the
-    /// preview and redraw both panels (DrawPreview).
-    virtual void PreviewTurnStamp(int i, core::Rotations newTurn) = 0;
+    /// preview and redraw both panels (drawPreview).
+    virtual void previewTurnStamp(int i, core::Rotations newTurn) = 0;
     /// A double click on stamp `i` (already selected by the release before it): the zoom.
-    virtual void PreviewDoubleClicked(int i) = 0;
+    virtual void previewDoubleClicked(int i) = 0;
     /// The split menu at `globalPos`. `i` is the stamp under the pointer, -1 for none: select
     /// it first (when it is a stamp), so that the menu acts on the stamp it was opened over.
-    virtual void PreviewMenuRequested(int i, const QPoint& globalPos) = 0;
+    virtual void previewMenuRequested(int i, const QPoint& globalPos) = 0;
     /// True when the information popup may show: the InfoPopup option is on and the progress
     /// window is not visible.
-    virtual bool PreviewInfoAllowed() const = 0;
+    virtual bool previewInfoAllowed() const = 0;
 };
 
 } // namespace tilvane::ui

@@ -29,7 +29,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void ProgressWindow::Init() {
+void ProgressWindow::init() {
     hideTimer_.stop();
     progressLabel_->clear();
     progressBar_->setMaximum(100);
@@ -55,7 +55,7 @@ void ProgressWindow::waitUntilExposed() {
             QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 10);
 }
 
-void ProgressWindow::SetProgress(int percent, const QString& text) {
+void ProgressWindow::setProgress(int percent, const QString& text) {
     if (!text.isEmpty())
         progressLabel_->setText(text);
     if (percent >= 0)
@@ -66,7 +66,7 @@ void ProgressWindow::SetProgress(int percent, const QString& text) {
     repaint();
 }
 
-void ProgressWindow::Done() {
+void ProgressWindow::done() {
     // The last state stays readable for 300 ms; the hide is timed so the user-interface
     // thread is free meanwhile.
     hideTimer_.start();

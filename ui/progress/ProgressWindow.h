@@ -17,13 +17,13 @@ class ProgressWindow : public QDialog {
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     /// Clears the text, puts the bar at 0 of 100 and shows the window (not modal).
-    void Init();
+    void init();
     /// A non-empty text replaces the label; a percent of 0 or more moves the bar.
     /// Repaints at once.
-    void SetProgress(int percent, const QString& text);
+    void setProgress(int percent, const QString& text);
     /// Leaves the window up for another 300 ms, then hides it without blocking the caller.
     /// A new Init in the meantime keeps it up.
-    void Done();
+    void done();
     /// True between Done and the moment the window hides.
     bool isClosing() const;
 

@@ -47,7 +47,7 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
 
 } // namespace
 
-QStringList UninstallSurvey::Reasons() {
+QStringList UninstallSurvey::reasons() {
     return {
         QStringLiteral("Other reason / reinstalling / just purchased / don't need"),
         QStringLiteral("I need more features"),
@@ -78,9 +78,9 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     auto* groupColumn = new QVBoxLayout(group);
     groupColumn->setSpacing(2);
     reasonGroup_ = new QButtonGroup(this);
-    const QStringList reasons = Reasons();
-    for (int i = 0; i < reasons.size(); ++i) {
-        auto* radio = new QRadioButton(reasons[i], group);
+    const QStringList reasonTexts = reasons();
+    for (int i = 0; i < reasonTexts.size(); ++i) {
+        auto* radio = new QRadioButton(reasonTexts[i], group);
         radio->setObjectName(QStringLiteral("reasonButton%1").arg(i));
         reasonGroup_->addButton(radio, i);
         groupColumn->addWidget(radio);
@@ -131,7 +131,7 @@ UninstallSurvey::UninstallSurvey(QWidget* parent)
     refreshDetails();
 }
 
-void UninstallSurvey::ShowUninstall() {
+void UninstallSurvey::showUninstall() {
     detailsWritten_ = false;
     settingText_ = true;
     detailsEdit_->clear();

@@ -19,10 +19,10 @@ class UninstallSurvey : public QDialog {
     explicit UninstallSurvey(QWidget* parent = nullptr);
 
     /// Resets the answers and shows the survey modally until it is submitted.
-    void ShowUninstall();
+    void showUninstall();
 
     /// The reasons, in the order of their answer numbers.
-    static QStringList Reasons();
+    static QStringList reasons();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -109,25 +109,25 @@ ZoomWindow::ZoomWindow(QWidget* parent)
     column->addWidget(bottom);
     resize(800, 600);
 
-    connect(group_, &QButtonGroup::idClicked, this, [this] { ApplyZoomMode(); });
+    connect(group_, &QButtonGroup::idClicked, this, [this] { applyZoomMode(); });
     connect(percentSpin_, &QSpinBox::valueChanged, this, &ZoomWindow::onPercentChanged);
     connect(bottomCloseButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(topCloseButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void ZoomWindow::AssignStamp(const detect::Bitmap24& stamp) {
+void ZoomWindow::assignStamp(const detect::Bitmap24& stamp) {
     // A copy: the stamp bitmap belongs to the page document and may be replaced later.
     const QImage image = WrapBitmap(stamp);
     imageLabel_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     stampSize_ = image.isNull() ? QSize() : image.size();
-    ApplyZoomMode();
+    applyZoomMode();
 }
 
-void ZoomWindow::ShowZoomed(int nr) {
+void ZoomWindow::showZoomed(int nr) {
     zoomedSplit_ = nr;
     fitHeightButton_->setChecked(true);
     setWindowState(windowState() | Qt::WindowMaximized);
-    ApplyZoomMode();
+    applyZoomMode();
     exec();
 }
 
@@ -136,7 +136,7 @@ ZoomMode ZoomWindow::mode() const {
     return id < 0 ? ZoomMode::zmFitHeight : static_cast<ZoomMode>(id);
 }
 
-void ZoomWindow::ApplyZoomMode() {
+void ZoomWindow::applyZoomMode() {
     const QSize client = scrollArea_->viewport()->size();
     const ZoomSize size = ZoomedSize(mode(), stampSize_.width(), stampSize_.height(),
                                      client.width(), client.height(), percentSpin_->value());
@@ -146,17 +146,17 @@ void ZoomWindow::ApplyZoomMode() {
 
 void ZoomWindow::onPercentChanged(int value) {
     percentButton_->setText(QString::number(value) + QLatin1Char('%'));
-    ApplyZoomMode();
+    applyZoomMode();
 }
 
 void ZoomWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ApplyZoomMode();
+    applyZoomMode();
 }
 
 void ZoomWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    ApplyZoomMode();
+    applyZoomMode();
 }
 
 } // namespace tilvane::ui

@@ -20,12 +20,12 @@ class ZoomWindow : public QDialog {
   public:
     explicit ZoomWindow(QWidget* parent = nullptr);
 
-    /// The picture to show (copied); the caller assigns it before ShowZoomed.
-    void AssignStamp(const detect::Bitmap24& stamp);
+    /// The picture to show (copied); the caller assigns it before showZoomed.
+    void assignStamp(const detect::Bitmap24& stamp);
     /// Shows the stamp of split `nr` modally, maximized, fitted to the height.
-    void ShowZoomed(int nr);
+    void showZoomed(int nr);
     /// Sizes the picture for the mode of the button that is down.
-    void ApplyZoomMode();
+    void applyZoomMode();
 
     ZoomMode mode() const;
     int zoomedSplit() const { return zoomedSplit_; }
