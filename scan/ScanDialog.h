@@ -125,7 +125,7 @@ class ScanDialog : public QDialog, public ui::ScanService {
     std::function<void()> afterListing_;
     QPointer<ScanProgressWindow> progress_;
 
-    // Controls, named as in the dialog's design.
+    // The dialog's controls.
     QWidget* settingsArea_ = nullptr;
     QComboBox* scannerCombo_ = nullptr;
     QComboBox* qualityCombo_ = nullptr;

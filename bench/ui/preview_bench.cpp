@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     panel->setHost(&host);
     window.show();
     QApplication::processEvents();
-    QWidget* box = panel->paintBox();
+    QWidget* box = panel->stampsCanvas();
 
     const double freshMs = BestMs(runs, [&] {
         panel->resetPreviewControls();
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         other->drawPreview();
-        other->paintBox()->repaint();
+        other->stampsCanvas()->repaint();
         firstMs = std::min(firstMs, t.nsecsElapsed() / 1e6);
         delete other;
     }

@@ -1,16 +1,16 @@
 // The scan dialog and the instant scan with the real main window, on the scanner library's
 // virtual devices: the file-reader device scans a synthetic album page, the test device is the
 // slow and the failing scanner.
-#include "scan/ScanProgressWindow.h"
 #include "scan/ScanDialog.h"
+#include "scan/ScanProgressWindow.h"
 #include "tests/scan/support/ModalScript.h"
 #include "tests/scan/support/SaneTestSupport.h"
 #include "tests/scan/support/UserClick.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
-#include "ui/progress/ProgressWindow.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +218,8 @@ TEST_F(ScanDialog, ScanWithoutAChosenDeviceAsksForOne) {
     ModalScript script(&app.scanner);
     script
         .when(
-            QStringLiteral("listed"), [&] { return app.listed(); }, [&] { app.click("scanButton"); })
+            QStringLiteral("listed"), [&] { return app.listed(); },
+            [&] { app.click("scanButton"); })
         .when(
             QStringLiteral("asked"), [&] { return !boxes.texts.isEmpty(); },
             [&] { app.click("cancelButton"); });
@@ -463,9 +464,11 @@ TEST_F(ScanDialog, ADeviceThatNeverAnswersIsStoppedAndTheNextScanWorks) {
     UserClick(app.progress()->cancelButton());
     // The standard watchdog: ten seconds for the answer to a cancel, then the process ends.
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_EQ(boxes.texts,
-              QStringList({QStringLiteral("The scanner did not respond. Scanning has been stopped.")}));
-    EXPECT_TRUE(app.log().contains(QStringLiteral("] Scanning stopped: "))) << app.log().toStdString();
+    EXPECT_EQ(
+        boxes.texts,
+        QStringList({QStringLiteral("The scanner did not respond. Scanning has been stopped.")}));
+    EXPECT_TRUE(app.log().contains(QStringLiteral("] Scanning stopped: ")))
+        << app.log().toStdString();
     EXPECT_TRUE(app.doc().PageBitmap == before);
     EXPECT_FALSE(app.scanner.scanning());
 

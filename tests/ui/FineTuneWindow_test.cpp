@@ -303,8 +303,8 @@ TEST_F(FineTuneWindow, TheZoomWindowShowsTheFullStampInEachMode) {
         QTest::mouseClick(z.findChild<QPushButton*>(QStringLiteral("bottomCloseButton")),
                           Qt::LeftButton);
     });
-    QTest::mouseDClick(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);
-    QTest::mouseRelease(panel->paintBox(), Qt::LeftButton, Qt::NoModifier, onStamp0);
+    QTest::mouseDClick(panel->stampsCanvas(), Qt::LeftButton, Qt::NoModifier, onStamp0);
+    QTest::mouseRelease(panel->stampsCanvas(), Qt::LeftButton, Qt::NoModifier, onStamp0);
     ASSERT_TRUE(again.ran());
     EXPECT_FALSE(z.isVisible());
 }

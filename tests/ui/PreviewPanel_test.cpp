@@ -135,7 +135,7 @@ class PreviewPanelTest : public ::testing::Test {
         panel->drawPreview();
     }
 
-    QWidget* box() const { return panel->paintBox(); }
+    QWidget* box() const { return panel->stampsCanvas(); }
     /// A point on stamp i's thumbnail, in paint-box coordinates.
     QPoint onStamp(int i) const { return panel->cellRects()[i].topLeft() + QPoint(60, 100); }
     /// Puts the pointer on paint-box point `p`: the platform's cursor (which the panel's timer

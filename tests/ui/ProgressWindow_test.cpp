@@ -89,7 +89,8 @@ TEST_F(ProgressWindow, IsDrawnOnTheScreenWhileTheEventLoopDoesNotRun) {
     progressWindow.init();
     progressWindow.setProgress(100, QStringLiteral("Creating object map"));
     // No event processing between the calls and the grab.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(progressWindow.winId()).toImage();
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(progressWindow.winId()).toImage();
     ASSERT_FALSE(screen.isNull());
     ASSERT_GE(screen.width(), 400);
     // The bar is full and white; the label area holds white text on the blue ground.

@@ -48,23 +48,23 @@ MainMenus::MainMenus(QWidget* owner) {
     scanMenu = NewMenu(QStringLiteral("scanMenu"), owner);
     chooseScannerAction =
         Item(scanMenu, QStringLiteral("chooseScannerAction"), QStringLiteral("Choose scanner/DPI"));
-    defaultScanAction =
-        Item(scanMenu, QStringLiteral("defaultScanAction"), QStringLiteral("Scan with default scanner"));
+    defaultScanAction = Item(scanMenu, QStringLiteral("defaultScanAction"),
+                             QStringLiteral("Scan with default scanner"));
     scanMenu->addSeparator();
     Item(scanMenu, QStringLiteral("scanCancelAction"), QStringLiteral("Cancel"));
 
     optionsMenu = NewMenu(QStringLiteral("optionsMenu"), owner);
-    optionsChooseScannerAction =
-        Item(optionsMenu, QStringLiteral("optionsChooseScannerAction"), QStringLiteral("Choose scanner/DPI"));
-    outputFolderAction =
-        Item(optionsMenu, QStringLiteral("outputFolderAction"), QStringLiteral("Choose output folder"));
+    optionsChooseScannerAction = Item(optionsMenu, QStringLiteral("optionsChooseScannerAction"),
+                                      QStringLiteral("Choose scanner/DPI"));
+    outputFolderAction = Item(optionsMenu, QStringLiteral("outputFolderAction"),
+                              QStringLiteral("Choose output folder"));
     optionsMenu->addSeparator();
     optionsSaveFormatAction = Item(optionsMenu, QStringLiteral("optionsSaveFormatAction"),
-                          QStringLiteral("Set file format and quality"));
+                                   QStringLiteral("Set file format and quality"));
     baseNameAction = Item(optionsMenu, QStringLiteral("baseNameAction"),
-                           QStringLiteral("Base filename settings"));
-    enhancedDetectionAction =
-        Item(optionsMenu, QStringLiteral("enhancedDetectionAction"), QStringLiteral("Enhanced detection"));
+                          QStringLiteral("Base filename settings"));
+    enhancedDetectionAction = Item(optionsMenu, QStringLiteral("enhancedDetectionAction"),
+                                   QStringLiteral("Enhanced detection"));
     enhancedDetectionAction->setCheckable(true);
     QMenu* numbers = NewMenu(QStringLiteral("numbersMenu"), owner);
     numbers->setTitle(QStringLiteral("Show stamp numbers"));
@@ -77,48 +77,62 @@ MainMenus::MainMenus(QWidget* owner) {
     popup->setTitle(QStringLiteral("Info popup window"));
     optionsMenu->addMenu(popup);
     infoPopupOnAction = Item(popup, QStringLiteral("infoPopupOnAction"), QStringLiteral("Enabled"));
-    infoPopupOffAction = Item(popup, QStringLiteral("infoPopupOffAction"), QStringLiteral("Disabled"));
+    infoPopupOffAction =
+        Item(popup, QStringLiteral("infoPopupOffAction"), QStringLiteral("Disabled"));
     for (QAction* a : {showNumbersAction, hideNumbersAction, infoPopupOnAction, infoPopupOffAction})
         a->setCheckable(true);
     debugSeparator = optionsMenu->addSeparator();
-    debugCornersAction = Item(optionsMenu, QStringLiteral("debugCornersAction"), QStringLiteral("Corners"));
-    debugBackgroundAction = Item(optionsMenu, QStringLiteral("debugBackgroundAction"), QStringLiteral("BG4"));
-    debugSquareMapAction =
-        Item(optionsMenu, QStringLiteral("debugSquareMapAction"), QStringLiteral("Square level map"));
-    for (QAction* a : {debugSeparator, debugCornersAction, debugBackgroundAction, debugSquareMapAction})
+    debugCornersAction =
+        Item(optionsMenu, QStringLiteral("debugCornersAction"), QStringLiteral("Corners"));
+    debugBackgroundAction =
+        Item(optionsMenu, QStringLiteral("debugBackgroundAction"), QStringLiteral("BG4"));
+    debugSquareMapAction = Item(optionsMenu, QStringLiteral("debugSquareMapAction"),
+                                QStringLiteral("Square level map"));
+    for (QAction* a :
+         {debugSeparator, debugCornersAction, debugBackgroundAction, debugSquareMapAction})
         a->setVisible(false);
     optionsMenu->addSeparator();
     Item(optionsMenu, QStringLiteral("optionsCancelAction"), QStringLiteral("Cancel"));
 
     saveMenu = NewMenu(QStringLiteral("saveMenu"), owner);
-    saveAllAction = Item(saveMenu, QStringLiteral("saveAllAction"), QStringLiteral("Save all splits"));
-    saveScanAction =
-        Item(saveMenu, QStringLiteral("saveScanAction"), QStringLiteral("Save scanned image in JPG"));
+    saveAllAction =
+        Item(saveMenu, QStringLiteral("saveAllAction"), QStringLiteral("Save all splits"));
+    saveScanAction = Item(saveMenu, QStringLiteral("saveScanAction"),
+                          QStringLiteral("Save scanned image in JPG"));
     saveMenu->addSeparator();
     saveFormatAction = Item(saveMenu, QStringLiteral("saveFormatAction"),
-                          QStringLiteral("Set file format and quality"));
+                            QStringLiteral("Set file format and quality"));
     saveMenu->addSeparator();
     Item(saveMenu, QStringLiteral("saveCancelAction"), QStringLiteral("Cancel"));
 
     splitMenu = NewMenu(QStringLiteral("splitMenu"), owner);
-    noRotationAction = Item(splitMenu, QStringLiteral("noRotationAction"), QStringLiteral("No rotation"));
+    noRotationAction =
+        Item(splitMenu, QStringLiteral("noRotationAction"), QStringLiteral("No rotation"));
     turnRightAction =
         Item(splitMenu, QStringLiteral("turnRightAction"), QStringLiteral("Rotate right by 90°"));
-    turnLeftAction = Item(splitMenu, QStringLiteral("turnLeftAction"), QStringLiteral("Rotate left by 90°"));
-    turn180Action = Item(splitMenu, QStringLiteral("turn180Action"), QStringLiteral("Rotate by 180%"));
+    turnLeftAction =
+        Item(splitMenu, QStringLiteral("turnLeftAction"), QStringLiteral("Rotate left by 90°"));
+    turn180Action =
+        Item(splitMenu, QStringLiteral("turn180Action"), QStringLiteral("Rotate by 180%"));
     splitMenu->addSeparator();
-    flipVerticalAction = Item(splitMenu, QStringLiteral("flipVerticalAction"), QStringLiteral("Flip vertically"));
-    flipHorizontalAction = Item(splitMenu, QStringLiteral("flipHorizontalAction"), QStringLiteral("Flip horizontally"));
+    flipVerticalAction =
+        Item(splitMenu, QStringLiteral("flipVerticalAction"), QStringLiteral("Flip vertically"));
+    flipHorizontalAction = Item(splitMenu, QStringLiteral("flipHorizontalAction"),
+                                QStringLiteral("Flip horizontally"));
     saveAllToFolderAction = Item(splitMenu, QStringLiteral("saveAllToFolderAction"),
-                             QStringLiteral("Save ALL to target folder"));
+                                 QStringLiteral("Save ALL to target folder"));
     Expert(splitMenu->addSeparator(), expertItems);
-    ShrinkExpandratio1 = NewMenu(QStringLiteral("ShrinkExpandratio1"), owner);
-    ShrinkExpandratio1->setTitle(QStringLiteral("Shrink/Expand ratio"));
-    Expert(splitMenu->addMenu(ShrinkExpandratio1), expertItems);
-    ser2 = Item(ShrinkExpandratio1, QStringLiteral("ser2"), QStringLiteral("2%"));
-    ser5 = Item(ShrinkExpandratio1, QStringLiteral("ser5"), QStringLiteral("5%"));
-    ser10 = Item(ShrinkExpandratio1, QStringLiteral("ser10"), QStringLiteral("10%"));
-    ser15 = Item(ShrinkExpandratio1, QStringLiteral("ser15"), QStringLiteral("15%"));
+    shrinkExpandRatioMenu = NewMenu(QStringLiteral("shrinkExpandRatioMenu"), owner);
+    shrinkExpandRatioMenu->setTitle(QStringLiteral("Shrink/Expand ratio"));
+    Expert(splitMenu->addMenu(shrinkExpandRatioMenu), expertItems);
+    ratio2Action =
+        Item(shrinkExpandRatioMenu, QStringLiteral("ratio2Action"), QStringLiteral("2%"));
+    ratio5Action =
+        Item(shrinkExpandRatioMenu, QStringLiteral("ratio5Action"), QStringLiteral("5%"));
+    ratio10Action =
+        Item(shrinkExpandRatioMenu, QStringLiteral("ratio10Action"), QStringLiteral("10%"));
+    ratio15Action =
+        Item(shrinkExpandRatioMenu, QStringLiteral("ratio15Action"), QStringLiteral("15%"));
     shrinkAction =
         Expert(Item(splitMenu, QStringLiteral("shrinkAction"), QStringLiteral("Shrink selection")),
                expertItems);
@@ -126,10 +140,11 @@ MainMenus::MainMenus(QWidget* owner) {
         Expert(Item(splitMenu, QStringLiteral("expandAction"), QStringLiteral("Expand selection")),
                expertItems);
     Expert(splitMenu->addSeparator(), expertItems);
-    fineTuneAction = Expert(
-        Item(splitMenu, QStringLiteral("fineTuneAction"), QStringLiteral("Finetune ...")), expertItems);
-    zoomAction = Expert(Item(splitMenu, QStringLiteral("zoomAction"), QStringLiteral("Zoom in ...")),
-                     expertItems);
+    fineTuneAction =
+        Expert(Item(splitMenu, QStringLiteral("fineTuneAction"), QStringLiteral("Finetune ...")),
+               expertItems);
+    zoomAction = Expert(
+        Item(splitMenu, QStringLiteral("zoomAction"), QStringLiteral("Zoom in ...")), expertItems);
     splitMenu->addSeparator();
     deleteAction = Item(splitMenu, QStringLiteral("deleteAction"), QStringLiteral("Delete split"));
     undoAction = Item(splitMenu, QStringLiteral("undoAction"), QStringLiteral("Undo"));
@@ -141,25 +156,28 @@ MainMenus::MainMenus(QWidget* owner) {
         a->setShortcutContext(Qt::WidgetShortcut);
         a->setEnabled(false);
     }
-    duplicateAction =
-        Expert(Item(splitMenu, QStringLiteral("duplicateAction"), QStringLiteral("Duplicate split")),
-               expertItems);
+    duplicateAction = Expert(
+        Item(splitMenu, QStringLiteral("duplicateAction"), QStringLiteral("Duplicate split")),
+        expertItems);
     saveSeparatelyAction = Expert(Item(splitMenu, QStringLiteral("saveSeparatelyAction"),
-                                    QStringLiteral("Save single photo as...")),
-                               expertItems);
+                                       QStringLiteral("Save single photo as...")),
+                                  expertItems);
     splitMenu->addSeparator();
-    Calibrateanddetect1 =
-        Expert(Item(splitMenu, QStringLiteral("Calibrateanddetect1"), QStringLiteral("Calibration")),
+    calibrationAction =
+        Expert(Item(splitMenu, QStringLiteral("calibrationAction"), QStringLiteral("Calibration")),
                expertItems);
     splitMenu->addSeparator();
-    expertAction = Item(splitMenu, QStringLiteral("expertAction"), QStringLiteral("<Show expert menu>"));
+    expertAction =
+        Item(splitMenu, QStringLiteral("expertAction"), QStringLiteral("<Show expert menu>"));
     splitMenu->addSeparator();
 
-    for (QAction* a : {noRotationAction, turnRightAction, turnLeftAction, turn180Action, flipVerticalAction, flipHorizontalAction,
-                       ser2, ser5, ser10, ser15})
+    for (QAction* a :
+         {noRotationAction, turnRightAction, turnLeftAction, turn180Action, flipVerticalAction,
+          flipHorizontalAction, ratio2Action, ratio5Action, ratio10Action, ratio15Action})
         a->setCheckable(true);
-    selectionItems = {duplicateAction, noRotationAction, turnRightAction, turnLeftAction, turn180Action, flipVerticalAction,
-                      flipHorizontalAction,  fineTuneAction,   shrinkAction,   expandAction,  deleteAction, zoomAction};
+    selectionItems = {duplicateAction, noRotationAction,   turnRightAction,      turnLeftAction,
+                      turn180Action,   flipVerticalAction, flipHorizontalAction, fineTuneAction,
+                      shrinkAction,    expandAction,       deleteAction,         zoomAction};
 }
 
 } // namespace tilvane::ui

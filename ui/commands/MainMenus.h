@@ -50,11 +50,11 @@ struct MainMenus {
     QAction* flipVerticalAction;
     QAction* flipHorizontalAction;
     QAction* saveAllToFolderAction;
-    QMenu* ShrinkExpandratio1;
-    QAction* ser2;
-    QAction* ser5;
-    QAction* ser10;
-    QAction* ser15;
+    QMenu* shrinkExpandRatioMenu;
+    QAction* ratio2Action;
+    QAction* ratio5Action;
+    QAction* ratio10Action;
+    QAction* ratio15Action;
     QAction* shrinkAction;
     QAction* expandAction;
     QAction* fineTuneAction;
@@ -64,7 +64,7 @@ struct MainMenus {
     QAction* redoAction;
     QAction* duplicateAction;
     QAction* saveSeparatelyAction;
-    QAction* Calibrateanddetect1;
+    QAction* calibrationAction;
     QAction* expertAction;
 
     /// Items tagged as expert entries (separators included), shown only in expert mode.

@@ -35,10 +35,12 @@ QSpinBox* MakeSpinBox(const QString& name, int minimum, int maximum, QWidget* pa
 BaseNameDialog::BaseNameDialog(core::EngineHost& host, QWidget* parent)
     : QDialog(parent), host_(host), baseTextEdit_(new QLineEdit(this)),
       digitsSpin_(MakeSpinBox(QStringLiteral("digitsSpin"), kMinValueSize, kMaxValueSize, this)),
-      nextValueSpin_(MakeSpinBox(QStringLiteral("nextValueSpin"), kMinNextValue, kMaxNextValue, this)),
+      nextValueSpin_(
+          MakeSpinBox(QStringLiteral("nextValueSpin"), kMinNextValue, kMaxNextValue, this)),
       previewEdit_(new QLineEdit(this)),
       okButton_(MakeFlatButton(QStringLiteral("okButton"), QStringLiteral("OK"), this)),
-      cancelButton_(MakeFlatButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)) {
+      cancelButton_(
+          MakeFlatButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("baseNameDialog"));
     setWindowTitle(QStringLiteral("Base Filename settings"));
     setModal(true);
@@ -107,8 +109,8 @@ bool BaseNameDialog::execute(core::BaseNameSettings& names, const QString& dataF
 
 void BaseNameDialog::updatePreview() {
     previewEdit_->setText(baseTextEdit_->text().trimmed() +
-                         output::PadLeft(QString::number(nextValueSpin_->value()),
-                                         digitsSpin_->value(), QLatin1Char('0')));
+                          output::PadLeft(QString::number(nextValueSpin_->value()),
+                                          digitsSpin_->value(), QLatin1Char('0')));
 }
 
 void BaseNameDialog::onOkClicked() {

@@ -44,7 +44,7 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     // The list index is the stored FileFormat value.
     formatCombo_->setObjectName(QStringLiteral("formatCombo"));
     formatCombo_->addItems({QStringLiteral("JPEG"), QStringLiteral("TIFF"), QStringLiteral("PNG"),
-                         QStringLiteral("GIF")});
+                            QStringLiteral("GIF")});
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(
         MakeLabel(QStringLiteral("formatLabel"), QStringLiteral("Save in file format:"), this));
@@ -54,7 +54,8 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     qualitySlider_->setObjectName(QStringLiteral("qualitySlider"));
     qualitySlider_->setRange(kMinQuality, kMaxQuality);
     qualitySlider_->setPageStep(10);
-    qualityLabel_->setMinimumWidth(qualityLabel_->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    qualityLabel_->setMinimumWidth(
+        qualityLabel_->fontMetrics().horizontalAdvance(QStringLiteral("000")));
     auto* qualityRow = new QHBoxLayout(qualityPanel_);
     qualityRow->setContentsMargins(0, 0, 0, 0);
     qualityRow->addWidget(MakeLabel(QStringLiteral("qualityCaptionLabel"),
@@ -77,7 +78,8 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     setMinimumWidth(400);
 
     okButton_->setDefault(true);
-    connect(formatCombo_, &QComboBox::currentIndexChanged, this, &FileFormatDialog::validateControls);
+    connect(formatCombo_, &QComboBox::currentIndexChanged, this,
+            &FileFormatDialog::validateControls);
     connect(qualitySlider_, &QSlider::valueChanged, this, &FileFormatDialog::validateControls);
     connect(defaultsButton_, &QPushButton::clicked, this, &FileFormatDialog::onDefaultsClicked);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);

@@ -80,7 +80,7 @@ QLabel* PageText(const QString& text, int pixelSize, QWidget* parent) {
 
 QLabel* Picture(const QString& file, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("im_") + file.section(QLatin1Char('.'), 0, 0));
+    label->setObjectName(QStringLiteral("picture_") + file.section(QLatin1Char('.'), 0, 0));
     label->setPixmap(QPixmap(QStringLiteral(":/help/") + file));
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -52,8 +52,9 @@ struct MainMenus;
 ///
 /// Its handlers are spread over files by area: creation and pages (MainWindow.cpp), widgets
 /// (MainWindowLayout.cpp), menus and hotkeys (MainWindowCommands.cpp), editing of splits
-/// (MainWindowEditing.cpp), undo and redo (MainWindowHistory.cpp), the debug map viewer
-/// (MainWindowDebug.cpp).
+/// (MainWindowEditing.cpp), saving (MainWindowSaving.cpp), the stamps panel's requests
+/// (MainWindowPreview.cpp), hints and the troubleshooter (MainWindowHelp.cpp), undo and redo
+/// (MainWindowHistory.cpp), the debug map viewer (MainWindowDebug.cpp).
 class MainWindow : public QMainWindow,
                    private PageViewHost,
                    private PreviewPanelHost,
@@ -267,7 +268,7 @@ class MainWindow : public QMainWindow,
     bool renaming_ = false;     ///< the rename question is open
     QString singlePhotoFilter_; ///< the save dialog filter of "Save single photo as..."
 
-    // Controls, named as in the window's design.
+    // Controls, top to bottom and left to right.
     QWidget* toolbar_ = nullptr;
     QToolButton* scanButton_ = nullptr;
     QToolButton* scanOptionsButton_ = nullptr;

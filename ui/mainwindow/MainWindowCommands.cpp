@@ -5,11 +5,11 @@
 #include "output/Naming.h"
 #include "output/SaveStamps.h"
 #include "output/Splitter.h"
-#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/commands/ControlState.h"
 #include "ui/commands/MainMenus.h"
 #include "ui/commands/ScanRouting.h"
 #include "ui/commands/ScanService.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -38,34 +38,43 @@ void MainWindow::buildMenus() {
     connect(scanButton_, &QToolButton::clicked, this, &MainWindow::onScanClicked);
     connect(scanOptionsButton_, &QToolButton::clicked, this,
             [this] { popupAtCursor(menus_->scanMenu); });
-    connect(optionsButton_, &QToolButton::clicked, this, [this] { popupAtCursor(menus_->optionsMenu); });
+    connect(optionsButton_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(menus_->optionsMenu); });
     connect(saveOptionsButton_, &QToolButton::clicked, this,
             [this] { popupAtCursor(menus_->saveMenu); });
-    connect(tutorialsButton_, &QToolButton::clicked, this, [this] { popupAtCursor(tutorialsMenu_); });
+    connect(tutorialsButton_, &QToolButton::clicked, this,
+            [this] { popupAtCursor(tutorialsMenu_); });
     connect(openButton_, &QToolButton::clicked, this, &MainWindow::onOpenClicked);
     connect(addStampButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampClicked);
-    connect(addStampActiveButton_, &QToolButton::clicked, pageView_, &PageView::onAddStampActiveClicked);
+    connect(addStampActiveButton_, &QToolButton::clicked, pageView_,
+            &PageView::onAddStampActiveClicked);
     connect(deleteStampButton_, &QToolButton::clicked, this, &MainWindow::deleteSelectedSplit);
     connect(saveAllButton_, &QToolButton::clicked, this, &MainWindow::onSaveAllClicked);
 
-    connect(m.chooseScannerAction, &QAction::triggered, this, &MainWindow::onChooseScannerTriggered);
-    connect(m.optionsChooseScannerAction, &QAction::triggered, this, &MainWindow::onChooseScannerTriggered);
+    connect(m.chooseScannerAction, &QAction::triggered, this,
+            &MainWindow::onChooseScannerTriggered);
+    connect(m.optionsChooseScannerAction, &QAction::triggered, this,
+            &MainWindow::onChooseScannerTriggered);
     connect(m.defaultScanAction, &QAction::triggered, this, &MainWindow::onDefaultScanTriggered);
     connect(m.outputFolderAction, &QAction::triggered, this, &MainWindow::onBrowseClicked);
     connect(m.showNumbersAction, &QAction::triggered, this, [this] { setShowNumber(true); });
     connect(m.hideNumbersAction, &QAction::triggered, this, [this] { setShowNumber(false); });
     connect(m.infoPopupOnAction, &QAction::triggered, this, [this] { setInfoPopup(true); });
     connect(m.infoPopupOffAction, &QAction::triggered, this, [this] { setInfoPopup(false); });
-    connect(m.enhancedDetectionAction, &QAction::triggered, this, &MainWindow::onEnhancedDetectionTriggered);
-    connect(m.debugBackgroundAction, &QAction::triggered, this, &MainWindow::onDebugBackgroundTriggered);
+    connect(m.enhancedDetectionAction, &QAction::triggered, this,
+            &MainWindow::onEnhancedDetectionTriggered);
+    connect(m.debugBackgroundAction, &QAction::triggered, this,
+            &MainWindow::onDebugBackgroundTriggered);
     connect(m.saveAllAction, &QAction::triggered, this, &MainWindow::onSaveAllClicked);
     connect(m.saveAllToFolderAction, &QAction::triggered, this, &MainWindow::onSaveAllClicked);
     connect(m.saveScanAction, &QAction::triggered, this, &MainWindow::onSaveScanTriggered);
     connect(m.saveFormatAction, &QAction::triggered, this, &MainWindow::onSaveFormatTriggered);
-    connect(m.optionsSaveFormatAction, &QAction::triggered, this, &MainWindow::onSaveFormatTriggered);
+    connect(m.optionsSaveFormatAction, &QAction::triggered, this,
+            &MainWindow::onSaveFormatTriggered);
     connect(m.baseNameAction, &QAction::triggered, this, &MainWindow::onBaseNameTriggered);
     connect(baseNameButton_, &QPushButton::clicked, this, &MainWindow::onBaseNameTriggered);
-    connect(m.saveSeparatelyAction, &QAction::triggered, this, &MainWindow::onSaveSeparatelyTriggered);
+    connect(m.saveSeparatelyAction, &QAction::triggered, this,
+            &MainWindow::onSaveSeparatelyTriggered);
     connect(m.expertAction, &QAction::triggered, this, &MainWindow::onExpertTriggered);
 
     connect(m.noRotationAction, &QAction::triggered, this,
@@ -78,10 +87,10 @@ void MainWindow::buildMenus() {
             [this] { setQuarterTurn(core::Rotations::rot180, false); });
     connect(m.flipVerticalAction, &QAction::triggered, this, [this] { toggleFlip(false); });
     connect(m.flipHorizontalAction, &QAction::triggered, this, [this] { toggleFlip(true); });
-    connect(m.ser2, &QAction::triggered, this, [this] { setShrinkExpandRatio(2); });
-    connect(m.ser5, &QAction::triggered, this, [this] { setShrinkExpandRatio(5); });
-    connect(m.ser10, &QAction::triggered, this, [this] { setShrinkExpandRatio(10); });
-    connect(m.ser15, &QAction::triggered, this, [this] { setShrinkExpandRatio(15); });
+    connect(m.ratio2Action, &QAction::triggered, this, [this] { setShrinkExpandRatio(2); });
+    connect(m.ratio5Action, &QAction::triggered, this, [this] { setShrinkExpandRatio(5); });
+    connect(m.ratio10Action, &QAction::triggered, this, [this] { setShrinkExpandRatio(10); });
+    connect(m.ratio15Action, &QAction::triggered, this, [this] { setShrinkExpandRatio(15); });
     connect(m.shrinkAction, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
     connect(m.expandAction, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
     connect(m.deleteAction, &QAction::triggered, this, &MainWindow::deleteSelectedSplit);

@@ -6,11 +6,11 @@
 #include "detect/SplitFitting.h"
 #include "output/Naming.h"
 #include "output/Splitter.h"
-#include "ui/mainwindow/MainWindowHost.h"
-#include "ui/progress/ProgressWindow.h"
 #include "ui/debug/DebugMaps.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/progress/ProgressWindow.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -43,7 +43,8 @@ void MainWindow::onDebugMapChanged(int index) {
 }
 
 void MainWindow::onDebugBackgroundTriggered() {
-    pageView_->showDebugImage(ShowMapArray(detection_.Visual, detection_.Visual.mask_background4, 1));
+    pageView_->showDebugImage(
+        ShowMapArray(detection_.Visual, detection_.Visual.mask_background4, 1));
 }
 
 void MainWindow::onClusterClicked() {

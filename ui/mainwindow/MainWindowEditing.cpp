@@ -161,10 +161,10 @@ void MainWindow::onSplitMenuAboutToShow() {
     const core::PageDocument& doc = ws_.doc;
     MainMenus& m = *menus_;
     const int ratio = ws_.settings.ShrinkExpandRatio;
-    m.ser2->setChecked(ratio == 2);
-    m.ser5->setChecked(ratio == 5);
-    m.ser10->setChecked(ratio == 10);
-    m.ser15->setChecked(ratio == 15);
+    m.ratio2Action->setChecked(ratio == 2);
+    m.ratio5Action->setChecked(ratio == 5);
+    m.ratio10Action->setChecked(ratio == 10);
+    m.ratio15Action->setChecked(ratio == 15);
     if (!doc.SelectionValid()) {
         for (QAction* a : {m.flipHorizontalAction, m.flipVerticalAction, m.turnRightAction,
                            m.turnLeftAction, m.noRotationAction, m.turn180Action})

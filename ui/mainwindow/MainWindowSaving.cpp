@@ -30,7 +30,7 @@ const QString kTiffFilter = QStringLiteral("TIF Image File (*.tif)");
 /// which asks its own.
 QString AskSavePath(QWidget* parent, const QString& proposed, QString* filter) {
     QFileDialog dialog(parent, QStringLiteral("Save as"), proposed, *filter);
-    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -120,7 +120,7 @@ void MainWindow::onBaseNameTriggered() {
 void MainWindow::onBrowseClicked() {
     QFileDialog dialog(this, QStringLiteral("Select a folder to place images"),
                        ws_.settings.OutputFolder);
-    dialog.setObjectName(QStringLiteral("dlgFolder"));
+    dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Select folder"));

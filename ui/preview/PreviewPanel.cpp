@@ -64,11 +64,11 @@ class FlagScope {
 
 } // namespace
 
-/// The paint box `stampsCanvas`: the panel's content, on which the thumbnails are painted. It
+/// The canvas of the stamps panel: its content, on which the thumbnails are painted. It
 /// forwards its events to the panel.
-class PreviewPanel::PaintBox : public QWidget {
+class PreviewPanel::StampsCanvas : public QWidget {
   public:
-    PaintBox(PreviewPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    StampsCanvas(PreviewPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
         setObjectName(QStringLiteral("stampsCanvas"));
         setAutoFillBackground(true);
         QPalette pal = palette();
@@ -120,7 +120,7 @@ PreviewPanel::PreviewPanel(const core::PageDocument& doc, const core::Settings& 
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
 
-    stampsCanvas_ = new PaintBox(this, nullptr);
+    stampsCanvas_ = new StampsCanvas(this, nullptr);
     setWidget(stampsCanvas_);
 
     const auto makeTurnButton = [this](const QString& name, int glyph) {
@@ -215,7 +215,7 @@ const detect::Bitmap24* PreviewPanel::preview(int i) const {
     return image && !image->isEmpty() ? image : nullptr;
 }
 
-QWidget* PreviewPanel::paintBox() const {
+QWidget* PreviewPanel::stampsCanvas() const {
     return stampsCanvas_;
 }
 

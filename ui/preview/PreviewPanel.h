@@ -80,7 +80,7 @@ class PreviewPanel : public QScrollArea {
     void hideInfoPopup();
 
     // For the window and the tests.
-    QWidget* paintBox() const;
+    QWidget* stampsCanvas() const;
     QFrame* infoPopup() const { return infoPopupFrame_; }
     QToolButton* turnLeftButton() const { return turnLeftButton_; }
     QToolButton* turnRightButton() const { return turnRightButton_; }
@@ -101,8 +101,8 @@ class PreviewPanel : public QScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class PaintBox;
-    friend class PaintBox;
+    class StampsCanvas;
+    friend class StampsCanvas;
 
     int splitCount() const;
     const detect::Bitmap24* preview(int i) const;
@@ -128,7 +128,7 @@ class PreviewPanel : public QScrollArea {
     const core::Settings& settings_;
     PreviewPanelHost* host_ = nullptr;
 
-    PaintBox* stampsCanvas_ = nullptr;
+    StampsCanvas* stampsCanvas_ = nullptr;
     QToolButton* turnLeftButton_ = nullptr;
     QToolButton* turnRightButton_ = nullptr;
     /// By split; null where none was placed yet. Entries beyond the split list are hidden
