@@ -2,12 +2,10 @@
 
 #include "ui/progress/ProgressLook.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 namespace tilvane::scan {
 
@@ -39,13 +37,7 @@ void ScanProgressWindow::start(const QString& text) {
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     cancelButton_->setEnabled(true);
-    const QWidget* owner = parentWidget();
-    if (owner && owner->isVisible()) {
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
-    } else if (const QScreen* screen = QApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    ui::CentreProgressWindow(*this);
     show();
     raise();
 }

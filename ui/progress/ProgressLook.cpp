@@ -1,9 +1,11 @@
 #include "ui/progress/ProgressLook.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 
 namespace tilvane::ui {
 
@@ -36,6 +38,16 @@ void PlaceProgressBar(QProgressBar& bar, int width) {
     bar.setTextVisible(false);
     bar.setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #2B579A; }"
                                      "QProgressBar::chunk { background: white; }"));
+}
+
+void CentreProgressWindow(QDialog& window) {
+    const QWidget* owner = window.parentWidget();
+    if (owner && owner->isVisible()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        window.move(centre.x() - window.width() / 2, centre.y() - window.height() / 2);
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
 }
 
 } // namespace tilvane::ui

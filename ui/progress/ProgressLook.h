@@ -17,4 +17,8 @@ QFrame* ApplyProgressLook(QDialog& window);
 void PlaceProgressCaption(QLabel& caption, int width);
 void PlaceProgressBar(QProgressBar& bar, int width);
 
+/// Moves a progress window to the centre of its parent while the parent is visible, else to
+/// the centre of the primary screen.
+void CentreProgressWindow(QDialog& window);
+
 } // namespace tilvane::ui

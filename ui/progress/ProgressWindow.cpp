@@ -2,12 +2,11 @@
 
 #include "ui/progress/ProgressLook.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QWindow>
 
 namespace tilvane::ui {
@@ -34,7 +33,7 @@ void ProgressWindow::init() {
     progressLabel_->clear();
     progressBar_->setMaximum(100);
     progressBar_->setValue(0);
-    centreOverParent();
+    CentreProgressWindow(*this);
     show();
     raise();
     waitUntilExposed();
@@ -74,16 +73,6 @@ void ProgressWindow::done() {
 
 bool ProgressWindow::isClosing() const {
     return hideTimer_.isActive();
-}
-
-void ProgressWindow::centreOverParent() {
-    const QWidget* owner = parentWidget();
-    if (owner && owner->isVisible()) {
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
-    } else if (const QScreen* screen = QApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 } // namespace tilvane::ui

@@ -34,7 +34,6 @@ class ProgressWindow : public QDialog {
     static constexpr int kExposeWaitMs = 500;
 
   private:
-    void centreOverParent();
     void waitUntilExposed();
 
     QLabel* progressLabel_;
