@@ -2,6 +2,7 @@
 #include "output/Naming.h"
 #include "output/Splitter.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
@@ -228,6 +229,62 @@ TEST_F(EditingWindow, DeleteAsksAndKeepsTheArraysInStep) {
     // With no selection DELETE asks nothing.
     QTest::keyRelease(window.get(), Qt::Key_Delete);
     EXPECT_EQ(boxes.texts.size(), 2);
+}
+
+TEST_F(EditingWindow, AHotkeyActsOnceWhereverTheFocusIsWhenItsBoxCloses) {
+    // The hotkeys act on release, and a release the page view leaves alone climbs on to the
+    // window. A box opened by the hotkey may leave the keyboard nowhere or on a parent when it
+    // closes; the climbing release must not act again.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"DELETE answered No", Qt::Key_Delete, Qt::NoModifier},
+        {"F3 cancelled", Qt::Key_F3, Qt::NoModifier},
+        {"F4 cancelled", Qt::Key_F4, Qt::NoModifier},
+        {"Ctrl+S answered No", Qt::Key_S, Qt::ControlModifier},
+    };
+    // Two stamps of one name: Save all asks first whether to save anyway.
+    QTemporaryDir out;
+    window->workspace().settings.OutputFolder = out.path() + QLatin1Char('/');
+    doc().Splits[1].filename = doc().Splits[0].filename;
+    enum class FocusAfter { Nowhere, OnTheWindow };
+    for (FocusAfter after : {FocusAfter::Nowhere, FocusAfter::OnTheWindow}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            doc().selected = 1;
+            window->validateControls();
+            view->setFocus();
+            tilvane::testing::ModalAnswerer<QDialog> dialogs([&](QDialog& dialog) {
+                // As a window manager may leave it when the box has gone: no active window
+                // for a moment, or the keyboard on the window itself.
+                QObject::connect(
+                    &dialog, &QDialog::finished, window.get(),
+                    [&] {
+                        if (after == FocusAfter::Nowhere)
+                            QApplication::setActiveWindow(nullptr);
+                        else
+                            window->setFocus();
+                    },
+                    Qt::SingleShotConnection);
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog);
+                    box && box->button(QMessageBox::No))
+                    box->button(QMessageBox::No)->click();
+                else
+                    dialog.reject();
+            });
+            QTest::keyPress(view, c.key, c.modifiers);
+            QTest::keyRelease(view, c.key, c.modifiers);
+            QTest::qWait(100);
+            EXPECT_EQ(dialogs.dialogs(), 1);
+            EXPECT_EQ(doc().Splits.size(), 2u);
+            EXPECT_TRUE(QDir(out.path()).isEmpty());
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+    }
 }
 
 TEST_F(EditingWindow, TheSplitMenuOpensOnlyOverTheSelectedSplitOrWithNoSelection) {

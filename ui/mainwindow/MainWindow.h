@@ -4,6 +4,7 @@
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
 #include "output/Splitter.h"
+#include "ui/commands/KeyDelivery.h"
 #include "ui/commands/SplitHistory.h"
 #include "ui/finetune/FineTuneHost.h"
 #include "ui/pageview/PageViewHost.h"
@@ -34,6 +35,7 @@ namespace tilvane::ui {
 class HintsPanel;
 class MainWindowHost;
 class PageView;
+class SavedNotice;
 class PreviewPanel;
 class BaseNameDialog;
 class FileFormatDialog;
@@ -258,6 +260,7 @@ class MainWindow : public QMainWindow,
     /// The modifiers held when each key now down was pressed: the hotkeys act on release, and
     /// Ctrl is often let go a moment before the S of Ctrl+S.
     std::map<int, Qt::KeyboardModifiers> pressModifiers_;
+    KeyDelivery keyDelivery_; ///< a hotkey acts once, however far its event climbs
     bool closing_ = false;
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
     QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
@@ -309,6 +312,7 @@ class MainWindow : public QMainWindow,
     QLabel* stampsAreaInfo_ = nullptr;
     QWidget* noStampsPanel_ = nullptr;
     QLabel* stampCountLabel_ = nullptr;
+    SavedNotice* savedNotice_ = nullptr; ///< "12 stamps saved to ..." after Save all
     QLabel* outputFolderLabel_ = nullptr;
     QLineEdit* outputFolderEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;

@@ -212,10 +212,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // starts, like a form that previews every key.
     if (widget->window() != this)
         return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (press)
+        keyDelivery_.pressed();
+    else if (keyDelivery_.climbing(event, widget))
+        return false;
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : widget != this)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;
     if (press) {
@@ -227,6 +231,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         modifiers |= held->second;
         pressModifiers_.erase(held);
     }
+    keyDelivery_.handledAt(event, widget);
     handleKeyRelease(key->key(), modifiers);
     return false;
 }
