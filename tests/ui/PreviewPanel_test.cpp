@@ -303,6 +303,27 @@ TEST_F(PreviewPanelTest, TurnButtonsTurnTheHoveredStampAndSurviveTheirOwnClick) 
     EXPECT_EQ(ws.doc.Splits[0].rotate, core::Rotations::rotNone);
 }
 
+TEST_F(PreviewPanelTest, AnOpenPopupFollowsATurnASaveAndARenameAtOnce) {
+    pointAt(onStamp(2));
+    QFrame* popup = panel->infoPopup();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonsOn(2); }, 2000));
+    EXPECT_EQ(popupText("rotationLabel"), QStringLiteral("none"));
+
+    // No mouse move between the change and the look at the popup.
+    QTest::mouseClick(panel->turnLeftButton(), Qt::LeftButton);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popupText("rotationLabel"), QStringLiteral("left by 90°"));
+
+    // A save, then a rename, refresh the window as it does (its drawGui colours the fields).
+    ws.doc.Splits[2].nameinfo = core::FileNameResult::fnSaved;
+    panel->colorFileNameEdits();
+    EXPECT_EQ(popupText("nameStatusLabel"), QStringLiteral("image saved to disc"));
+    ws.doc.Splits[2].filename = QStringLiteral("renamed_7.jpg");
+    panel->colorFileNameEdits();
+    EXPECT_EQ(popupText("fileNameLabel"), QStringLiteral("renamed_7.jpg"));
+}
+
 TEST_F(PreviewPanelTest, ReleaseSelectsFocusesAndColours) {
     QTest::mouseClick(box(), Qt::LeftButton, Qt::NoModifier, onStamp(3));
     ASSERT_EQ(host.callsOf("released").size(), 1u);

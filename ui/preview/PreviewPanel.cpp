@@ -252,6 +252,7 @@ void PreviewPanel::layOutStamps() {
     }
     if (doc_.SelectionValid())
         showRotateButtons(doc_.selected);
+    refreshInfoPopup();
 }
 
 void PreviewPanel::layoutOnce() {
@@ -380,8 +381,8 @@ void PreviewPanel::updateNameStatus(int i) {
         label->setText(NameStatusText(doc_.Splits[i].nameinfo));
     if (i < static_cast<int>(cellRects_.size()) && !cellRects_[i].isNull())
         stampsCanvas_->update(cellRects_[i].adjusted(-2, 0, 0, 4)); // the status icon
-    if (infoPopupFrame_ && infoPopupFrame_->isVisible() && popupIndex_ == i)
-        showStampInfo(i);
+    if (popupIndex_ == i)
+        refreshInfoPopup();
 }
 
 void PreviewPanel::colorFileNameEdits() {
@@ -389,6 +390,7 @@ void PreviewPanel::colorFileNameEdits() {
     for (int i = 0; i < n; ++i)
         if (edits_[i])
             SetBase(edits_[i], EditColor(i, doc_.selected));
+    refreshInfoPopup();
 }
 
 void PreviewPanel::focusSelectedEdit() {
@@ -654,6 +656,16 @@ bool PreviewPanel::showStampInfo(int i) {
     if (!cursorTimer_.isActive())
         cursorTimer_.start();
     return true;
+}
+
+void PreviewPanel::refreshInfoPopup() {
+    // An open popup follows a turn, a save or a rename at once, not at the next mouse move.
+    if (!infoPopupFrame_ || !infoPopupFrame_->isVisible())
+        return;
+    const int hover = hover_;
+    if (!showStampInfo(popupIndex_))
+        hideInfoPopup();
+    hover_ = hover;
 }
 
 void PreviewPanel::hideInfoPopup() {

@@ -78,6 +78,8 @@ class PreviewPanel : public QScrollArea {
     bool showStampInfo(int i);
     /// Hides the information popup.
     void hideInfoPopup();
+    /// Fills an open popup again from its stamp's split.
+    void refreshInfoPopup();
 
     // For the window and the tests.
     QWidget* stampsCanvas() const;
