@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -31,10 +33,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <cmath>
 
 using namespace tilvane;
+
+/// Takes the folders the window opens in the file manager.
+class OpenedFolders : public QObject {
+    Q_OBJECT
+  public:
+    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "take"); }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+  public slots:
+    void take(const QUrl& url) { paths << url.toLocalFile(); }
+};
 
 namespace {
 
@@ -193,6 +207,18 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
         QStringLiteral("] All stamps saved to ") + out.path()))
         << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    // The window says so under the stamps, with a way to the folder.
+    auto* notice = app.window.findChild<QWidget*>(QStringLiteral("savedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("savedNoticeLabel"))->text(),
+              QStringLiteral("12 stamps saved to ") + ws.settings.OutputFolder);
+    EXPECT_TRUE(QDir(ws.settings.OutputFolder) == QDir(out.path()));
+    OpenedFolders opened;
+    QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("openFolderButton")),
+                      Qt::LeftButton);
+    ASSERT_EQ(opened.paths.size(), 1);
+    EXPECT_TRUE(QDir(opened.paths.front()) == QDir(out.path()));
 
     QStringList expected;
     for (int i = 1; i <= 12; ++i)
@@ -218,3 +244,5 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     }
     EXPECT_NE(doc.Splits[kTurned].width, doc.Splits[kTurned].height);
 }
+
+#include "WindowSaving_test.moc"

@@ -94,9 +94,11 @@ void BuildPages(QStackedWidget* book) {
     c = help::NewPage(book, QStringLiteral("Hotkeys"), QStringLiteral("Hint 6: Hotkeys"));
     p = c->parentWidget();
     c->addWidget(help::PageText(
-        QStringLiteral("There are a few hotkeys to help you out:\r\n\r\nF1: Tutorial menu\r\nF3: "
-                       "Open file\r\nF4: Select output folder\r\nF5: Scan\r\n\r\nINSERT or F2: Add "
-                       "stamp\r\nDELETE: Delete stamp\r\n\r\nCtrl-S: Save all stamps"),
+        QStringLiteral(
+            "There are a few hotkeys to help you out:\r\n\r\nF1: Tutorial menu\r\nF3: "
+            "Open file\r\nF4: Select output folder\r\nF5: Scan\r\n\r\nINSERT or F2: Add "
+            "stamp\r\nDELETE: Delete stamp\r\n\r\nCtrl-S: Save all stamps\r\n\r\nCtrl-Z: "
+            "Undo\r\nCtrl-Y or Ctrl-Shift-Z: Redo"),
         kBodySize, p));
     c->addStretch(1);
 

@@ -4,6 +4,7 @@
 #include "core/EngineHost.h"
 #include "ui/hints/ShareBlock.h"
 #include "ui/hints/TutorialsMenu.h"
+#include "ui/mainwindow/SavedNotice.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/trouble/TroubleBar.h"
@@ -400,6 +401,8 @@ QWidget* MainWindow::buildStampsPanel() {
     stampCountLabel_->setContentsMargins(8, 2, 8, 2);
     stampCountLabel_->hide();
     column->addWidget(stampCountLabel_);
+    savedNotice_ = new SavedNotice(stampsArea_);
+    column->addWidget(savedNotice_);
 
     auto* outputFolderBar =
         makeBar(QStringLiteral("outputFolderBar"), 60, QStringLiteral("#CCCCCC"), stampsArea_);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/BaseNameDialog.h"
 #include "ui/dialogs/FileFormatDialog.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/SavedNotice.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 
@@ -53,7 +54,10 @@ void MainWindow::onSaveAllClicked() {
     commitFileNameEdit();
     if (ws_.doc.Splits.empty())
         return;
-    output::SaveAll(ws_, *host_, [this](int index) {
+    int alreadySaved = 0;
+    for (const core::StampFrame& f : ws_.doc.Splits)
+        alreadySaved += f.nameinfo == core::FileNameResult::fnSavedSeparately;
+    const output::SaveAllResult result = output::SaveAll(ws_, *host_, [this](int index) {
         // Invalid names: each becomes the selected stamp in turn, its name ready for typing.
         ws_.doc.selected = index;
         drawGui();
@@ -61,6 +65,11 @@ void MainWindow::onSaveAllClicked() {
     });
     ++saveGeneration_;
     refreshAfterSave();
+    if (result == output::SaveAllResult::Saved)
+        savedNotice_->showSaved(static_cast<int>(ws_.doc.Splits.size()) - alreadySaved,
+                                ws_.settings.OutputFolder);
+    else
+        savedNotice_->hide();
 }
 
 void MainWindow::onSaveSeparatelyTriggered() {
