@@ -31,6 +31,10 @@ public:
     virtual void log(const QString& text) = 0;
     /// A diagnostic line that no user sees (timings and the like).
     virtual void debugLog(const QString& text) { (void)text; }
+
+    /// The page bitmap is about to be replaced or freed: whatever still reads it on another
+    /// thread (the view's scaling) must be done first.
+    virtual void pageReplacing() {}
 };
 
 } // namespace tilvane::core

@@ -56,6 +56,7 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
         doc.PageDPI = ReadImageDPI(file).value_or(96);
 
     // The old page goes before decoding, so a failed load leaves an empty document.
+    host.pageReplacing();
     doc.PageBitmap = detect::Bitmap24();
     doc.PageWidth = 0;
     doc.PageHeight = 0;
@@ -90,6 +91,7 @@ void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QSt
     ProgressGuard closeProgress(host);
     doc.ClearSplits();
     doc.selected = -1;
+    host.pageReplacing();
     doc.PageBitmap = std::move(bitmap);
     doc.PageName = pageName;
     if (processPage)

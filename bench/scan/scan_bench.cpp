@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
     double worstPeak = 0;
     for (int run = 0; run < runs; ++run) {
         window.workspace().doc.Splits.clear(); // nothing unsaved: no question in the timing
+        // As the window's loaders do: the view's scaling of the old page ends first.
+        window.host().pageReplacing();
         window.workspace().doc.PageBitmap = detect::Bitmap24();
         malloc_trim(0);
         const long before = StatusKiB("VmRSS");

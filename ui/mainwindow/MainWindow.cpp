@@ -100,6 +100,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     undoStack_ = new QUndoStack(this);
     buildMenus();
     host_ = std::make_unique<MainWindowHost>(this, nullptr, activityLog_, debugLog_);
+    host_->setPageReplacing([this] { pageView_->finishPreparation(); });
     zoomWindow_ = new ZoomWindow(this);
     fineTuneDialog_ = new FineTuneDialog(ws_.doc, *this, this);
     connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::openFineTune);
@@ -114,6 +115,8 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    // The page goes with the workspace, before the view that may still be scaling it.
+    pageView_->finishPreparation();
 }
 
 core::EngineHost& MainWindow::host() {

@@ -63,6 +63,11 @@ void MainWindowHost::progressDone() {
         progressWindow_->done();
 }
 
+void MainWindowHost::pageReplacing() {
+    if (pageReplacing_)
+        pageReplacing_();
+}
+
 bool MainWindowHost::progressVisible() const {
     return progressWindow_ && progressWindow_->isVisible() && !progressWindow_->isClosing();
 }

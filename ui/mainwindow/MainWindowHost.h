@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QPlainTextEdit;
 class QWidget;
 
@@ -33,12 +35,17 @@ class MainWindowHost : public core::EngineHost {
     bool progressVisible() const override;
     void log(const QString& text) override;
     void debugLog(const QString& text) override;
+    void pageReplacing() override;
+
+    /// Called before the page bitmap is replaced or freed.
+    void setPageReplacing(std::function<void()> wait) { pageReplacing_ = std::move(wait); }
 
   private:
     QPointer<QWidget> owner_;
     QPointer<ProgressWindow> progressWindow_;
     QPointer<QPlainTextEdit> activityLog_;
     QPointer<QPlainTextEdit> debugLog_;
+    std::function<void()> pageReplacing_;
 };
 
 } // namespace tilvane::ui
