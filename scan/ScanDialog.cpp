@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include <algorithm>
 #include <new>
 
 namespace tilvane::scan {
@@ -72,6 +73,22 @@ core::Settings& ScanDialog::settings() {
     return main_->workspace().settings;
 }
 
+void ScanDialog::fitQualityRow() {
+    // The quality list shows its longest text whole in the dialog's font; the DPI field and
+    // its label move right and the field gives up spare width to make room.
+    constexpr int kGap = 6, kRight = 539, kRowTop = 55, kRowHeight = 26;
+    qualityCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int comboWidth =
+        std::max(qualityCombo_->geometry().width(), qualityCombo_->sizeHint().width());
+    const int labelWidth = dpiLabel_->sizeHint().width();
+    const int left = qualityCombo_->geometry().left();
+    const int spinWidth = std::clamp(kRight - labelWidth - 2 * kGap - (left + comboWidth),
+                                     dpiSpin_->minimumSizeHint().width(), 76);
+    qualityCombo_->setGeometry(left, kRowTop, comboWidth, kRowHeight);
+    dpiSpin_->setGeometry(left + comboWidth + kGap, kRowTop, spinWidth, kRowHeight);
+    dpiLabel_->setGeometry(dpiSpin_->geometry().right() + 1 + kGap, kRowTop + 3, labelWidth, 20);
+}
+
 void ScanDialog::buildLayout() {
     setWindowTitle(QStringLiteral("Scan image >>>"));
     setFixedSize(551, 330);
@@ -108,6 +125,7 @@ void ScanDialog::buildLayout() {
     dpiSpin_->setSingleStep(50);
     dpiSpin_->setValue(300);
     dpiLabel_ = MakeLabel(settingsArea_, "dpiLabel", QStringLiteral("DPI"), QRect(509, 58, 30, 20));
+    fitQualityRow();
 
     scanButton_ = new QPushButton(QStringLiteral("SCAN"), settingsArea_);
     scanButton_->setObjectName(QStringLiteral("scanButton"));

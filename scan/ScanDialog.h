@@ -79,6 +79,7 @@ class ScanDialog : public QDialog, public ui::ScanService {
 
   private:
     void buildLayout();
+    void fitQualityRow();
     core::Settings& settings();
     void collectDevices(std::function<void()> then);
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);

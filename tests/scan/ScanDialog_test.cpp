@@ -18,12 +18,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -210,6 +212,28 @@ TEST_F(ScanDialog, OpensWithTheDevicesAndTheRememberedChoice) {
         EXPECT_TRUE(boxes.texts.isEmpty());
         EXPECT_EQ(app.settings().DefaultScanner, c.remembered); // Cancel stores nothing
     }
+}
+
+TEST_F(ScanDialog, TheQualityRowShowsItsTextsWhole) {
+    ScanApp app({});
+    auto* quality = app.find<QComboBox>("qualityCombo");
+    QStyleOptionComboBox option;
+    option.initFrom(quality);
+    const QRect field = quality->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, quality);
+    const QFontMetrics metrics(quality->font());
+    for (int i = 0; i < quality->count(); ++i) {
+        SCOPED_TRACE(quality->itemText(i).toStdString());
+        EXPECT_GE(field.width(), metrics.horizontalAdvance(quality->itemText(i)));
+    }
+    // The custom DPI field and its label follow the list inside the dialog.
+    auto* spin = app.find<QSpinBox>("dpiSpin");
+    auto* label = app.find<QLabel>("dpiLabel");
+    EXPECT_GT(spin->geometry().left(), quality->geometry().right());
+    EXPECT_GT(label->geometry().left(), spin->geometry().right());
+    EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    EXPECT_LE(label->geometry().right(), app.scanner.width());
+    EXPECT_GE(spin->width(), spin->minimumSizeHint().width());
 }
 
 TEST_F(ScanDialog, ScanWithoutAChosenDeviceAsksForOne) {
