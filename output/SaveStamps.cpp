@@ -59,7 +59,7 @@ void MakeDefaultOutputFolder(core::Workspace& ws, core::EngineHost& host) {
 } // namespace
 
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path, Replace replace) {
+               const QString& path, Replace replace, WrittenFiles* run) {
     core::PageDocument& doc = ws.doc;
     if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
         return false;
@@ -87,7 +87,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     if (extracted)
         KeepPreviewSizedStamp(doc, index);
     if (ok)
-        ok = WriteFileAtomically(target, bytes, &reason, replace);
+        ok = WriteFileAtomically(target, bytes, &reason, replace, run);
     if (!ok) {
         frame.nameinfo = FileNameResult::fnInvalid;
         const QString text = QStringLiteral("Could not save the stamp ") + target +
@@ -150,6 +150,9 @@ SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
     // Every split is a stamp to write, whether or not a stamp image was made for it before.
     const int count = static_cast<int>(doc.Splits.size());
     int remaining = count;
+    // Stamps that share a name (the user said to save anyway) replace each other in turn;
+    // a file of that name from elsewhere is still never replaced without the question.
+    WrittenFiles written;
     host.progressInit();
     for (int i = 0; i < count; ++i) {
         if (doc.Splits[i].nameinfo == FileNameResult::fnSavedSeparately) {
@@ -158,7 +161,7 @@ SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
         }
         host.progressSet(static_cast<int>(std::nearbyint(100.0 * i / count)),
                          QStringLiteral("Saving ") + doc.Splits[i].filename);
-        SaveStamp(ws, host, i, remaining);
+        SaveStamp(ws, host, i, remaining, QString(), Replace::Allowed, &written);
     }
     const bool complete = remaining == 0;
     if (complete) {

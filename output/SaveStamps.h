@@ -22,9 +22,11 @@ namespace tilvane::output {
 /// <path> (<reason>)!".
 /// In the output folder a name found free by the last name check is never replaced (a file
 /// or link that appeared since makes the write fail); a taken or saved one is. For `path`,
-/// `replace` says which.
+/// `replace` says which. With `run`, a file written earlier in the same run (a stamp of the
+/// same name) is replaced like a taken name, and the file written is added to `run`.
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path = QString(), Replace replace = Replace::Allowed);
+               const QString& path = QString(), Replace replace = Replace::Allowed,
+               WrittenFiles* run = nullptr);
 
 /// How a "Save all" run ended.
 enum class SaveAllResult {

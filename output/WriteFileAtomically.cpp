@@ -77,10 +77,30 @@ int RenameNoReplace(int dir, const char* from, const char* to) {
     return 0;
 }
 
+WrittenFiles::Identity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_ctim.tv_sec),
+            static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
+/// True when `name` in `dir` is, itself and not through a link, a file that `run` wrote.
+bool HoldsFileOfRun(int dir, const char* name, const WrittenFiles* run) {
+    if (!run || run->files.empty())
+        return false;
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const WrittenFiles::Identity found = IdentityOf(st);
+    for (const WrittenFiles::Identity& own : run->files)
+        if (own == found)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason,
-                         Replace replace) {
+                         Replace replace, WrittenFiles* run) {
     core::IgnoreFileSizeSignal();
     auto fail = [&](int error) {
         if (reason)
@@ -124,14 +144,28 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return discard(errno);
     if (::fdatasync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
         return discard(errno);
+    struct stat written {};
+    if (run && ::fstat(file.fd, &written) != 0)
+        return discard(errno);
     if (::close(file.release()) != 0)
         return discard(errno);
 
-    const int renamed = replace == Replace::Allowed
+    // A file this run wrote may give way even where nothing else may. Between that look and
+    // the rename another process could still swap the name; only a file that replaced ours
+    // within those microseconds would be lost.
+    const bool mayReplace =
+        replace == Replace::Allowed || HoldsFileOfRun(dir.fd, name.constData(), run);
+    const int renamed = mayReplace
                             ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
                             : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
     if (renamed != 0)
         return discard(errno);
+    // The rename changed the file's change time: it is taken from the name now, and only
+    // when the name still holds the inode written above.
+    struct stat landed {};
+    if (run && ::fstatat(dir.fd, name.constData(), &landed, AT_SYMLINK_NOFOLLOW) == 0 &&
+        landed.st_dev == written.st_dev && landed.st_ino == written.st_ino)
+        run->files.push_back(IdentityOf(landed));
     return true;
 }
 

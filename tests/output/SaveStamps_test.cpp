@@ -131,6 +131,69 @@ TEST_F(PageWithStamps, DuplicateNamesAskOnceAndNoWritesNothing) {
     EXPECT_EQ(ws.doc.Splits[3].nameinfo, FileNameResult::fnSaved);
 }
 
+/// Puts a file of someone else's under `name` in `folder` just before the stamp of that name
+/// is written, after the run's name check.
+class IntrudingHost : public ScriptedHost {
+  public:
+    QString folder, name;
+    void progressSet(int percent, const QString& text) override {
+        ScriptedHost::progressSet(percent, text);
+        if (!name.isEmpty() && text.endsWith(name)) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("someone else's");
+        }
+    }
+};
+
+TEST_F(PageWithStamps, SameNamesAfterYesReplaceEachOtherButNeverAFileFromElsewhere) {
+    IntrudingHost intruder;
+    intruder.folder = ws.settings.OutputFolder;
+    // Stamps 2 and 4 share a name; stamp 4 is narrower, so the file tells which one it holds.
+    ws.doc.Splits[3].width = 70;
+    detect::UpdateCorners(ws.doc.Splits[3]);
+    for (int i : {1, 3})
+        output::CommitSplitName(ws, i, QStringLiteral("dup.jpg"));
+    const struct {
+        const char* intrudesOn; // empty: nobody else writes into the folder
+        output::SaveAllResult result;
+    } cases[] = {{"", output::SaveAllResult::Saved},
+                 {"album_5.jpg", output::SaveAllResult::SomeFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intrudesOn);
+        for (const QString& f : writtenFiles())
+            QFile::remove(out.filePath(f));
+        output::SetOutputFolder(ws, intruder, out.path());
+        ASSERT_EQ(ws.doc.Splits[3].nameinfo, FileNameResult::fnAvailable);
+        intruder.name = QString::fromLatin1(c.intrudesOn);
+        intruder.answers = {true};
+        intruder.questions.clear();
+        intruder.messages.clear();
+        intruder.logLines.clear();
+
+        EXPECT_EQ(output::SaveAll(ws, intruder), c.result);
+        ASSERT_EQ(intruder.questions.size(), 1);
+        EXPECT_TRUE(intruder.questions[0].contains(QStringLiteral("\"dup.jpg\"")));
+        const core::DecodedPage dup = core::DecodePageFile(out.filePath(QStringLiteral("dup.jpg")),
+                                                           core::PageLoader::LoadJPG);
+        ASSERT_EQ(dup.status, core::DecodeStatus::Ok);
+        EXPECT_EQ(dup.bitmap.width(), 70) << "the second stamp of the name";
+        EXPECT_EQ(ws.doc.Splits[1].nameinfo, FileNameResult::fnSaved);
+        EXPECT_EQ(ws.doc.Splits[3].nameinfo, FileNameResult::fnSaved);
+        const bool intruded = !intruder.name.isEmpty();
+        EXPECT_EQ(readAll(out.filePath(QStringLiteral("album_5.jpg"))).startsWith("someone"),
+                  intruded);
+        EXPECT_EQ(ws.doc.Splits[4].nameinfo,
+                  intruded ? FileNameResult::fnInvalid : FileNameResult::fnSaved);
+        QStringList errors = intruder.messages.filter(QStringLiteral("error: "));
+        EXPECT_EQ(errors.size(), intruded ? 1 : 0) << errors.join(QLatin1Char('|')).toStdString();
+        if (intruded)
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("album_5.jpg (File exists)!")));
+        EXPECT_EQ(intruder.logLines.filter(QStringLiteral("All stamps saved to ")).size(),
+                  intruded ? 0 : 1);
+    }
+}
+
 TEST_F(PageWithStamps, AnInvalidNameStopsTheRunAndSelectsIt) {
     output::CommitSplitName(ws, 2, QStringLiteral("bad:name"));
     ASSERT_EQ(ws.doc.Splits[2].nameinfo, FileNameResult::fnInvalid);

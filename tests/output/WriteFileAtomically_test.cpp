@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 using tilvane::output::Replace;
@@ -119,4 +121,43 @@ TEST(WriteFileAtomically, LinksAreReplacedThemselvesAndNeverWrittenThrough) {
     EXPECT_EQ(contents(victim), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+TEST(WriteFileAtomically, ARunReplacesOnlyItsOwnFilesWhereNothingMayBeReplaced) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString own = dir.filePath(QStringLiteral("dup.jpg"));
+    const QString foreign = dir.filePath(QStringLiteral("foreign.jpg"));
+    const QString swapped = dir.filePath(QStringLiteral("swapped.jpg"));
+    tilvane::output::WrittenFiles run;
+    QString reason;
+    ASSERT_TRUE(WriteFileAtomically(own, "first", &reason, Replace::Never, &run));
+    ASSERT_TRUE(WriteFileAtomically(swapped, "ours", &reason, Replace::Never, &run));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    // Someone else put a file of their own under a name the run wrote, by renaming it there.
+    {
+        QFile f(dir.filePath(QStringLiteral("theirs.tmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath(QStringLiteral("theirs.tmp"))).constData(),
+                       QFile::encodeName(swapped).constData()),
+              0);
+    const struct {
+        const QString& path;
+        bool replaced;
+        const char* kept;
+    } cases[] = {{own, true, ""}, {foreign, false, "keep me"}, {swapped, false, "theirs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(WriteFileAtomically(c.path, "second", &reason, Replace::Never, &run), c.replaced);
+        EXPECT_EQ(contents(c.path), c.replaced ? QByteArray("second") : QByteArray(c.kept));
+        if (!c.replaced)
+            EXPECT_EQ(reason, QStringLiteral("File exists"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }

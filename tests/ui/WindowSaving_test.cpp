@@ -245,4 +245,67 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     EXPECT_NE(doc.Splits[kTurned].width, doc.Splits[kTurned].height);
 }
 
+TEST_F(WindowSaving, StampsOfOneNameAreBothWrittenAfterYesAndTheRunCompletes) {
+    tilvane::testing::MessageBoxAnswerer boxes;
+    Started app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    core::PageDocument& doc = app.window.workspace().doc;
+    QTemporaryDir out;
+    app.window.workspace().settings.OutputFolder = out.path() + QStringLiteral("/");
+    app.window.openImageFile(tilvane::testing::SamplePage(1));
+    ASSERT_EQ(doc.Splits.size(), 12u);
+
+    // Two stamps of different sizes get one name, typed in their name fields.
+    int first = 0, second = 1;
+    while (second < 12 &&
+           std::nearbyint(doc.Splits[second].width) == std::nearbyint(doc.Splits[first].width))
+        ++second;
+    ASSERT_LT(second, 12);
+    for (int i : {first, second}) {
+        QLineEdit* name = app.window.previewPanel()->nameEdit(i);
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("dup"));
+        QTest::keyRelease(name, Qt::Key_Return);
+        ASSERT_EQ(doc.Splits[i].filename, QStringLiteral("dup.jpg"));
+    }
+
+    auto saveAll = [&] {
+        boxes.texts.clear();
+        boxes.answers = {QMessageBox::Yes};
+        QTest::mouseClick(app.window.findChild<QToolButton*>(QStringLiteral("saveAllButton")),
+                          Qt::LeftButton);
+    };
+    auto completionLines = [&] {
+        return app.window.activityLog()->toPlainText().count(
+            QStringLiteral("] All stamps saved to ") + out.path());
+    };
+    saveAll();
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("\"dup.jpg\"")));
+    EXPECT_EQ(completionLines(), 1);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 11);
+    for (const core::StampFrame& f : doc.Splits) {
+        EXPECT_EQ(f.nameinfo, core::FileNameResult::fnSaved) << f.filename.toStdString();
+        EXPECT_FALSE(f.changed);
+    }
+    const core::DecodedPage dup =
+        core::DecodePageFile(out.filePath(QStringLiteral("dup.jpg")), core::PageLoader::LoadJPG);
+    ASSERT_EQ(dup.status, core::DecodeStatus::Ok);
+    const core::StampFrame& later = doc.Splits[second];
+    const int w = static_cast<int>(std::nearbyint(later.width));
+    const int h = static_cast<int>(std::nearbyint(later.height));
+    EXPECT_TRUE((dup.bitmap.width() == w && dup.bitmap.height() == h) ||
+                (later.rotate != core::Rotations::rotNone && dup.bitmap.width() == h &&
+                 dup.bitmap.height() == w))
+        << dup.bitmap.width() << " x " << dup.bitmap.height();
+    EXPECT_TRUE(QFile::exists(app.window.workspace().dataFolder + QStringLiteral("Tilvane.ini")));
+
+    // The next Save all starts: the same question, then every stamp written again.
+    saveAll();
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("\"dup.jpg\"")));
+    EXPECT_EQ(completionLines(), 2);
+}
+
 #include "WindowSaving_test.moc"
