@@ -1,9 +1,14 @@
 #include "core/IniFile.h"
 
+#include "core/FileName.h"
 #include "core/FileSystem.h"
 #include "core/InputFile.h"
 
 #include <QSaveFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace tilvane::core {
 
@@ -50,14 +55,28 @@ bool SameName(const QString& a, const QString& b) {
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path_.isEmpty())
         return;
+    // A dangling link counts as missing as well: there is nothing behind it to lose.
+    struct stat st {};
+    if (::stat(EncodeFileName(path_).constData(), &st) != 0 && errno == ENOENT)
+        return;
     // Regular files only: a settings name that is a pipe must not hang the start.
     InputFile file;
     QString reason;
-    if (!file.open(path_, &reason) || file.size() > kMaxFileBytes)
+    if (!file.open(path_, &reason)) {
+        setDamage(QStringLiteral("it cannot be read (%1)").arg(reason));
         return;
+    }
+    if (file.size() > kMaxFileBytes) {
+        setDamage(QStringLiteral("it is larger than 1 MiB"));
+        return;
+    }
     // The size was taken when the file was opened; growth since then is not read.
     QByteArray bytes(file.size(), Qt::Uninitialized);
-    bytes.truncate(file.readAt(0, bytes.data(), bytes.size()));
+    const qint64 read = file.readAt(0, bytes.data(), bytes.size());
+    if (read != bytes.size()) {
+        setDamage(QStringLiteral("it could not be read to its end"));
+        return;
+    }
     parse(bytes);
 }
 
@@ -65,11 +84,61 @@ IniFile IniFile::fromBytes(const QByteArray& bytes) {
     IniFile ini{QString()};
     if (bytes.size() <= kMaxFileBytes)
         ini.parse(bytes);
+    else
+        ini.setDamage(QStringLiteral("it is larger than 1 MiB"));
     return ini;
 }
 
+void IniFile::setDamage(const QString& damage) {
+    reading_ = Reading::Damaged;
+    damage_ = damage;
+}
+
+void IniFile::checkLines() {
+    reading_ = Reading::Whole;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString t = lines_.at(i).trimmed();
+        const QString number = QString::number(i + 1);
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('['))) {
+            // "[name]" and nothing else: a header cut short or run into other text is one
+            // whose keys would be read into the wrong section.
+            if (!t.endsWith(QLatin1Char(']')) || t.indexOf(QLatin1Char(']')) != t.size() - 1 ||
+                SectionName(t).isEmpty()) {
+                setDamage(QStringLiteral("line %1 is a damaged section header").arg(number));
+                return;
+            }
+            inSection = true;
+            continue;
+        }
+        QString key;
+        if (!SplitEntry(t, &key, nullptr) || key.isEmpty()) {
+            setDamage(QStringLiteral("line %1 is not a setting").arg(number));
+            return;
+        }
+        if (!inSection) {
+            setDamage(QStringLiteral("line %1 stands before any section").arg(number));
+            return;
+        }
+    }
+}
+
+QStringList IniFile::sectionNames() const {
+    QStringList names;
+    for (const QString& line : lines_) {
+        const QString name = SectionName(line);
+        if (!name.isNull())
+            names << name;
+    }
+    return names;
+}
+
 void IniFile::parse(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
+    // Values such as folder names are bytes on this system; a byte that is not UTF-8 must
+    // come back as itself when the file is written again.
+    QString text = DecodeFileName(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     lines_ = text.split(QLatin1Char('\n'));
@@ -79,6 +148,7 @@ void IniFile::parse(const QByteArray& bytes) {
     for (QString& line : lines_)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+    checkLines();
 }
 
 IniFile::Range IniFile::findSection(const QString& section) const {
@@ -176,7 +246,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
 QByteArray IniFile::toBytes() const {
     QByteArray bytes;
     for (const QString& line : lines_) {
-        bytes += line.toUtf8();
+        bytes += EncodeFileName(line);
         bytes += '\n';
     }
     return bytes;

@@ -13,18 +13,38 @@ namespace tilvane::core {
 /// the end of the file. Lines that are neither a section nor a key are kept as they are and
 /// ignored on reading.
 ///
-/// The file is read once by the constructor (UTF-8, "\n" or "\r\n" line ends). A missing
-/// file, one that cannot be read or one larger than kMaxFileBytes reads as empty, so every key
+/// The file is read once by the constructor ("\n" or "\r\n" line ends). Its text keeps
+/// every byte: UTF-8 is read as such and a byte that is not UTF-8 is carried as
+/// DecodeFileName carries it in a file name, and written back as that byte. A missing file,
+/// one that cannot be read or one larger than kMaxFileBytes reads as empty, so every key
 /// gives its default; writing then starts a new file. save() replaces the file atomically.
 class IniFile {
   public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+    /// How the file was found.
+    enum class Reading {
+        Missing, ///< no path, or no file of that name: the first start
+        Whole,   ///< every line read and understood
+        Damaged, ///< there, but not readable whole; damage() says why
+    };
 
     explicit IniFile(const QString& path);
     /// A file with no path whose text is `bytes`, as the constructor would have read it.
     static IniFile fromBytes(const QByteArray& bytes);
 
     const QString& path() const { return path_; }
+
+    /// Whole means every line is blank, a comment (";" or "#" first), a "[section]" header
+    /// with nothing after its "]", or a key=value entry under a section header: what this
+    /// class writes, and what a careful hand edit leaves. Anything else, a file that cannot be
+    /// read or one larger than kMaxFileBytes is Damaged (the readers still give what they
+    /// find, or the defaults).
+    Reading reading() const { return reading_; }
+    /// What is wrong with a Damaged file, in plain words ("line 3 is not a setting").
+    const QString& damage() const { return damage_; }
+    /// The names of the section headers, in the order of the file.
+    QStringList sectionNames() const;
 
     /// The value of the key with surrounding blanks removed, or `def` when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& def) const;
@@ -56,9 +76,13 @@ class IniFile {
     Range findSection(const QString& section) const;
     qsizetype findKey(const Range& range, const QString& key) const;
     void parse(const QByteArray& bytes);
+    void checkLines();
+    void setDamage(const QString& damage);
 
     QString path_;
     QStringList lines_;
+    Reading reading_ = Reading::Missing;
+    QString damage_;
 };
 
 } // namespace tilvane::core

@@ -1,11 +1,15 @@
 #include "core/SettingsStore.h"
 
+#include "core/FileName.h"
 #include "core/Folders.h"
 #include "core/IniFile.h"
 #include "core/IniText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace tilvane::core {
@@ -37,6 +41,40 @@ QString MainFile(const QString& dataFolder) {
 
 QString BaseNameFile(const QString& dataFolder) {
     return SettingsPath(dataFolder, QStringLiteral("Tilvane_BaseName.ini"));
+}
+
+QString DamagedCopy(const QString& dataFolder) {
+    return MainFile(dataFolder) + QStringLiteral(".damaged");
+}
+
+/// What keeps the settings file from being read whole, in plain words; empty when nothing
+/// does. Beyond what IniFile checks: only the three sections this program writes, each once,
+/// since keys under any other header (a misspelt one) would be lost without a word.
+QString SettingsDamage(const IniFile& ini) {
+    if (ini.reading() == IniFile::Reading::Damaged)
+        return ini.damage();
+    QStringList seen;
+    for (const QString& name : ini.sectionNames()) {
+        const bool known = name.compare(kParameters, Qt::CaseInsensitive) == 0 ||
+                           name.compare(kCalibration, Qt::CaseInsensitive) == 0 ||
+                           name.compare(kOptions, Qt::CaseInsensitive) == 0;
+        if (!known)
+            return QStringLiteral("it holds an unknown section [%1]").arg(name);
+        if (seen.contains(name, Qt::CaseInsensitive))
+            return QStringLiteral("it holds the section [%1] twice").arg(name);
+        seen << name;
+    }
+    return {};
+}
+
+/// Moves the damaged settings file to Tilvane.ini.damaged, replacing an older copy. On
+/// failure returns false with the system's reason.
+bool KeepDamaged(const QString& dataFolder, QString* reason) {
+    if (std::rename(EncodeFileName(MainFile(dataFolder)).constData(),
+                    EncodeFileName(DamagedCopy(dataFolder)).constData()) == 0)
+        return true;
+    *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 double ReadHundredths(const IniFile& ini, const QString& key, double def) {
@@ -71,8 +109,34 @@ int ReadInRange(const IniFile& ini, const QString& section, const QString& key, 
     return value >= min && value <= max ? value : def;
 }
 
-void LoadSettings(Settings& settings, const QString& dataFolder) {
-    LoadSettings(settings, IniFile(dataFolder.isEmpty() ? QString() : MainFile(dataFolder)));
+SettingsReading LoadSettings(Settings& settings, const QString& dataFolder) {
+    const IniFile ini(dataFolder.isEmpty() ? QString() : MainFile(dataFolder));
+    SettingsReading reading;
+    reading.damage = SettingsDamage(ini);
+    reading.reset = !reading.damage.isEmpty();
+    LoadSettings(settings, reading.reset ? IniFile(QString()) : ini);
+    return reading;
+}
+
+SettingsReading LoadSettingsKeepingDamaged(Settings& settings, const QString& dataFolder) {
+    SettingsReading reading = LoadSettings(settings, dataFolder);
+    if (!reading.reset)
+        return reading;
+    const QString file = DisplayFileName(MainFile(dataFolder));
+    QString reason;
+    if (KeepDamaged(dataFolder, &reason)) {
+        reading.keptCopy = DamagedCopy(dataFolder);
+        reading.message = QStringLiteral("The settings could not be read (%1) and were reset to "
+                                         "their defaults. The old settings file is kept as %2.")
+                              .arg(reading.damage, DisplayFileName(reading.keptCopy));
+    } else {
+        reading.message = QStringLiteral("The settings could not be read (%1) and were reset to "
+                                         "their defaults. The settings file %2 could not be "
+                                         "moved aside (%3); it is left as it is and will not "
+                                         "be written over.")
+                              .arg(reading.damage, file, reason);
+    }
+    return reading;
 }
 
 void LoadSettings(Settings& settings, const IniFile& ini) {
@@ -127,6 +191,12 @@ bool SaveSettings(const Settings& s, const QString& dataFolder) {
         return true;
     ForceFolder(dataFolder);
     IniFile ini(MainFile(dataFolder));
+    if (!SettingsDamage(ini).isEmpty()) {
+        QString reason;
+        if (!KeepDamaged(dataFolder, &reason))
+            return false;
+        ini = IniFile(MainFile(dataFolder));
+    }
     StoreSettings(s, ini);
     return ini.save();
 }

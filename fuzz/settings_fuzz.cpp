@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     IniFile written = IniFile::fromBytes(QByteArray());
     StoreSettings(first, written);
+    const IniFile reread = IniFile::fromBytes(written.toBytes());
+    FUZZ_CHECK(reread.reading() == IniFile::Reading::Whole,
+               "a file the program writes is never taken for a damaged one");
     Settings second;
-    LoadSettings(second, IniFile::fromBytes(written.toBytes()));
+    LoadSettings(second, reread);
     FUZZ_CHECK(same(first, second), "settings written and read again are unchanged");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/SettingsStore.h"
 
+#include "core/FileName.h"
 #include "core/Folders.h"
 #include "tests/support/TempHome.h"
 
@@ -249,16 +250,14 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
 }
 
 TEST_F(SettingsStoreTest, CorruptValuesReadAsTheirDefaults) {
-    writeRaw(iniPath(), "\x01\x02 binary garbage\n"
-                        "[Parameters\n"
-                        "[Parameters]\n"
+    // Every line is a setting; only the values are bad (damaged lines: DamagedFiles...).
+    writeRaw(iniPath(), "[Parameters]\n"
                         "ScanDPI=99999999999999999999\n"
                         "OutputFolder=/x/*1041\n"
                         "ProcessCount=many\n"
                         "ShrinkExpandRatio=-99999999999\n"
                         "AutoSplit=false\n"
                         "FileFormat=0x2\n"
-                        "=\n"
                         "[Calibration]\n"
                         "Corner=4e1\n"
                         "NoCorner=\n"
@@ -405,3 +404,118 @@ TEST_F(SettingsStoreTest, ValuesOutsideWhatTheirDialogAllowsReadAsTheDefault) {
 }
 
 } // namespace
+
+TEST_F(SettingsStoreTest, AFileWrittenByTheProgramIsReadWholeAndWrittenBackUnchanged) {
+    Settings s;
+    s.OutputFolder = QStringLiteral("/home/u/Stamps ") + QChar(0x0411) + QStringLiteral("*/");
+    s.DefaultScanner = QStringLiteral("Flatbed [2] = left");
+    s.ProcessCount = 12;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    const QByteArray written = readRaw(iniPath());
+
+    Settings loaded;
+    const SettingsReading reading = LoadSettingsKeepingDamaged(loaded, folder_);
+    EXPECT_FALSE(reading.reset) << reading.damage.toStdString();
+    EXPECT_TRUE(reading.message.isEmpty());
+    EXPECT_EQ(loaded.OutputFolder, s.OutputFolder);
+    EXPECT_EQ(loaded.DefaultScanner, s.DefaultScanner);
+    ASSERT_TRUE(SaveSettings(loaded, folder_));
+    EXPECT_EQ(readRaw(iniPath()), written);
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{QStringLiteral("Tilvane.ini")});
+
+    // No file at all is the first start: defaults and not a word.
+    QFile::remove(iniPath());
+    EXPECT_TRUE(LoadSettingsKeepingDamaged(loaded, folder_).message.isEmpty());
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndAForeignFolderNameKeepsItsBytes) {
+    const QByteArray folder = "/home/u/\xDC"
+                              "bersicht/"; // Latin-1, not UTF-8
+    const QByteArray entries = "OutputFolder=" + folder + "\nProcessCount=40\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* damage; // empty: read whole
+    };
+    const Case cases[] = {
+        {"a folder of Latin-1 bytes", "[Parameters]\n" + entries, ""},
+        {"over 1 MiB",
+         "[Parameters]\n" + entries + "[Options]\n" + QByteArray(IniFile::kMaxFileBytes, ';') +
+             "\n",
+         "it is larger than 1 MiB"},
+        {"header cut short", "[Parameters\n" + entries, "line 1 is a damaged section header"},
+        {"header run into text", "[Parameters]x\n" + entries, "line 1 is a damaged section header"},
+        {"header misspelt", "[Parametres]\n" + entries, "unknown section [Parametres]"},
+        {"keys above every header", entries + "[Parameters]\nScanDPI=300\n",
+         "line 1 stands before any section"},
+        {"section twice", "[Parameters]\n" + entries + "[parameters]\nScanDPI=1\n",
+         "the section [parameters] twice"},
+        {"cut off while written", "[Parameters]\n" + entries + "ShowHi", "line 4 is not a setting"},
+        {"zeros after a crash", QByteArray(64, '\0'), "line 1 is not a setting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damaged = *c.damage != 0;
+        writeRaw(folder_ + QStringLiteral("Tilvane.ini.damaged"), "an older copy");
+        writeRaw(iniPath(), c.bytes);
+
+        // Only reading (the command line) moves nothing.
+        Settings s;
+        EXPECT_EQ(LoadSettings(s, folder_).reset, damaged);
+        EXPECT_EQ(readRaw(iniPath()), c.bytes);
+
+        const SettingsReading reading = LoadSettingsKeepingDamaged(s, folder_);
+        EXPECT_EQ(reading.reset, damaged);
+        if (damaged) {
+            EXPECT_TRUE(reading.damage.contains(QLatin1String(c.damage)))
+                << reading.damage.toStdString();
+            ExpectDefaults(s);
+            EXPECT_EQ(reading.keptCopy, iniPath() + QStringLiteral(".damaged"));
+            EXPECT_TRUE(reading.message.startsWith(
+                QStringLiteral("The settings could not be read (") + reading.damage))
+                << reading.message.toStdString();
+            EXPECT_TRUE(reading.message.contains(reading.keptCopy));
+            EXPECT_EQ(readRaw(reading.keptCopy), c.bytes) << "kept byte for byte";
+            EXPECT_FALSE(QFile::exists(iniPath()));
+        } else {
+            EXPECT_TRUE(reading.message.isEmpty());
+            EXPECT_EQ(EncodeFileName(s.OutputFolder), folder);
+            EXPECT_EQ(s.ProcessCount, 40);
+        }
+        ASSERT_TRUE(SaveSettings(s, folder_));
+        EXPECT_FALSE(readRaw(iniPath()).contains("65533"));
+
+        // The new file is read whole, once more nothing is said, and a folder keeps its bytes.
+        Settings again;
+        const SettingsReading next = LoadSettingsKeepingDamaged(again, folder_);
+        EXPECT_FALSE(next.reset) << next.damage.toStdString();
+        EXPECT_TRUE(next.message.isEmpty());
+        EXPECT_EQ(again.OutputFolder, s.OutputFolder);
+        EXPECT_EQ(readRaw(folder_ + QStringLiteral("Tilvane.ini.damaged")),
+                  damaged ? c.bytes : QByteArray("an older copy"));
+    }
+}
+
+TEST_F(SettingsStoreTest, SavingNeverWritesOverADamagedFile) {
+    const QByteArray damaged = "[Parameters\nOutputFolder=/home/u/Stamps/\n";
+    writeRaw(iniPath(), damaged);
+    Settings s;
+    s.ProcessCount = 3;
+    ASSERT_TRUE(SaveSettings(s, folder_));
+    EXPECT_EQ(readRaw(iniPath() + QStringLiteral(".damaged")), damaged);
+    Settings loaded;
+    EXPECT_FALSE(LoadSettings(loaded, folder_).reset);
+    EXPECT_EQ(loaded.ProcessCount, 3);
+
+    // A damaged file that cannot be moved aside is not written over either.
+    writeRaw(iniPath(), damaged);
+    QFile::remove(iniPath() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(QDir().mkpath(iniPath() + QStringLiteral(".damaged/inside")));
+    EXPECT_FALSE(SaveSettings(s, folder_));
+    EXPECT_EQ(readRaw(iniPath()), damaged);
+    const SettingsReading reading = LoadSettingsKeepingDamaged(loaded, folder_);
+    EXPECT_TRUE(reading.keptCopy.isEmpty());
+    EXPECT_TRUE(reading.message.contains(QStringLiteral("will not be written over")))
+        << reading.message.toStdString();
+    EXPECT_EQ(readRaw(iniPath()), damaged);
+}

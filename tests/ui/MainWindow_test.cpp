@@ -1,4 +1,5 @@
 #include "core/EngineHost.h"
+#include "core/Folders.h"
 #include "core/SettingsStore.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
@@ -123,6 +124,39 @@ TEST_F(MainWindow, ClosingAsksAboutUnsavedStampsAndWritesTheSettings) {
     QFile ini(iniPath);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("ProcessCount=1"));
+}
+
+TEST_F(MainWindow, DamagedSettingsAreKeptAsideAndTheResetIsSaidOnce) {
+    const QString folder = core::DataFolder();
+    const QString iniPath = folder + QStringLiteral("Tilvane.ini");
+    const QByteArray damaged = "[Parametres]\nOutputFolder=/home/u/My stamps/\n";
+    {
+        QFile f(iniPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MessageBoxAnswerer boxes;
+        Started app({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.window.isVisible(); }, 5000));
+        if (start == 0) {
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("The settings could not be read")))
+                << boxes.texts[0].toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(iniPath + QStringLiteral(".damaged")));
+            EXPECT_TRUE(app.window.activityLog()->toPlainText().contains(boxes.texts[0]));
+        } else {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(app.window.close());
+        QFile kept(iniPath + QStringLiteral(".damaged"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        QFile written(iniPath);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().startsWith("[Parameters]\n"));
+    }
 }
 
 TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {

@@ -52,6 +52,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <utility>
 
 namespace tilvane::ui {
 
@@ -152,7 +153,7 @@ void MainWindow::createWindow() {
     AppCursors::load();
     // The hints panel picks a random page; QRandomGenerator::global() is seeded by the system.
     ws_.dataFolder = core::DataFolder();
-    core::LoadSettings(s, ws_.dataFolder);
+    settingsResetMessage_ = core::LoadSettingsKeepingDamaged(s, ws_.dataFolder).message;
     core::LoadBaseNameSettings(ws_.baseNames, ws_.dataFolder);
     hintsPanel_->setShowOnStartup(s.ShowHintsOnStartup);
 
@@ -195,6 +196,10 @@ void MainWindow::firstShow() {
     splitterFollowsWindow_ = true;
     validateControls();
     emit firstShown();
+    if (!settingsResetMessage_.isEmpty()) {
+        log(settingsResetMessage_);
+        host_->warn(std::exchange(settingsResetMessage_, QString()));
+    }
     openCommandLineFile();
     showHintsAtFirstShowing();
 }

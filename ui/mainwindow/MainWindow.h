@@ -253,6 +253,8 @@ class MainWindow : public QMainWindow,
     FineTuneDialog* fineTuneDialog_ = nullptr;
     ScanService* scanner_ = nullptr;
     bool shownOnce_ = false;
+    /// Said once when the window is first shown: the settings file was damaged and reset.
+    QString settingsResetMessage_;
     /// Until the user moves the splitter, the page panel is sized again at each resize of the
     /// window: the window manager maximises the window only after its first showing, and a
     /// page opened from the command line should get the width of the maximised window.
