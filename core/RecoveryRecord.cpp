@@ -63,8 +63,7 @@ QJsonObject SplitObject(const StampFrame& f) {
         corners.append(PointValue(p));
     return QJsonObject{
         {QStringLiteral("corners"), corners},
-        {QStringLiteral("area"),
-         QJsonArray{f.area.Left, f.area.Top, f.area.Right, f.area.Bottom}},
+        {QStringLiteral("area"), QJsonArray{f.area.Left, f.area.Top, f.area.Right, f.area.Bottom}},
         {QStringLiteral("order"), f.order},
         {QStringLiteral("center"), PointValue(f.centerpt)},
         {QStringLiteral("height"), NumberValue(f.height)},
@@ -111,7 +110,8 @@ QString ReadText(const QJsonValue& v, const QString& key) {
     if (v.isString())
         return v.toString();
     if (v.isObject() && v.toObject().value(QStringLiteral("bytes")).isString()) {
-        const QByteArray encoded = v.toObject().value(QStringLiteral("bytes")).toString().toLatin1();
+        const QByteArray encoded =
+            v.toObject().value(QStringLiteral("bytes")).toString().toLatin1();
         const auto decoded =
             QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
@@ -199,7 +199,8 @@ RecordedPage ReadPage(const QJsonObject& o) {
     page.pageName = ReadText(o, QStringLiteral("name"));
     page.pageDPI = ReadInt(o, QStringLiteral("dpi"), std::numeric_limits<std::int32_t>::min(),
                            std::numeric_limits<std::int32_t>::max());
-    page.pageWidth = ReadInt(o, QStringLiteral("width"), 1, std::numeric_limits<std::int32_t>::max());
+    page.pageWidth =
+        ReadInt(o, QStringLiteral("width"), 1, std::numeric_limits<std::int32_t>::max());
     page.pageHeight =
         ReadInt(o, QStringLiteral("height"), 1, std::numeric_limits<std::int32_t>::max());
     page.layoutChanged = ReadBool(o, QStringLiteral("layoutChanged"));

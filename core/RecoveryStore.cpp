@@ -120,9 +120,9 @@ void RemoveRecoveryFiles(const QString& stateFolder, const QString& keepCopy, bo
         if (name != keepCopy && IsKeptCopyName(name))
             dir.remove(name);
     // Temporary files of writes that an unclean end cut short.
-    const QStringList temporaries =
-        dir.entryList({kRecoveryRecordFile + QStringLiteral(".tmp*"), QStringLiteral("page-*.png.tmp*")},
-                      QDir::Files | QDir::Hidden);
+    const QStringList temporaries = dir.entryList(
+        {kRecoveryRecordFile + QStringLiteral(".tmp*"), QStringLiteral("page-*.png.tmp*")},
+        QDir::Files | QDir::Hidden);
     for (const QString& name : temporaries)
         dir.remove(name);
 }

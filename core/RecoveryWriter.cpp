@@ -10,8 +10,7 @@
 namespace tilvane::core {
 
 RecoveryWriter::RecoveryWriter(QString stateFolder, FailureFn failed)
-    : folder_(std::move(stateFolder)), failed_(std::move(failed)),
-      thread_([this] { run(); }) {}
+    : folder_(std::move(stateFolder)), failed_(std::move(failed)), thread_([this] { run(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
     {
@@ -101,8 +100,8 @@ void RecoveryWriter::perform(Task& task) {
     case Task::Kind::Copy: {
         const QByteArray bytes = task.encode(&reason);
         if (bytes.isEmpty() || !WriteFileDurably(folder_ + task.name, bytes, &reason))
-            failed_(QStringLiteral("The copy of the scanned page could not be kept in ") +
-                    folder_ + QStringLiteral(": ") + reason);
+            failed_(QStringLiteral("The copy of the scanned page could not be kept in ") + folder_ +
+                    QStringLiteral(": ") + reason);
         return;
     }
     case Task::Kind::Remove:

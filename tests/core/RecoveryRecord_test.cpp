@@ -34,14 +34,13 @@ bool SameBytes(const StampFrame& a, const StampFrame& b) {
     for (int i = 0; i < 4; ++i)
         if (a.rotpts[i].X != b.rotpts[i].X || a.rotpts[i].Y != b.rotpts[i].Y)
             return false;
-    return a.centerpt.X == b.centerpt.X && a.centerpt.Y == b.centerpt.Y &&
-           a.width == b.width && a.height == b.height && a.rotangle == b.rotangle &&
-           a.area.Left == b.area.Left && a.area.Top == b.area.Top &&
-           a.area.Right == b.area.Right && a.area.Bottom == b.area.Bottom &&
-           a.order == b.order && a.rotate == b.rotate && a.fliphorz == b.fliphorz &&
-           a.flipvert == b.flipvert && a.filename == b.filename && a.directory == b.directory &&
-           a.changed == b.changed && a.nameinfo == b.nameinfo && a.ScanDPI == b.ScanDPI &&
-           a.method == b.method;
+    return a.centerpt.X == b.centerpt.X && a.centerpt.Y == b.centerpt.Y && a.width == b.width &&
+           a.height == b.height && a.rotangle == b.rotangle && a.area.Left == b.area.Left &&
+           a.area.Top == b.area.Top && a.area.Right == b.area.Right &&
+           a.area.Bottom == b.area.Bottom && a.order == b.order && a.rotate == b.rotate &&
+           a.fliphorz == b.fliphorz && a.flipvert == b.flipvert && a.filename == b.filename &&
+           a.directory == b.directory && a.changed == b.changed && a.nameinfo == b.nameinfo &&
+           a.ScanDPI == b.ScanDPI && a.method == b.method;
 }
 
 QByteArray Record(const QByteArray& page) {
@@ -172,14 +171,16 @@ TEST(RecoveryRecord, DamagedOrUnknownRecordsAreRefused) {
         {"not an object", "[1,2,3]"},
         {"another format", "{\"format\":\"x\",\"version\":1,\"page\":" + page + "}"},
         {"no version", "{\"format\":\"tilvane-recovery\",\"page\":" + page + "}"},
-        {"a later version", "{\"format\":\"tilvane-recovery\",\"version\":2,\"page\":" + page + "}"},
+        {"a later version",
+         "{\"format\":\"tilvane-recovery\",\"version\":2,\"page\":" + page + "}"},
         {"no page", "{\"format\":\"tilvane-recovery\",\"version\":1}"},
         {"page not an object", Record("\"page\"")},
         {"no origin", Record(QByteArray(page).replace("\"source\"", "\"src\""))},
         {"copy outside the folder",
          Record(QByteArray(page).replace("\"source\":\"/p.jpg\"", "\"copy\":\"../x.png\""))},
         {"width zero", Record(QByteArray(page).replace("\"width\":10", "\"width\":0"))},
-        {"selection past the end", Record(QByteArray(page).replace("\"selected\":0", "\"selected\":1"))},
+        {"selection past the end",
+         Record(QByteArray(page).replace("\"selected\":0", "\"selected\":1"))},
         {"splits not a list", Record(QByteArray(page).replace(split, "").replace("[]", "{}"))},
         {"split not an object", withSplit("7")},
         {"turn out of range", splitWith("\"turn\":0", "\"turn\":4")},
@@ -282,7 +283,10 @@ TEST(RecoveryWriter, WritesInOrderAndRemovesEverything) {
         writer.removeAll();
         writer.waitUntilIdle();
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
-            << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+            << QDir(folder)
+                   .entryList(QDir::Files | QDir::Hidden)
+                   .join(QLatin1Char(' '))
+                   .toStdString();
     }
     // The failed copy was dropped by the removal before it ran, or reported.
     for (const QString& f : failures)
@@ -296,5 +300,6 @@ TEST(RecoveryWriter, WritesInOrderAndRemovesEverything) {
         writer.waitUntilIdle();
     }
     ASSERT_FALSE(failures.isEmpty());
-    EXPECT_TRUE(failures.back().startsWith(QStringLiteral("The recovery record could not be written")));
+    EXPECT_TRUE(
+        failures.back().startsWith(QStringLiteral("The recovery record could not be written")));
 }

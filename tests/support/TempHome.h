@@ -6,8 +6,8 @@
 
 namespace tilvane::testing {
 
-/// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the
-/// object, so that no test reads or writes the real user's settings.
+/// Points HOME, XDG_CONFIG_HOME and XDG_STATE_HOME at a fresh temporary folder for the lifetime of
+/// the object, so that no test reads or writes the real user's settings.
 class TempHome {
   public:
     TempHome();
@@ -17,6 +17,8 @@ class TempHome {
 
     QString path() const { return dir_.path(); }
     QString configPath() const { return dir_.path() + QStringLiteral("/config"); }
+    /// The window's state folder (the recovery record) is statePath() + "/Tilvane/".
+    QString statePath() const { return dir_.path() + QStringLiteral("/state"); }
 
     /// Writes settings of a user past the first start: no hints panel when the window is
     /// first shown and none after the next page (it would cover the middle of the window,
@@ -27,6 +29,7 @@ class TempHome {
     QTemporaryDir dir_;
     QByteArray oldHome_;
     QByteArray oldConfig_;
+    QByteArray oldState_;
 };
 
 } // namespace tilvane::testing

@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
     // A settings folder of its own, so that no hints panel covers the window.
     qputenv("XDG_CONFIG_HOME",
             QDir::temp().filePath(QStringLiteral("tilvane-pictures")).toLocal8Bit());
+    // Nor does the user's recovery record reach it.
+    qputenv("XDG_STATE_HOME",
+            QDir::temp().filePath(QStringLiteral("tilvane-pictures/state")).toLocal8Bit());
 
     ui::MainWindow w(QStringList{QStringLiteral("tilvane")});
     ui::ProgressWindow progressWindow(&w);

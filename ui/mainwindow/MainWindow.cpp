@@ -19,6 +19,7 @@
 #include "ui/finetune/FineTuneDialog.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
+#include "ui/mainwindow/CrashRecovery.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
@@ -112,10 +113,12 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
     createWindow();
+    crashRecovery_ = std::make_unique<CrashRecovery>(*this, ws_, *host_, pageView_);
 }
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    crashRecovery_.reset();
     // The page goes with the workspace, before the view that may still be scaling it.
     pageView_->finishPreparation();
 }
@@ -200,6 +203,7 @@ void MainWindow::firstShow() {
         log(settingsResetMessage_);
         host_->warn(std::exchange(settingsResetMessage_, QString()));
     }
+    crashRecovery_->offerRestore();
     openCommandLineFile();
     showHintsAtFirstShowing();
 }
@@ -227,6 +231,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
         log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+    crashRecovery_->cleanEnd();
     event->accept();
 }
 
@@ -307,11 +312,13 @@ core::LoadResult MainWindow::openImageFile(const QString& path, bool fromOpenCom
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return core::LoadResult::Declined;
     pageView_->finishPreparation(); // the old page is about to go
+    crashRecovery_->pageLeaving();
     // The loader clears the page and its stamps; the view and the stamps panel follow.
     pageView_->cancelAction();
     QString reason;
     const core::LoadResult result = core::LoadPageFile(
         ws_, *host_, path, [this] { processPage(); }, &reason);
+    crashRecovery_->pageArrived(result == core::LoadResult::Loaded ? path : QString());
     if (result == core::LoadResult::CannotOpen) {
         if (fromOpenCommand) {
             const auto answer = QMessageBox::information(
@@ -334,9 +341,11 @@ void MainWindow::acceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
     commitFileNameEdit();
     pageView_->cancelAction();
     pageView_->finishPreparation(); // the old page is about to go
+    crashRecovery_->pageLeaving();
     ws_.doc.PageDPI = dpi;
     core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
                   [this] { processPage(); });
+    crashRecovery_->scannedPageArrived();
     afterPageArrived();
 }
 
@@ -374,7 +383,9 @@ void MainWindow::processPage() {
     prepareViewOfNewPage();
     // Edits of another page cannot be undone on this one.
     undoStack_->clear();
-    output::ProcessPage(ws_, detection_, *host_);
+    // A page read back after an unclean end gets its recorded splits, not new ones.
+    if (!crashRecovery_->fillRestoredPage())
+        output::ProcessPage(ws_, detection_, *host_);
     showHintsAfterFirstPage();
     pageView_->pageChanged();
     pageMenuAttached_ = true;
@@ -504,6 +515,9 @@ void MainWindow::validateControls() {
     // was typed in, so that leaving it still renames.
     if (!baseNameEdit_->hasFocus())
         ws_.doc.fnamechanged = false;
+    // Every change of the page ends here.
+    if (crashRecovery_)
+        crashRecovery_->documentTouched();
 }
 
 void MainWindow::applyControlState(const ControlState& s) {

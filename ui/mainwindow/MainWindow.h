@@ -38,6 +38,7 @@ class PageView;
 class SavedNotice;
 class PreviewPanel;
 class BaseNameDialog;
+class CrashRecovery;
 class FileFormatDialog;
 class FineTuneDialog;
 class ZoomWindow;
@@ -320,6 +321,8 @@ class MainWindow : public QMainWindow,
     QPushButton* browseButton_ = nullptr;
     QPlainTextEdit* activityLog_ = nullptr;
     QPlainTextEdit* debugLog_ = nullptr;
+    /// Last, so that it goes first: the record is removed while the window still stands.
+    std::unique_ptr<CrashRecovery> crashRecovery_;
 };
 
 } // namespace tilvane::ui

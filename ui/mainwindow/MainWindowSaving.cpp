@@ -8,6 +8,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/dialogs/BaseNameDialog.h"
 #include "ui/dialogs/FileFormatDialog.h"
+#include "ui/mainwindow/CrashRecovery.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/SavedNotice.h"
 #include "ui/pageview/PageView.h"
@@ -65,11 +66,13 @@ void MainWindow::onSaveAllClicked() {
     });
     ++saveGeneration_;
     refreshAfterSave();
-    if (result == output::SaveAllResult::Saved)
+    if (result == output::SaveAllResult::Saved) {
         savedNotice_->showSaved(static_cast<int>(ws_.doc.Splits.size()) - alreadySaved,
                                 ws_.settings.OutputFolder);
-    else
+        crashRecovery_->allSaved();
+    } else {
         savedNotice_->hide();
+    }
 }
 
 void MainWindow::onSaveSeparatelyTriggered() {
