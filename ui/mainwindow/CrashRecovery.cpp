@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -125,6 +126,10 @@ bool CrashRecovery::fillRestoredPage() {
         restoreDoesNotFit_ = true;
         return false;
     }
+    // The run that ended uncleanly never wrote its settings, so its count of pages is lost;
+    // the page counts here, or the hints would greet the user as new.
+    if (ws_.settings.ProcessCount < std::numeric_limits<int>::max())
+        ws_.settings.ProcessCount += 1;
     doc.PageName = page.pageName;
     doc.PageDPI = page.pageDPI;
     doc.PageWidth = page.pageWidth;
