@@ -80,21 +80,24 @@ struct BmpHeader {
     std::size_t pixelOffset = 0;
 };
 
-bool fail(QString* reason, const char* text) {
-    *reason = QString::fromLatin1(text);
+bool fail(DecodeError* error, const char* text, DecodeFailure kind = DecodeFailure::Damaged) {
+    error->kind = kind;
+    error->detail = QString::fromLatin1(text);
     return false;
 }
 
-bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
-    if (!in.has(0, kFileHeaderSize + 4) || in.at(0)[0] != 'B' || in.at(0)[1] != 'M')
-        return fail(reason, "not a BMP file");
+bool parseHeader(const ByteView& in, BmpHeader* h, DecodeError* error) {
+    if (!in.has(0, 2) || in.at(0)[0] != 'B' || in.at(0)[1] != 'M')
+        return fail(error, "not a BMP file", DecodeFailure::NotAnImage);
+    if (!in.has(0, kFileHeaderSize + 4))
+        return fail(error, "BMP header truncated", DecodeFailure::EndsEarly);
     h->pixelOffset = in.u32(10);
     const std::uint32_t infoSize = in.u32(kFileHeaderSize);
     const std::size_t info = kFileHeaderSize;
     if (infoSize != 12 && (infoSize < 16 || infoSize > kMaxInfoSize))
-        return fail(reason, "unknown BMP header");
+        return fail(error, "unknown BMP header");
     if (!in.has(info, infoSize))
-        return fail(reason, "BMP header truncated");
+        return fail(error, "BMP header truncated", DecodeFailure::EndsEarly);
     if (infoSize == 12) {
         h->width = in.u16(info + 4);
         h->height = in.u16(info + 6);
@@ -105,7 +108,7 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
     }
     const std::int32_t height = in.i32(info + 8);
     if (height == std::numeric_limits<std::int32_t>::min())
-        return fail(reason, "BMP height out of range");
+        return fail(error, "BMP height out of range");
     h->width = in.i32(info + 4);
     h->topDown = height < 0;
     h->height = height < 0 ? -std::int64_t{height} : height;
@@ -117,7 +120,7 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
         h->colorsUsed = in.u32(info + 32);
     std::size_t after = info + infoSize;
     if (infoSize == 64 && h->compression > kBiRle4)
-        return fail(reason, "unsupported OS/2 BMP compression");
+        return fail(error, "unsupported OS/2 BMP compression", DecodeFailure::Unsupported);
     if (h->compression == kBiBitfields || h->compression == kBiAlphaBitfields) {
         h->hasMasks = true;
         if (infoSize >= 52) {
@@ -130,7 +133,7 @@ bool parseHeader(const ByteView& in, BmpHeader* h, QString* reason) {
             // A plain info header is followed by the masks.
             const std::size_t count = h->compression == kBiAlphaBitfields ? 4 : 3;
             if (!in.has(after, 4 * count))
-                return fail(reason, "BMP bit fields truncated");
+                return fail(error, "BMP bit fields truncated", DecodeFailure::EndsEarly);
             for (std::size_t i = 0; i < count; ++i)
                 h->masks[i] = in.u32(after + 4 * i);
             after += 4 * count;
@@ -162,7 +165,7 @@ std::array<detect::RGB32, 256> readPalette(const ByteView& in, const BmpHeader& 
 }
 
 /// RLE8/RLE4 into one palette index per pixel, rows bottom-up. Unvisited pixels keep 0.
-bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, QString* reason) {
+bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, DecodeError* error) {
     const std::size_t w = static_cast<std::size_t>(h.width);
     const std::size_t rows = static_cast<std::size_t>(h.height);
     const bool four = h.compression == kBiRle4;
@@ -176,7 +179,7 @@ bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, QS
     };
     while (y < rows) {
         if (!in.has(p, 2))
-            return fail(reason, "BMP RLE data truncated");
+            return fail(error, "BMP RLE data truncated", DecodeFailure::EndsEarly);
         const unsigned count = in.at(p)[0];
         const unsigned value = in.at(p)[1];
         p += 2;
@@ -193,7 +196,7 @@ bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, QS
             return true;
         } else if (value == 2) { // move right and up
             if (!in.has(p, 2))
-                return fail(reason, "BMP RLE data truncated");
+                return fail(error, "BMP RLE data truncated", DecodeFailure::EndsEarly);
             x += in.at(p)[0];
             y += in.at(p)[1];
             p += 2;
@@ -201,7 +204,7 @@ bool decodeRle(const ByteView& in, const BmpHeader& h, std::uint8_t* indices, QS
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
             if (!in.has(p, padded))
-                return fail(reason, "BMP RLE data truncated");
+                return fail(error, "BMP RLE data truncated", DecodeFailure::EndsEarly);
             const unsigned char* src = in.at(p);
             for (unsigned i = 0; i < value; ++i)
                 put(static_cast<std::uint8_t>(
@@ -233,20 +236,21 @@ inline std::uint8_t overWhite(unsigned c, unsigned a) {
 
 } // namespace
 
-bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
+bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, DecodeError* error,
                const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
     const std::int64_t headBytes = std::min(source.size(), kHeadBytes);
     std::array<unsigned char, kHeadBytes> head{};
     if (source.readAt(0, head.data(), headBytes) != headBytes)
-        return fail(reason, "BMP file cannot be read");
+        return fail(error, "BMP file cannot be read", DecodeFailure::EndsEarly);
     BmpHeader h;
-    if (!parseHeader(ByteView(head.data(), static_cast<std::size_t>(headBytes)), &h, reason))
+    if (!parseHeader(ByteView(head.data(), static_cast<std::size_t>(headBytes)), &h, error))
         return false;
-    if (h.width <= 0 || h.height <= 0 || !detect::Bitmap24::sizeAllowed(h.width, h.height)) {
-        *reason = QStringLiteral("BMP image size %1 x %2 not supported").arg(h.width).arg(h.height);
-        return false;
-    }
+    if (h.width <= 0 || h.height <= 0 || !detect::Bitmap24::sizeAllowed(h.width, h.height))
+        return error->fail(
+            h.width <= 0 || h.height <= 0 ? DecodeFailure::Damaged
+                                          : OversizeFailure(h.width, h.height),
+            QStringLiteral("BMP image size %1 x %2 not supported").arg(h.width).arg(h.height));
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool fields = h.compression == kBiBitfields || h.compression == kBiAlphaBitfields;
     const bool supported =
@@ -255,17 +259,17 @@ bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
         (h.compression == kBiRle8 && h.bpp == 8) || (h.compression == kBiRle4 && h.bpp == 4) ||
         (fields && (h.bpp == 16 || h.bpp == 32));
     if (!supported)
-        return fail(reason, "unsupported BMP pixel format");
+        return fail(error, "unsupported BMP pixel format", DecodeFailure::Unsupported);
     if (rle && h.topDown)
-        return fail(reason, "top-down BMP cannot be RLE compressed");
+        return fail(error, "top-down BMP cannot be RLE compressed");
 
     const std::size_t w = static_cast<std::size_t>(h.width);
     const std::size_t rows = static_cast<std::size_t>(h.height);
     const std::size_t stride = (w * static_cast<std::size_t>(h.bpp) + 31) / 32 * 4;
     const std::size_t lastRowBytes = (w * static_cast<std::size_t>(h.bpp) + 7) / 8;
 
-    if (admit && !admit(static_cast<int>(w), static_cast<int>(rows)))
-        return fail(reason, "the page was not admitted");
+    if (admit && !admit(static_cast<int>(w), static_cast<int>(rows), 0))
+        return fail(error, "the page was not admitted", DecodeFailure::NotAdmitted);
     // Only the part of the file the image can use is read: the palette and the rows, or for
     // RLE what an encoder writes at worst (two bytes a pixel and the row ends), so that a
     // huge file with a small header costs no more than its image.
@@ -278,20 +282,20 @@ bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
     if (!data) {
         copy = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(available));
         if (source.readAt(0, copy.get(), available) != available)
-            return fail(reason, "BMP file cannot be read");
+            return fail(error, "BMP file cannot be read", DecodeFailure::EndsEarly);
         data = copy.get();
     }
     const ByteView in(data, static_cast<std::size_t>(available));
     // Writers sometimes drop the padding of the last row; the pixels themselves must be there.
     if (!rle && (!in.has(h.pixelOffset, 0) || (in.size() - h.pixelOffset) / stride < rows - 1 ||
                  !in.has(h.pixelOffset + stride * (rows - 1), lastRowBytes)))
-        return fail(reason, "BMP pixel data truncated");
+        return fail(error, "BMP pixel data truncated", DecodeFailure::EndsEarly);
 
     const auto palette = readPalette(in, h);
     std::unique_ptr<std::uint8_t[]> indices;
     if (rle) {
         indices = std::make_unique<std::uint8_t[]>(w * rows);
-        if (!decodeRle(in, h, indices.get(), reason))
+        if (!decodeRle(in, h, indices.get(), error))
             return false;
     }
 
@@ -363,7 +367,11 @@ bool DecodeBmp(ByteSource& source, detect::Bitmap24* out, QString* reason,
 
 bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     MemorySource in(bytes);
-    return DecodeBmp(in, out, reason, {});
+    DecodeError error;
+    const bool ok = DecodeBmp(in, out, &error, {});
+    if (!ok)
+        *reason = error.detail;
+    return ok;
 }
 
 QByteArray EncodeBmp(const detect::Bitmap24& bitmap) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ByteSource.h"
+#include "core/DecodeFailure.h"
 #include "detect/Bitmap24.h"
 
 #include <QByteArray>
@@ -18,9 +19,10 @@ namespace tilvane::core {
 /// pixel's alpha is zero (many writers leave it so for opaque images).
 /// Every offset and size is checked against the data; indices beyond the palette come out
 /// black. Refuses images beyond Bitmap24's limits before allocating. On failure returns
-/// false, leaves `out` empty and says why in `reason`. Reads only the header and then the part
+/// false, leaves `out` empty and says why in `error`. Reads only the header and then the part
 /// of the file the image can use. `admit`, when given, is asked before the page is allocated.
-bool DecodeBmp(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit);
+bool DecodeBmp(ByteSource& in, detect::Bitmap24* out, DecodeError* error, const AdmitPageFn& admit);
+/// The same on bytes in memory; `reason` receives the detail of a failure.
 bool DecodeBmp(const QByteArray& bytes, detect::Bitmap24* out, QString* reason);
 
 /// Encodes a bitmap as an uncompressed 24-bit bottom-up BMP with a BITMAPINFOHEADER and a

@@ -43,9 +43,10 @@ class MemorySource : public ByteSource {
 };
 
 /// Asked by a decoder once the header has given the page size (within Bitmap24's limits) and
-/// before anything of page size is allocated. False refuses the page. The command line uses
-/// it to hold a page back until its memory fits the budget; the fuzzing harnesses to cap the
-/// size they decode.
-using AdmitPageFn = std::function<bool(int width, int height)>;
+/// before anything of page size is allocated. False refuses the page. `workingBytes` is what
+/// the decoder keeps besides the page while it decodes, when that is known (a progressive
+/// JPEG's coefficients), else 0. The command line uses it to hold a page back until its
+/// memory fits the budget; the fuzzing harnesses to cap the size they decode.
+using AdmitPageFn = std::function<bool(int width, int height, std::int64_t workingBytes)>;
 
 } // namespace tilvane::core

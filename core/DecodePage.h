@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ByteSource.h"
+#include "core/DecodeFailure.h"
 #include "core/PageFormat.h"
 #include "detect/Bitmap24.h"
 
@@ -15,12 +16,15 @@ enum class DecodeStatus {
     CannotDecode, ///< the contents are wrong: truncated, corrupt, empty, beyond the limits
 };
 
-/// A decoded page: on Ok a non-empty 24-bit bitmap, otherwise an empty one and a reason
-/// meant for the activity log (the user sees the loader's own message).
+/// A decoded page: on Ok a non-empty 24-bit bitmap, otherwise an empty one and why. `reason`
+/// is for the user: the system's text for CannotOpen, plain words for CannotDecode (never a
+/// library's message). `detail` is for the activity log: what the library said.
 struct DecodedPage {
     DecodeStatus status = DecodeStatus::CannotDecode;
     detect::Bitmap24 bitmap;
+    DecodeFailure failure = DecodeFailure::Damaged;
     QString reason;
+    QString detail;
 };
 
 /// Files beyond this size are refused before reading.

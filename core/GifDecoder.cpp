@@ -38,34 +38,37 @@ QString gifReason(int code) {
     return text ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(code);
 }
 
+bool gifFailure(DecodeError* error, int code) {
+    DecodeFailure kind = DecodeFailure::Damaged;
+    if (code == D_GIF_ERR_READ_FAILED)
+        kind = DecodeFailure::EndsEarly;
+    else if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
+        kind = DecodeFailure::OutOfMemory;
+    return error->fail(kind, gifReason(code));
+}
+
 constexpr detect::RGB32 kWhite{255, 255, 255};
 
 } // namespace
 
-bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
+bool DecodeGif(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
+               const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
     GifReader reader;
     reader.in = &in;
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gifRead, &error));
-    if (!gif) {
-        *reason = gifReason(error);
-        return false;
-    }
-    auto fail = [&]() {
-        *reason = gifReason(gif->Error);
-        return false;
-    };
+    int openError = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gifRead, &openError));
+    if (!gif)
+        return gifFailure(error, openError);
+    auto fail = [&]() { return gifFailure(error, gif->Error); };
 
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
             return fail();
-        if (record == TERMINATE_RECORD_TYPE) {
-            *reason = QStringLiteral("GIF file holds no image");
-            return false;
-        }
+        if (record == TERMINATE_RECORD_TYPE)
+            return error->fail(DecodeFailure::Damaged, QStringLiteral("GIF file holds no image"));
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -97,19 +100,16 @@ bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
     const std::int64_t canvasW = std::max<std::int64_t>(gif->SWidth, left + fw);
     const std::int64_t canvasH = std::max<std::int64_t>(gif->SHeight, top + fh);
     if (fw <= 0 || fh <= 0 || canvasW <= 0 || canvasH <= 0 ||
-        !detect::Bitmap24::sizeAllowed(canvasW, canvasH)) {
-        *reason = QStringLiteral("GIF image size %1 x %2 not supported").arg(canvasW).arg(canvasH);
-        return false;
-    }
+        !detect::Bitmap24::sizeAllowed(canvasW, canvasH))
+        return error->fail(
+            fw <= 0 || fh <= 0 || canvasW <= 0 || canvasH <= 0 ? DecodeFailure::Damaged
+                                                               : OversizeFailure(canvasW, canvasH),
+            QStringLiteral("GIF image size %1 x %2 not supported").arg(canvasW).arg(canvasH));
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors || map->ColorCount <= 0) {
-        *reason = QStringLiteral("GIF image has no colour table");
-        return false;
-    }
-    if (admit && !admit(static_cast<int>(canvasW), static_cast<int>(canvasH))) {
-        *reason = QStringLiteral("the page was not admitted");
-        return false;
-    }
+    if (!map || !map->Colors || map->ColorCount <= 0)
+        return error->fail(DecodeFailure::Damaged, QStringLiteral("GIF image has no colour table"));
+    if (admit && !admit(static_cast<int>(canvasW), static_cast<int>(canvasH), 0))
+        return error->fail(DecodeFailure::NotAdmitted, QStringLiteral("the page was not admitted"));
     // Indices the table does not cover come out black rather than read past it.
     std::array<detect::RGB32, 256> palette{};
     for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
@@ -159,7 +159,11 @@ bool DecodeGif(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
 
 bool DecodeGif(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     MemorySource in(bytes);
-    return DecodeGif(in, out, reason, {});
+    DecodeError error;
+    const bool ok = DecodeGif(in, out, &error, {});
+    if (!ok)
+        *reason = error.detail;
+    return ok;
 }
 
 } // namespace tilvane::core

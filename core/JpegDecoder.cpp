@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "core/JpegScans.h"
+
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <cstring>
@@ -16,11 +18,15 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    int code; ///< libjpeg's message code of the error, or kTooManyScans
 };
+
+constexpr int kTooManyScans = -1;
 
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
+    err->code = cinfo->err->msg_code;
     std::longjmp(err->jump, 1);
 }
 
@@ -32,9 +38,6 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
         jpegErrorExit(cinfo);
 }
 
-// A progressive file may hold any number of scans, each a full pass over the image; a
-// hostile one makes a tiny file cost minutes. Real encoders write about ten.
-constexpr int kMaxScans = 500;
 // Progressive files keep every coefficient in memory; bounding libjpeg's big arrays turns a
 // request beyond this into an error instead of an allocation.
 constexpr long kMaxJpegMemory = 1L << 30;
@@ -50,6 +53,7 @@ struct JpegReadJob {
     jpeg_source_mgr source;
     ByteSource* in;
     std::int64_t pos;
+    int maxScans; ///< counted before decoding as well; this catches what the count missed
     JOCTET buffer[kInputBufferBytes];
 };
 
@@ -95,11 +99,51 @@ void sourceSkip(j_decompress_ptr cinfo, long count) {
 
 void jpegProgress(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > kMaxScans) {
+    if (dinfo->input_scan_number > jobOf(dinfo)->maxScans) {
         auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "JPEG file has too many scans");
+        std::snprintf(err->message, sizeof err->message, "JPEG file has more than %d scans",
+                      jobOf(dinfo)->maxScans);
+        err->code = kTooManyScans;
         std::longjmp(err->jump, 1);
     }
+}
+
+/// The kind of a libjpeg error.
+DecodeFailure failureOf(int code) {
+    switch (code) {
+    case kTooManyScans:
+        return DecodeFailure::TooManyScans;
+    case JWRN_JPEG_EOF:
+        return DecodeFailure::EndsEarly;
+    case JERR_IMAGE_TOO_BIG:
+        return DecodeFailure::TooLong; // a side beyond 65500
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        return DecodeFailure::OutOfMemory;
+    case JERR_BAD_PRECISION:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+        return DecodeFailure::Unsupported;
+    default:
+        return DecodeFailure::Damaged;
+    }
+}
+
+/// The memory libjpeg keeps for the whole image's coefficients when the file has more than
+/// one scan (progressive or not interleaved): two bytes a coefficient, 64 to a block.
+std::int64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&cinfo)))
+        return 0;
+    std::int64_t bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const std::int64_t rows = (std::int64_t{comp.height_in_blocks} + comp.v_samp_factor - 1) /
+                                  comp.v_samp_factor * comp.v_samp_factor;
+        bytes += std::int64_t{comp.width_in_blocks} * rows * DCTSIZE2 *
+                 static_cast<std::int64_t>(sizeof(JCOEF));
+    }
+    return bytes;
 }
 
 // These two functions hold no objects with destructors, so libjpeg's error jump may
@@ -166,6 +210,7 @@ struct JpegReadJobOwner {
         job.source.term_source = sourceTerm;
         job.in = &in;
         job.pos = 0;
+        job.maxScans = MaxJpegScans(0);
     }
     ~JpegReadJobOwner() { jpeg_destroy_decompress(&job.cinfo); }
     JpegReadJobOwner(const JpegReadJobOwner&) = delete;
@@ -174,31 +219,44 @@ struct JpegReadJobOwner {
 
 } // namespace
 
-bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
+bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
+                const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
-    if (in.size() == 0) {
-        *reason = QStringLiteral("empty JPEG file");
-        return false;
-    }
+    if (in.size() == 0)
+        return error->fail(DecodeFailure::Empty, QStringLiteral("empty JPEG file"));
     JpegReadJobOwner owner(in);
     JpegReadJob* job = &owner.job;
-    if (!readJpegHeader(job)) {
-        *reason = QString::fromLocal8Bit(job->err.message);
-        return false;
-    }
+    auto libraryFailure = [&] {
+        return error->fail(failureOf(job->err.code), QString::fromLocal8Bit(job->err.message));
+    };
+    if (!readJpegHeader(job))
+        return libraryFailure();
     jpeg_decompress_struct& cinfo = job->cinfo;
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
-        !detect::Bitmap24::sizeAllowed(cinfo.image_width, cinfo.image_height)) {
-        *reason = QStringLiteral("JPEG image size %1 x %2 not supported")
-                      .arg(cinfo.image_width)
-                      .arg(cinfo.image_height);
-        return false;
+    if (cinfo.image_width == 0 || cinfo.image_height == 0)
+        return error->fail(DecodeFailure::Damaged, QStringLiteral("JPEG image size %1 x %2")
+                                                       .arg(cinfo.image_width)
+                                                       .arg(cinfo.image_height));
+    if (!detect::Bitmap24::sizeAllowed(cinfo.image_width, cinfo.image_height))
+        return error->fail(OversizeFailure(cinfo.image_width, cinfo.image_height),
+                           QStringLiteral("JPEG image size %1 x %2 not supported")
+                               .arg(cinfo.image_width)
+                               .arg(cinfo.image_height));
+    // Decoding a file of many scans reads the whole input before the first row comes out;
+    // counting the scans first costs one read of the file and no decoding.
+    const std::int64_t pixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
+    job->maxScans = MaxJpegScans(pixels);
+    if (jpeg_has_multiple_scans(&cinfo)) {
+        const int scans = CountJpegScans(in, job->maxScans);
+        if (scans > job->maxScans)
+            return error->fail(DecodeFailure::TooManyScans,
+                               QStringLiteral("JPEG file of %1 x %2 has more than %3 scans")
+                                   .arg(cinfo.image_width)
+                                   .arg(cinfo.image_height)
+                                   .arg(job->maxScans));
     }
-    if (admit &&
-        !admit(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height))) {
-        *reason = QStringLiteral("the page was not admitted");
-        return false;
-    }
+    if (admit && !admit(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
+                        coefficientBytes(cinfo)))
+        return error->fail(DecodeFailure::NotAdmitted, QStringLiteral("the page was not admitted"));
     std::unique_ptr<JSAMPLE[]> cmykRow;
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         cinfo.out_color_space = JCS_CMYK;
@@ -210,9 +268,9 @@ bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, QString* reason, const Ad
     detect::Bitmap24 bitmap(static_cast<int>(cinfo.image_width),
                             static_cast<int>(cinfo.image_height));
     if (!readJpegPixels(job, &bitmap, cmykRow.get())) {
-        *reason = job->err.message[0] != 0 ? QString::fromLocal8Bit(job->err.message)
-                                           : QStringLiteral("JPEG data ended early");
-        return false;
+        if (job->err.message[0] != 0)
+            return libraryFailure();
+        return error->fail(DecodeFailure::EndsEarly, QStringLiteral("JPEG data ended early"));
     }
     *out = std::move(bitmap);
     return true;
@@ -220,7 +278,11 @@ bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, QString* reason, const Ad
 
 bool DecodeJpeg(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     MemorySource in(bytes);
-    return DecodeJpeg(in, out, reason, {});
+    DecodeError error;
+    const bool ok = DecodeJpeg(in, out, &error, {});
+    if (!ok)
+        *reason = error.detail;
+    return ok;
 }
 
 } // namespace tilvane::core

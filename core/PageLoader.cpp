@@ -70,7 +70,9 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     if (reason)
         *reason = decoded.reason;
     if (decoded.status != DecodeStatus::Ok) {
-        host.error(QStringLiteral("Error during load, cannot open file!"));
+        // The user reads why in plain words; the library's own words go to the log.
+        host.log(QStringLiteral("Cannot load ") + path + QStringLiteral(": ") + decoded.detail);
+        host.error(QStringLiteral("Error during load, cannot open file!\n") + decoded.reason);
         return LoadResult::CannotDecode;
     }
     doc.PageBitmap = std::move(decoded.bitmap);

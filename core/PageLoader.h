@@ -31,8 +31,9 @@ LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
 /// The shared loader sequence for a file: clears the document, opens the file (regular files
 /// only), reads the resolution, decodes into a new 24-bit page, names the page after the path
 /// and processes it. The progress display is open for the whole call and closed on every way
-/// out. `reason` receives the system's explanation for CannotOpen and the decoder's for
-/// CannotDecode. `admit` is handed to the decoder (see AdmitPageFn).
+/// out. `reason` receives the system's explanation for CannotOpen and the plain one for
+/// CannotDecode (which is also the second line of the error shown; the decoder's detail
+/// goes to the log). `admit` is handed to the decoder (see AdmitPageFn).
 LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
                         const ProcessPageFn& processPage, QString* reason = nullptr,
                         const AdmitPageFn& admit = {});

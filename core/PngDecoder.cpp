@@ -15,6 +15,7 @@ struct PngReadJob {
     png_infop info;
     ByteSource* in;
     std::int64_t pos;
+    bool endedEarly;
     char message[256];
 };
 
@@ -29,8 +30,10 @@ void pngWarning(png_structp, png_const_charp) {}
 void pngRead(png_structp png, png_bytep into, png_size_t count) {
     auto* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
     const auto wanted = static_cast<std::int64_t>(count);
-    if (job->in->readAt(job->pos, into, wanted) != wanted)
+    if (job->in->readAt(job->pos, into, wanted) != wanted) {
+        job->endedEarly = true;
         png_error(png, "PNG data ended early");
+    }
     job->pos += wanted;
 }
 
@@ -53,7 +56,9 @@ bool readPngHeader(PngReadJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
     png_set_read_fn(job->png, job, pngRead);
-    png_set_user_limits(job->png, detect::Bitmap24::kMaxSide, detect::Bitmap24::kMaxSide);
+    // The header may claim any size PNG allows; the page limits are checked once it is read,
+    // so a size beyond them is told apart from a damaged header.
+    png_set_user_limits(job->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(job->png, job->info);
     return true;
 }
@@ -113,33 +118,31 @@ struct PngReadJobOwner {
 
 } // namespace
 
-bool DecodePng(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
+bool DecodePng(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
+               const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
     png_byte signature[8];
-    if (in.readAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        *reason = QStringLiteral("not a PNG file");
-        return false;
-    }
+    if (in.readAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        return error->fail(DecodeFailure::NotAnImage, QStringLiteral("not a PNG file"));
     PngReadJobOwner owner(in);
     PngReadJob* job = &owner.job;
-    if (!job->png || !job->info) {
-        *reason = QStringLiteral("cannot create the PNG reader");
-        return false;
-    }
-    if (!readPngHeader(job)) {
-        *reason = QString::fromLocal8Bit(job->message);
-        return false;
-    }
+    if (!job->png || !job->info)
+        return error->fail(DecodeFailure::OutOfMemory,
+                           QStringLiteral("cannot create the PNG reader"));
+    auto libraryFailure = [&] {
+        return error->fail(job->endedEarly ? DecodeFailure::EndsEarly : DecodeFailure::Damaged,
+                           QString::fromLocal8Bit(job->message));
+    };
+    if (!readPngHeader(job))
+        return libraryFailure();
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
-    if (width == 0 || height == 0 || !detect::Bitmap24::sizeAllowed(width, height)) {
-        *reason = QStringLiteral("PNG image size %1 x %2 not supported").arg(width).arg(height);
-        return false;
-    }
-    if (admit && !admit(static_cast<int>(width), static_cast<int>(height))) {
-        *reason = QStringLiteral("the page was not admitted");
-        return false;
-    }
+    if (width == 0 || height == 0 || !detect::Bitmap24::sizeAllowed(width, height))
+        return error->fail(
+            width == 0 || height == 0 ? DecodeFailure::Damaged : OversizeFailure(width, height),
+            QStringLiteral("PNG image size %1 x %2 not supported").arg(width).arg(height));
+    if (admit && !admit(static_cast<int>(width), static_cast<int>(height), 0))
+        return error->fail(DecodeFailure::NotAdmitted, QStringLiteral("the page was not admitted"));
     const png_byte colorType = png_get_color_type(job->png, job->info);
     const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
                           png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
@@ -149,17 +152,19 @@ bool DecodePng(ByteSource& in, detect::Bitmap24* out, QString* reason, const Adm
         alphaRows = std::make_unique_for_overwrite<png_byte[]>(
             std::size_t{width} * 4 * (interlaced ? std::size_t{height} : 1));
     detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
-    if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced)) {
-        *reason = QString::fromLocal8Bit(job->message);
-        return false;
-    }
+    if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced))
+        return libraryFailure();
     *out = std::move(bitmap);
     return true;
 }
 
 bool DecodePng(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     MemorySource in(bytes);
-    return DecodePng(in, out, reason, {});
+    DecodeError error;
+    const bool ok = DecodePng(in, out, &error, {});
+    if (!ok)
+        *reason = error.detail;
+    return ok;
 }
 
 } // namespace tilvane::core

@@ -25,7 +25,11 @@ struct TiffReader {
 
 tmsize_t tiffRead(thandle_t h, void* into, tmsize_t count) {
     auto* r = static_cast<TiffReader*>(h);
-    if (count <= 0 || r->pos >= r->size)
+    if (count <= 0)
+        return 0;
+    // A read at or past the end still goes to the source, which notes that the file ended
+    // before libtiff had what it asked for; a position beyond any file reads as nothing.
+    if (r->pos > static_cast<toff_t>(INT64_MAX))
         return 0;
     const std::int64_t n = r->in->readAt(static_cast<std::int64_t>(r->pos), into, count);
     r->pos += static_cast<toff_t>(n);
@@ -122,24 +126,27 @@ bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
 
 } // namespace
 
-bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const AdmitPageFn& admit) {
+bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
+                const AdmitPageFn& admit) {
     *out = detect::Bitmap24();
     TiffReader reader;
     reader.in = &in;
     reader.size = static_cast<toff_t>(in.size());
 
     tiffsupport::OptionsPtr options(TIFFOpenOptionsAlloc());
-    if (!options) {
-        *reason = QStringLiteral("cannot create the TIFF reader");
-        return false;
-    }
+    if (!options)
+        return error->fail(DecodeFailure::OutOfMemory,
+                           QStringLiteral("cannot create the TIFF reader"));
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffsupport::KeepFirstError, &reader.message);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffsupport::IgnoreWarning, nullptr);
 
+    // libtiff's words say little about the cause; a failure after a read past the end is
+    // told apart by the caller.
     auto failure = [&](const QString& fallback) {
-        *reason = !reader.message.empty() ? QString::fromLocal8Bit(reader.message.text) : fallback;
-        return false;
+        return error->fail(DecodeFailure::Damaged, !reader.message.empty()
+                                                       ? QString::fromLocal8Bit(reader.message.text)
+                                                       : fallback);
     };
 
     tiffsupport::HandlePtr tif(TIFFClientOpenExt("page", "r", &reader, tiffRead, tiffNoWrite,
@@ -150,21 +157,18 @@ bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const Ad
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0 ||
-        !detect::Bitmap24::sizeAllowed(width, height)) {
-        *reason = QStringLiteral("TIFF image size %1 x %2 not supported").arg(width).arg(height);
-        return false;
-    }
+    const bool hasSize = TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) &&
+                         TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) && width != 0 &&
+                         height != 0;
+    if (!hasSize || !detect::Bitmap24::sizeAllowed(width, height))
+        return error->fail(
+            hasSize ? OversizeFailure(width, height) : DecodeFailure::Damaged,
+            QStringLiteral("TIFF image size %1 x %2 not supported").arg(width).arg(height));
     char emsg[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), emsg)) {
-        *reason = QString::fromLocal8Bit(emsg);
-        return false;
-    }
-    if (admit && !admit(static_cast<int>(width), static_cast<int>(height))) {
-        *reason = QStringLiteral("the page was not admitted");
-        return false;
-    }
+    if (!TIFFRGBAImageOK(tif.get(), emsg))
+        return error->fail(DecodeFailure::Unsupported, QString::fromLocal8Bit(emsg));
+    if (admit && !admit(static_cast<int>(width), static_cast<int>(height), 0))
+        return error->fail(DecodeFailure::NotAdmitted, QStringLiteral("the page was not admitted"));
     if (isPlainRgb(tif.get())) {
         detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
         if (!readPlainRgb(tif.get(), &bitmap))
@@ -195,7 +199,11 @@ bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, QString* reason, const Ad
 
 bool DecodeTiff(const QByteArray& bytes, detect::Bitmap24* out, QString* reason) {
     MemorySource in(bytes);
-    return DecodeTiff(in, out, reason, {});
+    DecodeError error;
+    const bool ok = DecodeTiff(in, out, &error, {});
+    if (!ok)
+        *reason = error.detail;
+    return ok;
 }
 
 } // namespace tilvane::core

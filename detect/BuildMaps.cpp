@@ -457,13 +457,13 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     v.width = page.width();
     v.height = page.height();
     if (page.isEmpty())
-        return failureText(0, 0);
+        return std::string(kEmptyPageText);
     v.ratio =
         static_cast<double>(static_cast<long double>(kMapSizeTarget) / std::min(v.width, v.height));
     const long double rw = std::nearbyint(v.width * static_cast<long double>(v.ratio));
     const long double rh = std::nearbyint(v.height * static_cast<long double>(v.ratio));
     if (rw < 1 || rh < 1 || rw * rh > static_cast<long double>(kMaxGridCells))
-        return failureText(0, 0);
+        return std::string(kThinPageText);
     v.rwidth = static_cast<std::int32_t>(rw);
     v.rheight = static_cast<std::int32_t>(rh);
     v.invratio = static_cast<double>(1 / static_cast<long double>(v.ratio));

@@ -21,10 +21,15 @@ inline constexpr long long kMaxGridCells = 600LL * 6000LL;
 /// samples page pixel (Trunc(x * invratio), Trunc(y * invratio)); x to the right, y down.
 /// `visual` must be value-initialised. Every stage ends with `ProfileStep(stage name)`.
 ///
-/// Returns no value on success. On failure returns the message for the user
-/// ("Error during image preparation, shrink. x=..., y=..."): the stages that ran keep
-/// their results and the remaining ones do not run. An empty page, or a grid beyond
-/// `kMaxGridCells`, fails before any map is allocated.
+/// Returns no value on success. On failure returns the message for the user: a page of a
+/// shape no grid fits (empty, or a grid beyond `kMaxGridCells`: a strip more than ten times as
+/// long as it is wide) fails before any map is allocated with the plain kEmptyPageText or
+/// kThinPageText; a stage that fails says "Error during image preparation, shrink. x=...,
+/// y=...", the stages that ran keep their results and the remaining ones do not run.
 std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& visual);
+
+inline constexpr const char* kEmptyPageText = "The page is empty; there are no stamps to find.";
+inline constexpr const char* kThinPageText =
+    "The page is too narrow to find stamps in: one side is more than ten times the other.";
 
 } // namespace tilvane::detect

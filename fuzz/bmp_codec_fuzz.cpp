@@ -16,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     core::MemorySource in(bytes);
     detect::Bitmap24 image;
-    QString reason;
-    const bool ok = core::DecodeBmp(
-        in, &image, &reason, [](int w, int h) { return std::int64_t{w} * h <= kMaxFuzzPixels; });
+    core::DecodeError error;
+    const bool ok = core::DecodeBmp(in, &image, &error, [](int w, int h, std::int64_t) {
+        return std::int64_t{w} * h <= kMaxFuzzPixels;
+    });
     if (!ok) {
-        FUZZ_CHECK(image.isEmpty() && !reason.isEmpty(), "a failure leaves no pixels and says why");
+        FUZZ_CHECK(image.isEmpty() && !error.detail.isEmpty(),
+                   "a failure leaves no pixels and says why");
         return 0;
     }
     const auto header = fuzz::BmpSize(fuzz::HeaderBytes(data, size));
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QByteArray written = core::EncodeBmp(image);
     detect::Bitmap24 again;
+    QString reason;
     FUZZ_CHECK(core::DecodeBmp(written, &again, &reason), "a written BMP reads back");
     FUZZ_CHECK(again == image, "a written BMP gives the same pixels");
     return 0;

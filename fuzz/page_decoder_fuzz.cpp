@@ -22,14 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::MemorySource in(bytes);
     int asked = 0;
     int admittedWidth = 0, admittedHeight = 0;
-    const core::DecodedPage page = core::DecodePageSource(in, loader, [&](int w, int h) {
-        ++asked;
-        admittedWidth = w;
-        admittedHeight = h;
-        FUZZ_CHECK(detect::Bitmap24::sizeAllowed(w, h) && w > 0 && h > 0,
-                   "a page is admitted only within the limits");
-        return std::int64_t{w} * h <= kMaxFuzzPixels;
-    });
+    const core::DecodedPage page =
+        core::DecodePageSource(in, loader, [&](int w, int h, std::int64_t) {
+            ++asked;
+            admittedWidth = w;
+            admittedHeight = h;
+            FUZZ_CHECK(detect::Bitmap24::sizeAllowed(w, h) && w > 0 && h > 0,
+                       "a page is admitted only within the limits");
+            return std::int64_t{w} * h <= kMaxFuzzPixels;
+        });
     if (page.status != core::DecodeStatus::Ok) {
         FUZZ_CHECK(page.status == core::DecodeStatus::CannotDecode, "bytes never fail to open");
         FUZZ_CHECK(page.bitmap.isEmpty(), "a failed decode leaves no pixels");

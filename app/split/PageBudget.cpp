@@ -1,14 +1,18 @@
 #include "PageBudget.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tilvane::app {
 
 namespace {
-// 3 bytes a pixel for the page, up to 4 for a decoder's working copy (a TIFF raster, an
-// interlaced PNG with alpha, the rows of a BMP file) and one for the detection maps, which
-// work on a reduced grid.
-constexpr std::int64_t kBytesPerPagePixel = 8;
+// 3 bytes a pixel for the page and one for the detection maps, which work on a reduced grid.
+constexpr std::int64_t kPageAndMapBytesPerPixel = 4;
+// Up to 4 bytes a pixel for a decoder's working copy (a TIFF raster, an interlaced PNG with
+// alpha, the rows of a BMP file). A progressive JPEG keeps all its coefficients instead, two
+// bytes a sample: 3 bytes a pixel with the usual halved colour, 6 without; its decoder says.
+constexpr std::int64_t kDecoderBytesPerPixel = 4;
 } // namespace
 
 void PageBudget::admit(int page, std::int64_t bytes) {
@@ -34,8 +38,10 @@ void PageBudget::release(std::int64_t bytes) {
     changed_.notify_all();
 }
 
-std::int64_t PageBudget::PageBytes(int width, int height) {
-    return std::int64_t{width} * height * kBytesPerPagePixel;
+std::int64_t PageBudget::PageBytes(int width, int height, std::int64_t decoderBytes) {
+    const std::int64_t pixels = std::int64_t{width} * height;
+    return pixels * kPageAndMapBytesPerPixel +
+           std::max(pixels * kDecoderBytesPerPixel, decoderBytes);
 }
 
 std::int64_t PageBudget::DefaultBytes() {

@@ -25,8 +25,9 @@ class PageBudget {
     void release(std::int64_t bytes);
 
     /// The memory a page of this size may need while it is decoded, examined and written: the
-    /// page itself, the decoders' working copies and the maps, in bytes.
-    static std::int64_t PageBytes(int width, int height);
+    /// page itself, the decoder's working memory and the maps, in bytes. `decoderBytes` is
+    /// what the decoder said it keeps besides the page (see AdmitPageFn), 0 when unknown.
+    static std::int64_t PageBytes(int width, int height, std::int64_t decoderBytes = 0);
     /// Half of the machine's physical memory, the default budget.
     static std::int64_t DefaultBytes();
 

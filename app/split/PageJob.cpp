@@ -54,10 +54,10 @@ class Admission {
     Admission(const Admission&) = delete;
     Admission& operator=(const Admission&) = delete;
 
-    bool admit(int width, int height) {
+    bool admit(int width, int height, std::int64_t decoderBytes) {
         if (!decided_) {
             decided_ = true;
-            taken_ = PageBudget::PageBytes(width, height);
+            taken_ = PageBudget::PageBytes(width, height, decoderBytes);
             budget_.admit(page_, taken_);
         }
         return true;
@@ -138,7 +138,10 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     QString reason;
     const core::LoadResult loaded = core::LoadPageFile(
         ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::Previews::Skip); },
-        &reason, [&](int width, int height) { return admission.admit(width, height); });
+        &reason,
+        [&](int width, int height, std::int64_t decoderBytes) {
+            return admission.admit(width, height, decoderBytes);
+        });
     if (loaded != core::LoadResult::Loaded) {
         outcome.pageFailed = true;
         if (loaded == core::LoadResult::CannotOpen)

@@ -7,8 +7,10 @@
 #include "core/PageFormat.h"
 #include "core/PageLoader.h"
 #include "core/Workspace.h"
+#include "detect/BuildMaps.h"
 #include "detect/DetectionState.h"
 #include "output/JpegEncoder.h"
+#include "output/PngEncoder.h"
 #include "output/ProcessPage.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/ScriptedHost.h"
@@ -627,15 +629,27 @@ TEST_F(SplitCliTest, TheFileSizeLimitFailsTheWritesWithTheirReasonAndLeavesNothi
 }
 
 TEST_F(SplitCliTest, EngineMessagesSayInPlainWordsWhatHappened) {
-    // A page one pixel wide: the map builder gives up with its own diagnostic text.
-    const QString thin = work_.path() + QStringLiteral("/thin.gif");
+    // Pages far longer than wide: the map builder cannot lay its grid over them.
+    const QString thinGif = work_.path() + QStringLiteral("/thin.gif");
     QByteArray gif("GIF89a\x01\x00\x88\x13\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
                    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
                    35);
-    ASSERT_TRUE(WriteFile(thin, gif));
-    const Outcome r = run({QStringLiteral("--detect-only"), thin});
-    EXPECT_TRUE(r.err.contains("(the page is too large or too narrow to examine)"))
-        << r.err.toStdString();
+    ASSERT_TRUE(WriteFile(thinGif, gif));
+    const QString thinPng = work_.path() + QStringLiteral("/strip.png");
+    QByteArray png;
+    QString reason;
+    ASSERT_TRUE(tilvane::output::EncodePng(tilvane::detect::Bitmap24(65535, 1, {200, 200, 200}),
+                                           300, &png, &reason))
+        << reason.toStdString();
+    ASSERT_TRUE(WriteFile(thinPng, png));
+    for (const QString& page : {thinGif, thinPng}) {
+        SCOPED_TRACE(page.toStdString());
+        const Outcome r = run({QStringLiteral("--json"), QStringLiteral("--output"), out(), page});
+        EXPECT_EQ(r.err, QFile::encodeName(page) + ": " + tilvane::detect::kThinPageText + "\n");
+        const std::vector<QJsonObject> json = JsonPages(r.out);
+        ASSERT_EQ(json.size(), 1u);
+        EXPECT_EQ(json[0][QStringLiteral("splits")].toArray().size(), 0);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -696,8 +710,8 @@ TEST_F(SplitCliTest, HugeFilesAreReadNoFurtherThanTheirImage) {
                                               "--detect-only --json --jobs 1 '%1' '%2'")
                                    .arg(zeros, bmp));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QFile::encodeName(zeros) +
-                         ": Error during load, cannot open file! (not a JPEG file)\n");
+    EXPECT_EQ(r.err, QFile::encodeName(zeros) + ": Error during load, cannot open file! (not a "
+                                                 "JPEG, PNG, TIFF, GIF or BMP file)\n");
     const std::vector<QJsonObject> json = JsonPages(r.out);
     ASSERT_EQ(json.size(), 2u);
     EXPECT_EQ(json[1][QStringLiteral("width")].toInt(), 12);

@@ -2,6 +2,7 @@
 #include "tests/support/PixelPrinting.h"
 #include "core/BmpCodec.h"
 #include "core/DecodePage.h"
+#include "core/JpegScans.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -728,5 +729,211 @@ TEST(DecodePageBytes, RandomDamageNeverCrashesNorYieldsAHalfResult) {
             const DecodedPage page = decode(damaged, f.loader);
             EXPECT_EQ(page.status == DecodeStatus::Ok, !page.bitmap.isEmpty());
         }
+    }
+}
+
+// ---- Why a page fails, in plain words --------------------------------------------------
+
+namespace {
+
+/// The PNG of `png` with IHDR byte `at` (0 = first byte of the width) set to `value`, the
+/// chunk's CRC fixed so that only the field is wrong.
+QByteArray pngWithHeaderByte(QByteArray png, int at, char value) {
+    const qsizetype ihdr = 12;
+    png[ihdr + 4 + at] = value;
+    const std::uint32_t crc = crc32Of(png.constData() + ihdr, 4 + 13);
+    put16be(png, ihdr + 17, crc >> 16);
+    put16be(png, ihdr + 19, crc & 0xFFFF);
+    return png;
+}
+
+/// Writes `bytes` as the file `name` in `dir` and returns its path.
+QString writeTestFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+} // namespace
+
+TEST(DecodePageFile, DamagedFilesSayWhyInPlainWords) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PngFixture grey{64, 64, PNG_COLOR_TYPE_GRAY, 8, std::vector<unsigned char>(64 * 64, 99), {}, {}, false};
+    const QByteArray png = writePng(grey);
+    TiffFixture tiffFixture{64, 64, 3, 8, PHOTOMETRIC_RGB, std::vector<unsigned char>(64 * 64 * 3, 7), {}, false};
+    const QByteArray tiff = writeTiff(tiffFixture);
+    const QByteArray gif = writeGif(64, 64, kGifColours, {patternFrame(64, 64, false)});
+    const QByteArray jpeg = blocksJpeg();
+    QByteArray hugeJpeg = jpeg;
+    put16be(hugeJpeg, sofOffset(jpeg) + 5, 20000);
+    put16be(hugeJpeg, sofOffset(jpeg) + 7, 20000);
+    QByteArray hugeGif = gif;
+    put16le(hugeGif, 6, 65535);
+    put16le(hugeGif, 8, 65535);
+
+    const QString ends = QStringLiteral("the file ends early");
+    const QString large = QStringLiteral("the image is larger than 150 million pixels");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        DecodeFailure failure;
+        QString reason;
+    } cases[] = {
+        {"empty.jpg", QByteArray(), DecodeFailure::Empty, QStringLiteral("the file is empty")},
+        {"empty.tif", QByteArray(), DecodeFailure::Empty, QStringLiteral("the file is empty")},
+        {"half.jpg", jpeg.left(jpeg.size() / 2), DecodeFailure::EndsEarly, ends},
+        {"header-only.jpg", jpeg.left(sofOffset(jpeg) + 6), DecodeFailure::EndsEarly, ends},
+        {"half.png", png.left(png.size() / 2), DecodeFailure::EndsEarly, ends},
+        {"signature.png", png.left(8), DecodeFailure::EndsEarly, ends},
+        {"half.tif", tiff.left(tiff.size() / 2), DecodeFailure::EndsEarly, ends},
+        {"strip-short.tif", handTiff(64, 64, 64 * 64).left(200), DecodeFailure::EndsEarly, ends},
+        {"half.gif", gif.left(gif.size() / 2), DecodeFailure::EndsEarly, ends},
+        {"text.jpg", QByteArray("Dear collector,\nthis is a letter.\n"), DecodeFailure::NotAnImage,
+         QStringLiteral("not a JPEG, PNG, TIFF, GIF or BMP file")},
+        {"png.jpg", png, DecodeFailure::OtherFormat,
+         QStringLiteral("the file is a PNG image, not a JPEG image as its name says")},
+        {"bad-depth.png", pngWithHeaderByte(png, 8, 3), DecodeFailure::Damaged,
+         QStringLiteral("the file is damaged")},
+        {"huge.png", pngWithSize(png, 20000, 20000), DecodeFailure::TooLarge, large},
+        {"wide.png", pngWithSize(png, 100000, 1), DecodeFailure::TooLong,
+         QStringLiteral("the image is wider or taller than 65535 pixels")},
+        {"huge.jpg", hugeJpeg, DecodeFailure::TooLarge, large},
+        {"huge.tif", handTiff(20000, 20000, 16), DecodeFailure::TooLarge, large},
+        {"huge.gif", hugeGif, DecodeFailure::TooLarge, large},
+    };
+    // What the libraries say; none of it may reach the user.
+    const char* libraryWords[] = {"IHDR",     "TIFFFetch",  "TIFFRead",      "scanline",
+                                  "Premature", "Read error", "not supported", "Invalid",
+                                  "marker",    "Bogus",      "Corrupt",       "Data"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeTestFile(dir, c.name, c.bytes);
+        const DecodedPage page = DecodePageFile(path, LoaderFor(path));
+        EXPECT_EQ(page.status, DecodeStatus::CannotDecode);
+        EXPECT_TRUE(page.bitmap.isEmpty());
+        EXPECT_EQ(page.failure, c.failure) << page.detail.toStdString();
+        EXPECT_EQ(page.reason, c.reason) << page.detail.toStdString();
+        EXPECT_FALSE(page.detail.isEmpty());
+        for (const char* words : libraryWords)
+            EXPECT_FALSE(page.reason.contains(QLatin1String(words))) << words;
+    }
+}
+
+// ---- Progressive JPEGs of many scans -----------------------------------------------------
+
+namespace {
+
+/// A grey progressive JPEG of `side` x `side` whose every coefficient is sent in its own scan
+/// and refined `refinements` times: (refinements + 1) * 64 scans, all valid.
+QByteArray manyScanJpeg(int side, int refinements) {
+    std::vector<jpeg_scan_info> script;
+    auto scan = [&](int ss, int se, int ah, int al) {
+        jpeg_scan_info s{};
+        s.comps_in_scan = 1;
+        s.component_index[0] = 0;
+        s.Ss = ss;
+        s.Se = se;
+        s.Ah = ah;
+        s.Al = al;
+        script.push_back(s);
+    };
+    scan(0, 0, 0, refinements);
+    for (int k = 1; k < 64; ++k)
+        scan(k, k, 0, refinements);
+    for (int a = refinements; a > 0; --a) {
+        scan(0, 0, a, a - 1);
+        for (int k = 1; k < 64; ++k)
+            scan(k, k, a, a - 1);
+    }
+    std::vector<unsigned char> samples(std::size_t(side) * std::size_t(side));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<unsigned char>((i * 7 + i / std::size_t(side) * 3) & 0xFF);
+
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    if (refinements < 0) {
+        jpeg_simple_progression(&cinfo);
+    } else {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = samples.data() + std::size_t{cinfo.next_scanline} * std::size_t(side);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return out;
+}
+
+} // namespace
+
+TEST(DecodeJpeg, ManyScansAreRefusedBeforeDecodingByScansTimesSize) {
+    const struct {
+        const char* name;
+        int side;
+        int refinements; // -1: the usual progression
+        int scans;
+        bool loads;
+    } cases[] = {
+        {"usual progression, 4 Mpx", 2000, -1, 6, true},
+        {"192 scans, 4 Mpx", 2000, 2, 192, false},
+        {"192 scans, 0.1 Mpx", 300, 2, 192, true},
+        {"576 scans, 0.1 Mpx", 300, 8, 576, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = manyScanJpeg(c.side, c.refinements);
+        MemorySource counted(file);
+        EXPECT_EQ(CountJpegScans(counted, 1000), c.scans);
+        MemorySource in(file);
+        int admitted = 0;
+        const DecodedPage page =
+            DecodePageSource(in, PageLoader::LoadJPG, [&](int, int, std::int64_t) {
+                ++admitted;
+                return true;
+            });
+        if (c.loads) {
+            ASSERT_EQ(page.status, DecodeStatus::Ok) << page.detail.toStdString();
+            EXPECT_EQ(page.bitmap.width(), c.side);
+        } else {
+            EXPECT_EQ(page.status, DecodeStatus::CannotDecode);
+            EXPECT_EQ(page.failure, DecodeFailure::TooManyScans) << page.detail.toStdString();
+            EXPECT_EQ(page.reason, QStringLiteral("the JPEG image is built up in too many passes "
+                                                  "to read in reasonable time"));
+            EXPECT_EQ(admitted, 0) << "refused before anything of page size is allocated";
+        }
+    }
+}
+
+TEST(DecodeJpeg, TellsTheAdmissionAboutTheCoefficientsOfAProgressiveFile) {
+    // 48 x 32 with full-resolution colour: 6 x 4 blocks of 64 two-byte coefficients each, for
+    // each of three components; a baseline file keeps none.
+    for (const bool progressive : {false, true}) {
+        const QByteArray file = blocksJpeg(progressive);
+        MemorySource in(file);
+        std::int64_t told = -1;
+        const DecodedPage page =
+            DecodePageSource(in, PageLoader::LoadJPG, [&](int, int, std::int64_t bytes) {
+                told = bytes;
+                return true;
+            });
+        ASSERT_EQ(page.status, DecodeStatus::Ok);
+        EXPECT_EQ(told, progressive ? 6 * 4 * 64 * 2 * 3 : 0) << progressive;
     }
 }

@@ -96,14 +96,17 @@ TEST(OpenImageFile, UndecodableFileEmptiesTheDocumentAndSaysSo) {
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* reason; // the second line of the box
     };
     const Case cases[] = {
-        {"broken.jpg", literal("\xFF\xD8\xFF\xE0 this is not a JPEG")},
-        {"broken.png", literal("\x89PNG\r\n\x1A\n garbage")},
-        {"broken.tif", literal("II*\0garbage")},
-        {"broken.gif", literal("GIF89a")},
-        {"broken.bmp", literal("BM")},
-        {"empty", QByteArray()},
+        // Segments (a JPEG APP0, a PNG chunk) that claim more bytes than follow.
+        {"broken.jpg", literal("\xFF\xD8\xFF\xE0 this is not a JPEG"), "the file ends early"},
+        {"broken.png", literal("\x89PNG\r\n\x1A\n garbage"), "the file ends early"},
+        {"broken.tif", literal("II*\0garbage"), "the file ends early"},
+        {"broken.gif", literal("GIF89a"), "the file ends early"},
+        {"broken.bmp", literal("BM"), "the file ends early"},
+        {"empty", QByteArray(), "the file is empty"},
+        {"letter.jpg", literal("Dear collector"), "not a JPEG, PNG, TIFF, GIF or BMP file"},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -124,10 +127,14 @@ TEST(OpenImageFile, UndecodableFileEmptiesTheDocumentAndSaysSo) {
         EXPECT_TRUE(ws.doc.Splits.empty());
         EXPECT_TRUE(ws.doc.PageBitmap.isEmpty());
         EXPECT_EQ(ws.doc.PageWidth, 0);
-        EXPECT_EQ(host.messages, QStringList({QStringLiteral("error: Error during load, cannot open file!")}))
+        EXPECT_EQ(host.messages.join(QLatin1Char('|')).toStdString(),
+                  std::string("error: Error during load, cannot open file!\n") + c.reason)
             << c.name;
         EXPECT_EQ(host.progress.last(), QStringLiteral("done")) << c.name;
-        EXPECT_TRUE(host.logLines.isEmpty());
+        // The library's words go to the log only.
+        ASSERT_EQ(host.logLines.size(), 1) << c.name;
+        EXPECT_TRUE(host.logLines[0].startsWith(QStringLiteral("Cannot load ") + path + ": "))
+            << host.logLines[0].toStdString();
     }
 }
 

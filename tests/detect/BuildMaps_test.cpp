@@ -155,12 +155,17 @@ TEST(BuildMaps, RecordsEveryStageWithTheStepTimer) {
 TEST(BuildMaps, RefusesPagesWithoutAUsableGrid) {
     struct {
         int w, h;
-    } cases[] = {{0, 0}, {1, 7000}, {7000, 1}};
+        const char* failure;
+    } cases[] = {{0, 0, kEmptyPageText},
+                 {1, 7000, kThinPageText},
+                 {7000, 1, kThinPageText},
+                 {6001, 600, kThinPageText},
+                 {65535, 1, kThinPageText}};
     for (const auto& c : cases) {
         VisualMaps v;
         const auto failure = BuildMaps(Bitmap24(c.w, c.h, kWhite), v);
         ASSERT_TRUE(failure.has_value()) << c.w << "x" << c.h;
-        EXPECT_EQ(*failure, "Error during image preparation, shrink. x=0, y=0");
+        EXPECT_EQ(*failure, c.failure);
         EXPECT_TRUE(v.map_brightness.empty());
     }
 }

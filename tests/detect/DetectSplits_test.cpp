@@ -1,3 +1,4 @@
+#include "detect/BuildMaps.h"
 #include "detect/ClusterObjects.h"
 #include "detect/DetectSplits.h"
 #include "detect/SplitFitting.h"
@@ -70,7 +71,7 @@ TEST(DetectSplits, EmptyPageReportsAndFindsNothing) {
     std::optional<std::string> failure;
     EXPECT_TRUE(DetectSplitShapes(Bitmap24(), state, {}, &failure).empty());
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "Error during image preparation, shrink. x=0, y=0");
+    EXPECT_EQ(*failure, kEmptyPageText);
 }
 
 /// Intersection over union of a shape and a true rectangle.

@@ -172,7 +172,9 @@ TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {
     ASSERT_GT(app.window.workspace().doc.PageWidth, 0);
     boxes.answers = {QMessageBox::Yes}; // drop the unsaved stamps
     EXPECT_EQ(app.window.openImageFile(path), core::LoadResult::CannotDecode);
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Error during load, cannot open file!")));
+    EXPECT_TRUE(boxes.texts.contains(
+        QStringLiteral("Error during load, cannot open file!\nthe file ends early")))
+        << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
     EXPECT_TRUE(app.window.workspace().doc.PageBitmap.isEmpty());
     EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
