@@ -2,9 +2,11 @@
 #include "app/split/PageJob.h"
 #include "app/split/ProgressBar.h"
 #include "app/split/SplitOptions.h"
+#include "app/split/StopSignals.h"
 #include "core/FileName.h"
 #include "core/SettingsStore.h"
 #include "output/CheckOutputFolder.h"
+#include "output/TemporaryFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,6 +44,8 @@ void printError(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread is started, so that all of them leave the stop signals to one.
+    app::RemoveTemporaryFilesWhenStopped();
     QCoreApplication app(argc, argv);
     // Taken from argv rather than from QCoreApplication, which replaces bytes that are not
     // UTF-8: page and folder names from old disks must reach the files they name.
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
             printError(QStringLiteral("tilvane-split: ") + problem);
             return 1;
         }
+        output::temporaryfiles::RemoveStale(options.outputFolder, std::time(nullptr));
     }
     const core::Settings settings = userSettings();
     app::PageBudget budget(options.memoryBytes.value_or(app::PageBudget::DefaultBytes()));

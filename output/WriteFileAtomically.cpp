@@ -2,8 +2,7 @@
 
 #include "core/FileName.h"
 #include "core/FileSystem.h"
-
-#include <QRandomGenerator>
+#include "output/TemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,15 +20,6 @@ constexpr int kNameAttempts = 64;
 
 QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-/// ".tlv" and eight letters or digits: 12 bytes whatever the target's name.
-QByteArray TemporaryName() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(".tlv");
-    for (int i = 0; i < 8; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(62)];
-    return name;
 }
 
 /// A descriptor that closes on every way out.
@@ -126,10 +116,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     QByteArray temporary;
     Descriptor file;
     for (int attempt = 0; attempt < kNameAttempts && file.fd < 0; ++attempt) {
-        temporary = TemporaryName();
-        // O_EXCL never opens an existing entry, a link included.
-        file.fd = ::openat(dir.fd, temporary.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        temporary = temporaryfiles::NewTemporaryName();
+        // O_EXCL never opens an existing entry, a link included. The file is recorded so that
+        // a process stopped meanwhile removes it.
+        file.fd = temporaryfiles::Create(dir.fd, temporary, [&] {
+            return ::openat(dir.fd, temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
         if (file.fd < 0 && errno != EEXIST)
             return fail(errno);
     }
@@ -137,7 +130,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return fail(EEXIST);
 
     auto discard = [&](int error) {
-        ::unlinkat(dir.fd, temporary.constData(), 0);
+        temporaryfiles::Finish(dir.fd, temporary,
+                               [&] { return ::unlinkat(dir.fd, temporary.constData(), 0); });
         return fail(error);
     };
     if (!WriteAll(file.fd, bytes.constData(), bytes.size()))
@@ -155,11 +149,19 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // within those microseconds would be lost.
     const bool mayReplace =
         replace == Replace::Allowed || HoldsFileOfRun(dir.fd, name.constData(), run);
-    const int renamed = mayReplace
-                            ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
-                            : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
+    const int renamed = temporaryfiles::Finish(dir.fd, temporary, [&] {
+        const int result =
+            mayReplace ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
+                       : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
+        if (result != 0) {
+            const int error = errno;
+            ::unlinkat(dir.fd, temporary.constData(), 0);
+            errno = error;
+        }
+        return result;
+    });
     if (renamed != 0)
-        return discard(errno);
+        return fail(errno);
     // The rename changed the file's change time: it is taken from the name now, and only
     // when the name still holds the inode written above.
     struct stat landed {};

@@ -30,11 +30,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <ctime>
 #include <functional>
 #include <numbers>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -650,6 +654,107 @@ TEST_F(SplitCliTest, EngineMessagesSayInPlainWordsWhatHappened) {
         ASSERT_EQ(json.size(), 1u);
         EXPECT_EQ(json[0][QStringLiteral("splits")].toArray().size(), 0);
     }
+}
+
+/// The hidden temporary files of stamp writes below `folder`.
+QStringList TemporaryFilesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".tlv*")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+TEST_F(SplitCliTest, AStoppedRunLeavesNoTemporaryFile) {
+    // Many pages of stamps; the signal is sent the moment the first temporary file appears,
+    // while that stamp is being written.
+    QStringList args{QStringLiteral("--format=tif"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                     QStringLiteral("--output")};
+    const QString folder = out();
+    args << folder;
+    for (int copy = 0; copy < 3; ++copy)
+        for (int i = 0; i < SmallPages::kCount; ++i) {
+            const QString page = work_.path() + QStringLiteral("/page%1_%2.jpg").arg(copy).arg(i);
+            ASSERT_TRUE(QFile::copy(SmallPages::get().path(i), page));
+            args << page;
+        }
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder + QLatin1Char('/') + name);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        p.setProcessEnvironment(env);
+        // As started from a terminal: a test run in the background may ignore SIGINT.
+        p.setChildProcessModifier([] {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+        });
+        p.start(QStringLiteral(TILVANE_SPLIT_PROGRAM), args);
+        ASSERT_TRUE(p.waitForStarted(kWaitMs));
+        bool sent = false;
+        alignas(inotify_event) char events[4096];
+        while (!sent) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, kWaitMs) <= 0)
+                break;
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n && !sent;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && QByteArray(e->name).startsWith(".tlv")) {
+                    ::kill(static_cast<pid_t>(p.processId()), sig);
+                    sent = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        ASSERT_TRUE(sent) << "no stamp was written";
+        ASSERT_TRUE(p.waitForFinished(kWaitMs));
+        // Ended by the signal, as a stopped program is, and without a trace of the stamp
+        // that was being written.
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(p.exitCode(), sig);
+        EXPECT_EQ(TemporaryFilesIn(folder), QStringList());
+    }
+}
+
+TEST_F(SplitCliTest, TemporaryFilesOfAnEarlierRunAreRemovedOnceADayOld) {
+    const QString folder = out();
+    const QString elsewhere = out(QStringLiteral("elsewhere"));
+    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
+    auto make = [](const QString& path, std::time_t changed) {
+        ASSERT_TRUE(WriteFile(path, "partial stamp"));
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const struct {
+        QString path;
+        std::time_t changed;
+        bool kept;
+    } files[] = {
+        {folder + QStringLiteral("/.tlvAb3dEf7h"), twoDaysAgo, false},
+        {folder + QStringLiteral("/.tlvZZ00zz11"), std::time(nullptr) - 60 * 60, true}, // fresh
+        {folder + QStringLiteral("/.tlvShort1"), twoDaysAgo, true},      // not our name
+        {folder + QStringLiteral("/.tlvAb3dEf7h9"), twoDaysAgo, true},   // not our name
+        {folder + QStringLiteral("/.tlvAb3d-f7h"), twoDaysAgo, true},    // not our name
+        {folder + QStringLiteral("/.hiddenfile1"), twoDaysAgo, true},    // someone else's
+        {elsewhere + QStringLiteral("/.tlvAb3dEf7h"), twoDaysAgo, true}, // not written to
+    };
+    for (const auto& f : files)
+        make(f.path, f.changed);
+    // A link of our name is not ours either.
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + "/.tlvLink0000").constData()), 0);
+
+    const Outcome r = run({QStringLiteral("--output"), folder, SmallPages::get().path(0)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(f.path), f.kept) << f.path.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + "/.tlvLink0000").isSymLink());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/small1_1.jpg")));
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
