@@ -1,6 +1,8 @@
 #include "core/EngineHost.h"
 #include "core/Folders.h"
 #include "core/SettingsStore.h"
+#include "detect/BuildMaps.h"
+#include "output/PngEncoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/QtApp.h"
@@ -178,6 +180,26 @@ TEST_F(MainWindow, UndecodablePageLeavesAnEmptyWindow) {
     EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
     EXPECT_TRUE(app.window.workspace().doc.PageBitmap.isEmpty());
     EXPECT_EQ(dims(app.window), QStringLiteral("(scan or open file to start)"));
+}
+
+TEST_F(MainWindow, APageTooThinToExamineLoadsAndSaysSoInPlainWords) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("strip.png"));
+    QByteArray png;
+    QString reason;
+    ASSERT_TRUE(tilvane::output::EncodePng(detect::Bitmap24(65535, 1, {200, 200, 200}), 300, &png,
+                                           &reason));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+
+    MessageBoxAnswerer boxes;
+    Started app({});
+    EXPECT_EQ(app.window.openImageFile(path), core::LoadResult::Loaded);
+    EXPECT_EQ(boxes.texts, QStringList({QLatin1String(detect::kThinPageText)}));
+    EXPECT_TRUE(app.window.workspace().doc.Splits.empty());
+    EXPECT_EQ(app.window.workspace().doc.PageBitmap.width(), 65535);
 }
 
 namespace {
