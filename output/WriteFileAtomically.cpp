@@ -150,9 +150,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     const bool mayReplace =
         replace == Replace::Allowed || HoldsFileOfRun(dir.fd, name.constData(), run);
     const int renamed = temporaryfiles::Finish(dir.fd, temporary, [&] {
-        const int result =
-            mayReplace ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
-                       : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
+        const int result = mayReplace
+                               ? ::renameat(dir.fd, temporary.constData(), dir.fd, name.constData())
+                               : RenameNoReplace(dir.fd, temporary.constData(), name.constData());
         if (result != 0) {
             const int error = errno;
             ::unlinkat(dir.fd, temporary.constData(), 0);
