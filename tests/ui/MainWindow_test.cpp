@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 using namespace tilvane;
@@ -519,9 +520,12 @@ TEST_F(MainWindow, ThePagePanelFollowsTheWindowSizeUntilTheSplitterIsMoved) {
         app.window.showNormal();
         app.window.resize(size);
         QCoreApplication::processEvents();
-        const int expected = ui::AutoSplitterWidth(
-            app.window.findChild<QWidget*>(QStringLiteral("pageArea"))->height(), doc.PageWidth,
-            doc.PageHeight, app.window.centralWidget()->width());
+        // Never so narrow that the bar below the page cuts its texts.
+        const int expected = std::max(
+            ui::AutoSplitterWidth(
+                app.window.findChild<QWidget*>(QStringLiteral("pageArea"))->height(), doc.PageWidth,
+                doc.PageHeight, app.window.centralWidget()->width()),
+            app.window.findChild<QWidget*>(QStringLiteral("pagePanel"))->minimumSizeHint().width());
         EXPECT_EQ(splitter->sizes().front(), expected) << size.width() << " x " << size.height();
     }
 
@@ -535,4 +539,41 @@ TEST_F(MainWindow, ThePagePanelFollowsTheWindowSizeUntilTheSplitterIsMoved) {
     app.window.resize(1200, 800);
     QCoreApplication::processEvents();
     EXPECT_EQ(splitter->sizes().front(), chosen);
+}
+
+TEST_F(MainWindow, TheBottomBarsShowTheirTextsWholeOnA1280x720ScreenAtEveryScale) {
+    // The window maximised on a 1280 x 720 screen (less a panel), in the logical pixels of
+    // 100 %, 125 % and 150 % scale.
+    MessageBoxAnswerer boxes;
+    Started app({tilvane::testing::SamplePage(1)});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    ASSERT_FALSE(app.window.workspace().doc.Splits.empty());
+    auto* bar = app.window.findChild<QWidget*>(QStringLiteral("baseNameBar"));
+    ASSERT_TRUE(bar);
+    const QList<QWidget*> whole = {
+        app.window.findChild<QLabel*>(QStringLiteral("pageTitleLabel")),
+        app.window.findChild<QLabel*>(QStringLiteral("baseNameLabel")),
+        app.window.findChild<QPushButton*>(QStringLiteral("renameButton")),
+        app.window.findChild<QLabel*>(QStringLiteral("pageSizeLabel")),
+        app.window.findChild<QLabel*>(QStringLiteral("stampsTitleLabel")),
+        app.window.findChild<QLabel*>(QStringLiteral("outputFolderLabel")),
+        app.window.findChild<QPushButton*>(QStringLiteral("browseButton")),
+    };
+    for (const QSize size : {QSize(1280, 690), QSize(1024, 552), QSize(853, 460)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        app.window.showNormal();
+        app.window.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.window.size(), size);
+        const QRect onWindow(bar->mapTo(&app.window, QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(app.window.rect().contains(onWindow));
+        for (QWidget* w : whole) {
+            ASSERT_TRUE(w);
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            const QRect r(w->mapTo(w->parentWidget(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(w->parentWidget()->rect().contains(r));
+        }
+    }
 }

@@ -136,7 +136,8 @@ void MainWindow::buildLayout() {
     layout->addWidget(debugLog_);
 
     setCentralWidget(central);
-    setMinimumSize(750, 550);
+    // Small enough for a 1280 x 720 screen at 150 % scale (853 x 480 logical pixels).
+    setMinimumSize(750, 440);
     resize(1107, 802);
     QFont base(QStringLiteral("Verdana"));
     base.setPixelSize(11);
@@ -234,7 +235,10 @@ void MainWindow::layOutToolbar() {
 QWidget* MainWindow::buildPagePanel() {
     pagePanel_ = new QWidget(this);
     pagePanel_->setObjectName(QStringLiteral("pagePanel"));
-    pagePanel_->setMinimumSize(300, 300);
+    // No narrower than the bar below the page needs to show its texts whole (its layout
+    // says how wide that is); the page itself may get as small as a laptop screen at 150 %
+    // scale leaves it.
+    pagePanel_->setMinimumHeight(200);
     auto* column = new QVBoxLayout(pagePanel_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -316,6 +320,7 @@ QWidget* MainWindow::buildPagePanel() {
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Scanned Image"), baseNameBar);
+    title->setObjectName(QStringLiteral("pageTitleLabel"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     titleColumn->addWidget(title);
     pageSizeLabel_ = makeLabel(QStringLiteral("pageSizeLabel"), QString(), baseNameBar);
@@ -357,7 +362,8 @@ QWidget* MainWindow::buildPagePanel() {
 QWidget* MainWindow::buildStampsPanel() {
     stampsArea_ = new QWidget(this);
     stampsArea_->setObjectName(QStringLiteral("stampsArea"));
-    stampsArea_->setMinimumSize(220, 220);
+    // As wide as the folder bar below the stamps needs for its texts (see the page panel).
+    stampsArea_->setMinimumHeight(220);
     auto* column = new QVBoxLayout(stampsArea_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -408,6 +414,7 @@ QWidget* MainWindow::buildStampsPanel() {
         makeBar(QStringLiteral("outputFolderBar"), 60, QStringLiteral("#CCCCCC"), stampsArea_);
     auto* row = new QHBoxLayout(outputFolderBar);
     auto* title = new QLabel(QStringLiteral("Stamps"), outputFolderBar);
+    title->setObjectName(QStringLiteral("stampsTitleLabel"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 25px;"));
     row->addWidget(title);
     row->addStretch(1);
@@ -419,7 +426,7 @@ QWidget* MainWindow::buildStampsPanel() {
     outputFolderEdit_->setObjectName(QStringLiteral("outputFolderEdit"));
     outputFolderEdit_->setReadOnly(true);
     outputFolderEdit_->setCursor(Qt::PointingHandCursor);
-    outputFolderEdit_->setMinimumWidth(160);
+    outputFolderEdit_->setMinimumWidth(60);
     row->addWidget(outputFolderEdit_, 1);
     browseButton_ =
         makeButton(QStringLiteral("browseButton"), QStringLiteral("Browse"), outputFolderBar);
