@@ -16,6 +16,13 @@ bool RegularFileExists(const QString& path);
 /// the temporary file removed. Called by every writer of files; the first call sets it.
 void IgnoreFileSizeSignal();
 
+/// The text of a system error number, as the system words it.
+QString SystemErrorText(int error);
+
+/// Writes all `size` bytes to `fd`, going on after interrupted and partial writes; false
+/// with errno set when the file takes no more.
+bool WriteAll(int fd, const char* data, qsizetype size);
+
 /// This process's working folder, its bytes kept (see DecodeFileName).
 QString CurrentFolder();
 

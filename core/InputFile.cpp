@@ -1,6 +1,7 @@
 #include "core/InputFile.h"
 
 #include "core/FileName.h"
+#include "core/FileSystem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,10 +13,6 @@
 namespace tilvane::core {
 
 namespace {
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString NotRegularText(mode_t mode) {
     const char* kind = "not a file";
@@ -45,14 +42,14 @@ bool InputFile::open(const QString& path, QString* reason) {
     size_ = 0;
     const QByteArray name = EncodeFileName(path);
     if (name.isEmpty()) {
-        *reason = SystemText(ENOENT);
+        *reason = SystemErrorText(ENOENT);
         return false;
     }
     // Opening a pipe for reading waits for a writer, and opening a device may act on it:
     // look first. The non-blocking open and the second look cover a swap in between.
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
-        *reason = SystemText(errno);
+        *reason = SystemErrorText(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -61,7 +58,7 @@ bool InputFile::open(const QString& path, QString* reason) {
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        *reason = SystemText(errno);
+        *reason = SystemErrorText(errno);
         return false;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

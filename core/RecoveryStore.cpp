@@ -16,30 +16,6 @@
 
 namespace tilvane::core {
 
-namespace {
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
-
 QString StateFolder() {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
@@ -59,7 +35,7 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString* rea
     IgnoreFileSizeSignal();
     auto fail = [reason](int error) {
         if (reason)
-            *reason = SystemText(error);
+            *reason = SystemErrorText(error);
         return false;
     };
     const QByteArray target = EncodeFileName(path);

@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kNameAttempts = 64;
 
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 /// A descriptor that closes on every way out.
 struct Descriptor {
     int fd = -1;
@@ -35,22 +31,6 @@ struct Descriptor {
         return f;
     }
 };
-
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 /// Renames without replacing: the kernel's no-replace rename, or a hard link where the file
 /// system lacks it.
@@ -94,7 +74,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     core::IgnoreFileSizeSignal();
     auto fail = [&](int error) {
         if (reason)
-            *reason = SystemText(error);
+            *reason = core::SystemErrorText(error);
         return false;
     };
     const QByteArray target = core::EncodeFileName(path);
@@ -134,7 +114,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
                                [&] { return ::unlinkat(dir.fd, temporary.constData(), 0); });
         return fail(error);
     };
-    if (!WriteAll(file.fd, bytes.constData(), bytes.size()))
+    if (!core::WriteAll(file.fd, bytes.constData(), bytes.size()))
         return discard(errno);
     if (::fdatasync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
         return discard(errno);
