@@ -427,7 +427,8 @@ QWidget* MainWindow::buildStampsPanel() {
     outputFolderEdit_->setReadOnly(true);
     outputFolderEdit_->setCursor(Qt::PointingHandCursor);
     outputFolderEdit_->setMinimumWidth(60);
-    row->addWidget(outputFolderEdit_, 1);
+    // The box takes most of the spare width, so the folder shows whole where it can.
+    row->addWidget(outputFolderEdit_, 4);
     browseButton_ =
         makeButton(QStringLiteral("browseButton"), QStringLiteral("Browse"), outputFolderBar);
     connect(browseButton_, &QPushButton::clicked, this, &MainWindow::onBrowseClicked);
