@@ -194,13 +194,60 @@ TEST(Drag, MoveIsIncrementalInViewPixels) {
     StampFrame orig;
     ASSERT_TRUE(BeginDrag(hit, f, {100, 100}, {200, 200}, 0.5L, action, orig));
     EXPECT_EQ(action.start, (IntPoint{100, 100}));
-    DragMove(f, action, {110, 95}, 0.5L);
-    DragMove(f, action, {120, 100}, 0.5L);
+    DragMove(f, action, {110, 95}, 0.5L, 2000, 2000);
+    DragMove(f, action, {120, 100}, 0.5L, 2000, 2000);
     EXPECT_EQ(static_cast<double>(f.centerpt.X), 540);
     EXPECT_EQ(static_cast<double>(f.centerpt.Y), 500);
     EXPECT_EQ(static_cast<double>(f.rotpts[0].X), 390);
     EXPECT_EQ(action.start, (IntPoint{120, 100}));
     EXPECT_EQ(action.startx, 100);
+}
+
+TEST(Drag, MoveKeepsTheCentreOnThePage) {
+    // Page 2000 x 1500, split 300 x 200 at (1000, 750), rx = 0.5: one view pixel is two page
+    // pixels. Each case is a drag of several steps; the centre stops at the page border, so at
+    // least half of each side stays on the page (a quarter of the frame at a corner).
+    struct Case {
+        const char* name;
+        long double angle;
+        std::vector<IntPoint> moves; // view points after the press at (500, 375)
+        double cx, cy;
+    };
+    const Case cases[] = {
+        {"inside, unchanged", 0, {{450, 300}, {460, 310}}, 920, 620},
+        {"off the left side", 0, {{200, 375}, {-400, 380}}, 0, 760},
+        {"off the right side", 0, {{900, 375}, {1600, 370}}, 2000, 740},
+        {"off the top", 0, {{500, 100}, {490, -900}}, 980, 0},
+        {"off the bottom", 0, {{500, 900}, {520, 1400}}, 1040, 1500},
+        {"off the top-left corner", 0, {{-300, -300}}, 0, 0},
+        {"off the top-right corner", 0, {{1500, -50}}, 2000, 0},
+        {"off the bottom-left corner", 0, {{-1, 760}}, 0, 1500},
+        {"off the bottom-right corner", 0, {{3000, 3000}}, 2000, 1500},
+        {"turned, off the right side", 20, {{1200, 400}}, 2000, 800},
+        // Held at the border, the split follows again as soon as the pointer turns back.
+        {"out and back", 0, {{-400, 375}, {-390, 375}}, 20, 750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StampFrame f = MakeFrame(1000, 750, 300, 200, c.angle);
+        MouseAction hit;
+        hit.funct = MouseActionKind::asfPicture;
+        hit.frame = 0;
+        MouseAction action;
+        StampFrame orig;
+        ASSERT_TRUE(BeginDrag(hit, f, {500, 375}, {1000, 750}, 0.5L, action, orig));
+        for (IntPoint v : c.moves)
+            DragMove(f, action, v, 0.5L, 2000, 1500);
+        EXPECT_EQ(static_cast<double>(f.centerpt.X), c.cx);
+        EXPECT_EQ(static_cast<double>(f.centerpt.Y), c.cy);
+        EXPECT_EQ(f.width, 300);
+        EXPECT_EQ(f.height, 200);
+        EXPECT_EQ(f.rotangle, c.angle);
+        // The corners follow the clamped centre.
+        EXPECT_NEAR(static_cast<double>((f.rotpts[0].X + f.rotpts[3].X) / 2), c.cx, 1e-9);
+        EXPECT_NEAR(static_cast<double>((f.rotpts[0].Y + f.rotpts[3].Y) / 2), c.cy, 1e-9);
+        EXPECT_EQ(orig.centerpt.X, 1000);
+    }
 }
 
 TEST(Drag, CornerFollowsAndStopsAt200WithTheOppositeCornerFixed) {
@@ -323,6 +370,44 @@ TEST(Drag, RingScalesWithTheDistanceAndStopsAt30) {
         EXPECT_EQ(f.rotangle, c.angle);
         DragRotate(f, action, turned, turned, 1);
         EXPECT_EQ(f.rotangle, c.angle);
+    }
+}
+
+TEST(Drag, RingNeverShrinksTheShorterSideBelow200) {
+    // The size follows the pointer's distance from the centre; a pointer pulled to the centre
+    // used to shrink the split to a few pixels (300 x 450 pulled to 1 pixel: 2 x 3).
+    struct Case {
+        const char* name;
+        long double w, h;
+        std::vector<IntPoint> moves; // page points (rx = 1), from a press 40 px right of centre
+        double width, height;
+    };
+    const Case cases[] = {
+        {"to the centre", 300, 450, {{520, 500}, {500, 500}}, 200, 300},
+        {"one pixel from the centre", 300, 450, {{501, 500}}, 200, 300},
+        {"half way in", 600, 500, {{520, 500}}, 300, 250},
+        {"past the minimum", 600, 500, {{510, 500}}, 240, 200},
+        {"out again after the clamp", 300, 450, {{500, 500}, {580, 500}}, 600, 900},
+        {"already small, pulled in", 150, 400, {{505, 500}}, 150, 400},
+        {"already small, pulled out", 150, 400, {{580, 500}}, 300, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StampFrame f = MakeFrame(500, 500, c.w, c.h);
+        MouseAction hit;
+        hit.funct = MouseActionKind::asfRotCorner;
+        hit.frame = 0;
+        hit.corner = 2;
+        MouseAction action;
+        StampFrame orig;
+        // The press point need not lie in the ring for the arithmetic: 40 px right of centre.
+        ASSERT_TRUE(BeginDrag(hit, f, {540, 500}, {540, 500}, 1, action, orig));
+        for (IntPoint q : c.moves)
+            DragRotate(f, action, q, q, 1);
+        EXPECT_NEAR(static_cast<double>(f.width), c.width, 1e-9);
+        EXPECT_NEAR(static_cast<double>(f.height), c.height, 1e-9);
+        EXPECT_EQ(static_cast<double>(f.centerpt.X), 500);
+        EXPECT_EQ(static_cast<double>(f.centerpt.Y), 500);
     }
 }
 

@@ -317,7 +317,8 @@ void PageView::moveAt(QPoint p) {
     switch (mouseAction_.funct) {
     case MouseActionKind::asfPicture:
         if (valid)
-            DragMove(doc_.Splits[frame], mouseAction_, view, scale_.rx);
+            DragMove(doc_.Splits[frame], mouseAction_, view, scale_.rx, doc_.PageWidth,
+                     doc_.PageHeight);
         break;
     case MouseActionKind::asfCorner:
         if (valid)
@@ -357,8 +358,13 @@ void PageView::releaseAt(QPoint p) {
         return;
     }
     const int frame = mouseAction_.frame;
+    // A move held at the page border can come back to its press point with the frame
+    // elsewhere, so the frame's centre decides too.
     const bool moveInPlace = mouseAction_.funct == MouseActionKind::asfPicture &&
-                             p.x() == mouseAction_.startx && p.y() == mouseAction_.starty;
+                             p.x() == mouseAction_.startx && p.y() == mouseAction_.starty &&
+                             frame >= 0 && frame < static_cast<int>(doc_.Splits.size()) &&
+                             doc_.Splits[frame].centerpt.X == origframe_.centerpt.X &&
+                             doc_.Splits[frame].centerpt.Y == origframe_.centerpt.Y;
     const bool drag = IsDrag(mouseAction_.funct);
     mouseAction_.funct = MouseActionKind::asfNone;
     mouseAction_.frame = -1;

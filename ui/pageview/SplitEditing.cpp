@@ -265,6 +265,9 @@ bool BeginDrag(const MouseAction& hit, const core::StampFrame& frame, IntPoint v
     switch (hit.funct) {
     case MouseActionKind::asfPicture:
         action = hit;
+        // The release compares against it: a clamped move can end at its press point with
+        // the frame elsewhere.
+        origframe = frame;
         action.start = view;
         action.startx = view.X;
         action.starty = view.Y;
@@ -312,11 +315,18 @@ bool BeginDrag(const MouseAction& hit, const core::StampFrame& frame, IntPoint v
     }
 }
 
-void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long double rx) {
+void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long double rx,
+              int pageWidth, int pageHeight) {
     if (rx == 0)
         return;
     frame.centerpt.X = frame.centerpt.X + (view.X - action.start.X) / rx;
     frame.centerpt.Y = frame.centerpt.Y + (view.Y - action.start.Y) / rx;
+    // A frame dragged off the page could no longer be seen or grabbed, and its stamp would
+    // save as a blank picture; with the centre on the page, half of each side stays on it.
+    if (pageWidth > 0 && pageHeight > 0) {
+        frame.centerpt.X = std::clamp<long double>(frame.centerpt.X, 0, pageWidth);
+        frame.centerpt.Y = std::clamp<long double>(frame.centerpt.Y, 0, pageHeight);
+    }
     action.start = view;
     detect::UpdateCorners(frame);
 }
@@ -398,8 +408,14 @@ void DragRotate(core::StampFrame& frame, MouseAction& action, IntPoint view, Int
     const long double d = Distance(frame.centerpt, detect::ToFPoint(q.X, q.Y));
     // A press exactly on the centre gives no distance to scale by; the size then stays.
     if (action.startdst > 0) {
-        frame.width = action.startw * d / action.startdst;
-        frame.height = action.starth * d / action.startdst;
+        // The pointer near the centre would shrink the split to a few pixels, too small to
+        // see or grab again; the scale stops where the shorter side reaches the minimum of
+        // the corner and edge drags (or at the press size for a split already below it).
+        const long double shorter = std::min(action.startw, action.starth);
+        const long double least = shorter > kMinExtent ? kMinExtent / shorter : 1;
+        const long double scale = std::max(d / action.startdst, least);
+        frame.width = action.startw * scale;
+        frame.height = action.starth * scale;
     }
     const long double a =
         detect::PointAngle(ViewCentre(frame, rx), detect::ToFPoint(view.X, view.Y));

@@ -91,14 +91,18 @@ enum class EditCursor { Arrow, Drag, DiagTLBR, DiagTRBL, Horizontal, Vertical, R
 EditCursor CursorForHit(const MouseAction& hit);
 
 /// The press: fills `action` from `hit` for a press at view point `view` (page point `q` =
-/// PressToPage of it) on `frame`; `origframe` receives a copy for corner, edge and rotation
-/// presses. A corner or ring press on a split whose width or height is not positive starts
+/// PressToPage of it) on `frame`; `origframe` receives a copy for move, corner, edge and
+/// rotation presses. A corner or ring press on a split whose width or height is not positive starts
 /// nothing (action stays asfNone). Returns true when a drag starts.
 bool BeginDrag(const MouseAction& hit, const core::StampFrame& frame, IntPoint view, IntPoint q,
                long double rx, MouseAction& action, core::StampFrame& origframe);
 
 /// Moves the split by the pointer's step from action.start (view) to `view`; start = view.
-void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long double rx);
+/// The centre is kept on the page (0..pageWidth, 0..pageHeight page pixels), so at least a
+/// quarter of the frame's bounding box stays on the page, where it can be seen and grabbed.
+/// No clamp while a page side is not positive.
+void DragMove(core::StampFrame& frame, MouseAction& action, IntPoint view, long double rx,
+              int pageWidth, int pageHeight);
 
 /// Resize by corner `action.corner` from `origframe` with the pointer at page point `q`;
 /// clamped so that the mean extents stay at least 200 page pixels.
@@ -112,6 +116,8 @@ void DragEdge(core::StampFrame& frame, const core::StampFrame& origframe, const 
 
 /// Rotate and scale by the ring: size from the distance ratio, angle by the pointer's turn
 /// about the centre (view), kept within -30..30 degrees. The turn is taken into (-180, 180].
+/// The scale keeps the shorter side at least 200 page pixels; a split whose shorter side was
+/// below that at the press is not made smaller than it was.
 void DragRotate(core::StampFrame& frame, MouseAction& action, IntPoint view, IntPoint q,
                 long double rx);
 
