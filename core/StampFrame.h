@@ -24,6 +24,24 @@ enum class FileNameResult : std::uint8_t {
     fnSavedSeparately = 5,
 };
 
+/// Why a detected split needs a look before its stamp is trusted, as bits: a split can have
+/// several reasons. None once the user has edited it or marked it as checked.
+enum class CheckReason : std::uint8_t {
+    None = 0,
+    PageEdge = 1,    ///< touches or crosses the page edge
+    Overlap = 2,     ///< overlaps another split by more than 5 % of the smaller one
+    AspectRatio = 4, ///< one side more than four times the other
+    SmallArea = 8,   ///< less than a third of the page's median split area
+    LargeArea = 16,  ///< more than three times the page's median split area
+};
+
+constexpr CheckReason operator|(CheckReason a, CheckReason b) {
+    return static_cast<CheckReason>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool HasReason(CheckReason set, CheckReason r) {
+    return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(r)) != 0;
+}
+
 /// Whole-pixel box of a split, filled by the reading-order step.
 struct PixelRect {
     std::int32_t Left = 0;
@@ -50,6 +68,7 @@ struct StampFrame : detect::SplitShape {
     FileNameResult nameinfo = FileNameResult::fnUnknown;
     std::int32_t ScanDPI = 0;
     std::int32_t method = 0;
+    CheckReason check = CheckReason::None; ///< set after detection, cleared by an edit
 };
 
 /// An extracted stamp: a 24-bit bitmap plus the split's rounded size at extraction time

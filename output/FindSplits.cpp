@@ -3,6 +3,7 @@
 #include "detect/DetectSplits.h"
 #include "detect/SplitFitting.h"
 #include "detect/enhanced/EnhancedDetection.h"
+#include "output/FrameChecks.h"
 #include "output/Naming.h"
 
 namespace tilvane::output {
@@ -37,6 +38,8 @@ void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::Engine
     if (!enhanced)
         for (core::StampFrame& frame : doc.Splits)
             detect::GrowSplit(frame, doc.PageWidth, doc.PageHeight);
+    // Judged on the frames as they are shown, margins included.
+    MarkFramesToCheck(doc);
 }
 
 } // namespace tilvane::output

@@ -14,7 +14,8 @@ namespace tilvane::output {
 /// shown once and the run goes on with what was built. Enhanced detection
 /// (`settings.EnhancedDetection`): the tight, possibly turned rectangles of the enhanced
 /// detector, which are not grown; `state` is left as it was. Either reports progress at 48
-/// and 75 percent. Expects the stamps of the old splits to be freed and PageWidth/PageHeight
+/// and 75 percent. Every split found carries the reasons it needs a look (FrameChecks).
+/// Expects the stamps of the old splits to be freed and PageWidth/PageHeight
 /// to be set.
 void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::EngineHost& host);
 

@@ -29,7 +29,8 @@ bool SameRecord(const core::StampFrame& a, const core::StampFrame& b) {
     return SameImage(a, b) && a.area.Left == b.area.Left && a.area.Top == b.area.Top &&
            a.area.Right == b.area.Right && a.area.Bottom == b.area.Bottom && a.order == b.order &&
            a.filename == b.filename && a.directory == b.directory && a.changed == b.changed &&
-           a.nameinfo == b.nameinfo && a.ScanDPI == b.ScanDPI && a.method == b.method;
+           a.nameinfo == b.nameinfo && a.ScanDPI == b.ScanDPI && a.method == b.method &&
+           a.check == b.check;
 }
 
 bool SameSnapshot(const SplitSnapshot& a, const SplitSnapshot& b) {

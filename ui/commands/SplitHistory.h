@@ -20,7 +20,7 @@ struct SplitSnapshot {
     int saveGeneration = 0;
 };
 
-/// Byte-for-byte equality of two split records (every field, names included).
+/// Equality of two split records (every field, names and the check mark included).
 bool SameRecord(const core::StampFrame& a, const core::StampFrame& b);
 /// Equality of what a stamp's image depends on: geometry, quarter turn and flips.
 bool SameImage(const core::StampFrame& a, const core::StampFrame& b);
