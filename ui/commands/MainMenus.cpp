@@ -147,6 +147,8 @@ MainMenus::MainMenus(QWidget* owner) {
         Item(splitMenu, QStringLiteral("zoomAction"), QStringLiteral("Zoom in ...")), expertItems);
     splitMenu->addSeparator();
     deleteAction = Item(splitMenu, QStringLiteral("deleteAction"), QStringLiteral("Delete split"));
+    markCheckedAction =
+        Item(splitMenu, QStringLiteral("markCheckedAction"), QStringLiteral("Mark as checked"));
     undoAction = Item(splitMenu, QStringLiteral("undoAction"), QStringLiteral("Undo"));
     undoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     redoAction = Item(splitMenu, QStringLiteral("redoAction"), QStringLiteral("Redo"));

@@ -60,6 +60,7 @@ struct MainMenus {
     QAction* fineTuneAction;
     QAction* zoomAction;
     QAction* deleteAction;
+    QAction* markCheckedAction; ///< enabled while the selected split needs a look
     QAction* undoAction;
     QAction* redoAction;
     QAction* duplicateAction;

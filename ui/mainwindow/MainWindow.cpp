@@ -7,6 +7,7 @@
 #include "core/SampleFolder.h"
 #include "core/SettingsStore.h"
 #include "output/FindSplits.h"
+#include "output/FrameChecks.h"
 #include "output/Naming.h"
 #include "output/ProcessPage.h"
 #include "output/Splitter.h"
@@ -466,7 +467,8 @@ void MainWindow::drawGui() {
         doc.PageHeight <= 0)
         return;
     stampCountLabel_->setVisible(!doc.Splits.empty());
-    stampCountLabel_->setText(QStringLiteral("count: ") + QString::number(doc.Splits.size()));
+    stampCountLabel_->setText(output::StampCountText(static_cast<int>(doc.Splits.size()),
+                                                     output::CountFramesToCheck(doc.Splits)));
     previewPanel_->colorFileNameEdits();
     validateControls();
 }

@@ -102,6 +102,11 @@ class MainWindow : public QMainWindow,
     static void showPanel(QWidget* panel, bool show);
     /// Deletes the selected split after asking.
     void deleteSelectedSplit();
+    /// Selects the next split that needs a look (after the selected one, wrapping round) and
+    /// scrolls its preview into view; nothing when none does.
+    void selectNextToCheck();
+    /// Clears the selected split's mark without changing it (undoable).
+    void markSelectedChecked();
     /// Appends a time-stamped line to the activity log.
     void log(const QString& text);
 
@@ -218,6 +223,8 @@ class MainWindow : public QMainWindow,
     void shrinkOrExpand(bool expand);
     void onDuplicateTriggered();
     void extractWithProgress(int frame, const QString& text);
+    /// An edit of split `i` answers the question its mark asked (MainWindowChecks.cpp).
+    void clearCheckMark(int i);
 
     // The stamps panel (PreviewPanelHost, MainWindowPreview.cpp).
     void previewStampReleased(int i) override;

@@ -94,6 +94,7 @@ void MainWindow::buildMenus() {
     connect(m.shrinkAction, &QAction::triggered, this, [this] { shrinkOrExpand(false); });
     connect(m.expandAction, &QAction::triggered, this, [this] { shrinkOrExpand(true); });
     connect(m.deleteAction, &QAction::triggered, this, &MainWindow::deleteSelectedSplit);
+    connect(m.markCheckedAction, &QAction::triggered, this, &MainWindow::markSelectedChecked);
     connect(m.duplicateAction, &QAction::triggered, this, &MainWindow::onDuplicateTriggered);
     connect(m.undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
     connect(m.redoAction, &QAction::triggered, undoStack_, &QUndoStack::redo);
@@ -267,6 +268,9 @@ void MainWindow::handleKeyRelease(int key, Qt::KeyboardModifiers modifiers) {
         else if ((key == Qt::Key_Z && (modifiers & Qt::ShiftModifier)) || key == Qt::Key_Y)
             undoStack_->redo();
     }
+    if (!inText && key == Qt::Key_N &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        selectNextToCheck();
 }
 
 } // namespace tilvane::ui

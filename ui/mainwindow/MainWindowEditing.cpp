@@ -33,6 +33,7 @@ void MainWindow::splitEditFinished(int frame, bool changed) {
     validateControls();
     if (changed) {
         ws_.doc.LayoutChanged = true;
+        clearCheckMark(frame);
         extractWithProgress(frame, QStringLiteral("Processing..."));
         recordEdit(QStringLiteral("Change stamp"));
     }
@@ -120,6 +121,7 @@ void MainWindow::fineTuneEditStarted() {
 void MainWindow::applyFineTune(int frame, const QString& undoText) {
     // As after a mouse edit: the stamp again at preview size (its name checked anew), the
     // change recorded, both panels and the controls brought up to date.
+    clearCheckMark(frame);
     output::Split(ws_, *host_, frame, output::AntiAlias::aaNone, true);
     recordEdit(undoText);
     drawGui();
@@ -165,6 +167,8 @@ void MainWindow::onSplitMenuAboutToShow() {
     m.ratio5Action->setChecked(ratio == 5);
     m.ratio10Action->setChecked(ratio == 10);
     m.ratio15Action->setChecked(ratio == 15);
+    m.markCheckedAction->setEnabled(doc.SelectionValid() &&
+                                    doc.Splits[doc.selected].check != core::CheckReason::None);
     if (!doc.SelectionValid()) {
         for (QAction* a : {m.flipHorizontalAction, m.flipVerticalAction, m.turnRightAction,
                            m.turnLeftAction, m.noRotationAction, m.turn180Action})
@@ -188,6 +192,7 @@ void MainWindow::changeSelectedImage(const std::function<void(core::StampFrame&)
     commitFileNameEdit();
     beginEdit();
     change(doc.Splits[doc.selected]);
+    clearCheckMark(doc.selected);
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Processing..."));
     drawGui(); // the marker shows the new turn or flips at once
@@ -228,6 +233,7 @@ void MainWindow::shrinkOrExpand(bool expand) {
         return;
     commitFileNameEdit();
     beginEdit();
+    clearCheckMark(doc.selected);
     core::StampFrame& f = doc.Splits[doc.selected];
     // The ratio is a percentage: divided as a fraction, never as whole numbers.
     const long double factor = static_cast<long double>(ws_.settings.ShrinkExpandRatio) / 100;
@@ -262,6 +268,7 @@ void MainWindow::onDuplicateTriggered() {
     f.centerpt.X += static_cast<long double>(doc.PageWidth) / 15;
     f.centerpt.Y += static_cast<long double>(doc.PageHeight) / 15;
     doc.selected = index;
+    clearCheckMark(index); // the copy is the user's own frame
     detect::UpdateCorners(f);
     output::RenameSplitUnique(ws_, index);
     host_->progressInit();

@@ -37,6 +37,7 @@ void MainWindow::previewTurnStamp(int i, core::Rotations newTurn) {
     commitFileNameEdit();
     beginEdit();
     doc.Splits[i].rotate = newTurn;
+    clearCheckMark(i);
     host_->progressInit();
     host_->progressSet(0, QStringLiteral("Rotating stamp..."));
     output::Split(ws_, *host_, i, output::AntiAlias::aaNone, true);

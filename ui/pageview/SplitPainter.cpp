@@ -50,7 +50,15 @@ void SplitPainter::drawFrame(QPainter& p, const core::PageDocument& doc, int nr,
     const QPoint outline[5] = {tl, tr, br, bl, tl};
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(SolidPen(frameColor(doc, nr, true), 5));
+    if (frame.check != core::CheckReason::None) {
+        // A frame that needs a look stands out from the sound ones even while selected.
+        QPen dashed(nr == doc.selected ? kSelectedColour : kCheckColour, 5, Qt::DashLine,
+                    Qt::FlatCap, Qt::MiterJoin);
+        dashed.setDashPattern({3, 1.6});
+        p.setPen(dashed);
+    } else {
+        p.setPen(SolidPen(frameColor(doc, nr, true), 5));
+    }
     p.drawPolyline(outline, 5);
     drawFrameMarks(p, doc, nr, false, rx, imageHeight, showNumber);
     p.setPen(SolidPen(Qt::white, 1));

@@ -17,9 +17,12 @@ namespace tilvane::ui {
 inline const QColor kSelectedColour{0x2B, 0x57, 0x9A};
 inline const QColor kOutlineColour{0x44, 0x44, 0x44};
 inline const QColor kDiagonalInner{0xF0, 0xE7, 0xE0};
+/// Dashed outline of a split that needs a look (here and around its preview).
+inline const QColor kCheckColour{0xE0, 0x7A, 0x00};
 
 /// Draws splits over the scaled page: a 5-pixel outline in the split's colour with a 1-pixel
-/// white line in its middle, the marker of a turned or flipped split, and optionally the
+/// white line in its middle (dashed, and orange unless selected, for a split that needs a
+/// look), the marker of a turned or flipped split, and optionally the
 /// split's number as an outlined glyph.
 class SplitPainter {
   public:

@@ -2,7 +2,9 @@
 
 #include "core/PageDocument.h"
 #include "core/Settings.h"
+#include "output/FrameChecks.h"
 #include "ui/BitmapImage.h"
+#include "ui/pageview/SplitPainter.h"
 #include "ui/preview/PreviewIcons.h"
 #include "ui/preview/PreviewPanelHost.h"
 
@@ -200,6 +202,14 @@ void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
                    infoPopupFrame_, QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
+    popupNote_ = note;
+    // Why the frame needs a look takes the note's place while it does.
+    checkLabel_ = PopupLabel(QString(), infoPopupFrame_,
+                             QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30), true);
+    checkLabel_->setObjectName(QStringLiteral("checkLabel"));
+    checkLabel_->setWordWrap(true);
+    checkLabel_->setStyleSheet(QStringLiteral("color: #E07A00;"));
+    checkLabel_->hide();
     infoPopupFrame_->setProperty(kTag, -1);
     infoPopupFrame_->hide();
 }
@@ -483,8 +493,16 @@ void PreviewPanel::paintStamps(QPainter& p, const QRect& exposed) {
             p.drawRect(frame);
             p.fillRect(frame, kPreviewSelectedFill);
         }
-        if (const detect::Bitmap24* image = preview(j))
-            p.drawImage(ThumbnailRect(c, image->width(), image->height()), WrapBitmap(*image));
+        if (const detect::Bitmap24* image = preview(j)) {
+            const QRect thumb = ThumbnailRect(c, image->width(), image->height());
+            p.drawImage(thumb, WrapBitmap(*image));
+            if (doc_.Splits[j].check != core::CheckReason::None) {
+                QPen dashed(kCheckColour, 3, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin);
+                p.setPen(dashed);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(thumb.adjusted(-3, -3, 2, 2));
+            }
+        }
         const QPixmap& icon = NameStatusIcon(doc_.Splits[j].nameinfo);
         if (!icon.isNull())
             p.drawPixmap(StatusIconRect(c).topLeft(), icon);
@@ -645,6 +663,10 @@ bool PreviewPanel::showStampInfo(int i) {
     flipLabel_->setText(texts.flip);
     methodLabel_->setText(texts.method);
     methodLabel_->setVisible(settings_.DebugMode);
+    const QString check = output::CheckNote(doc_.Splits[i].check);
+    checkLabel_->setText(check);
+    checkLabel_->setVisible(!check.isEmpty());
+    popupNote_->setVisible(check.isEmpty());
     if (holder) {
         const QPoint cellTopLeft =
             holder->mapFromGlobal(stampsCanvas_->mapToGlobal(cellRects_[i].topLeft()));

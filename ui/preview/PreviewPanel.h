@@ -146,6 +146,8 @@ class PreviewPanel : public QScrollArea {
     QLabel* rotationLabel_ = nullptr;
     QLabel* flipLabel_ = nullptr;
     QLabel* methodLabel_ = nullptr;
+    QLabel* checkLabel_ = nullptr; ///< why the frame needs a look, in place of the note
+    QLabel* popupNote_ = nullptr;
     int popupIndex_ = -1;
 
     QTimer cursorTimer_; ///< places the hover buttons and hides the popup, every 100 ms
