@@ -62,8 +62,8 @@ struct StampFrame : detect::SplitShape {
     Rotations rotate = Rotations::rotNone;
     bool fliphorz = false;
     bool flipvert = false;
-    QString filename;   ///< output file name without folder, with extension
-    QString directory;  ///< folder of the page name when the split was named automatically
+    QString filename;  ///< output file name without folder, with extension
+    QString directory; ///< folder of the page name when the split was named automatically
     bool changed = false;
     FileNameResult nameinfo = FileNameResult::fnUnknown;
     std::int32_t ScanDPI = 0;
