@@ -78,6 +78,7 @@ QJsonObject SplitObject(const StampFrame& f) {
         {QStringLiteral("nameState"), static_cast<int>(f.nameinfo)},
         {QStringLiteral("dpi"), f.ScanDPI},
         {QStringLiteral("method"), f.method},
+        {QStringLiteral("check"), static_cast<int>(f.check)},
     };
 }
 
@@ -182,6 +183,9 @@ StampFrame ReadSplit(const QJsonValue& v) {
                         std::numeric_limits<std::int32_t>::max());
     f.method = ReadInt(o, QStringLiteral("method"), std::numeric_limits<std::int32_t>::min(),
                        std::numeric_limits<std::int32_t>::max());
+    // Records written before frames were marked for a look have no marks.
+    if (o.contains(QStringLiteral("check")))
+        f.check = static_cast<CheckReason>(ReadInt(o, QStringLiteral("check"), 0, 255));
     return f;
 }
 

@@ -72,6 +72,7 @@ TEST(RecoveryRecord, SplitsComeBackExactly) {
         f.nameinfo = FileNameResult::fnSaved;
         f.area = {-5, 2147483647, -2147483647 - 1, 0};
         f.order = 3;
+        f.check = CheckReason::PageEdge | CheckReason::LargeArea; // a frame that needs a look
         splits.push_back(f);
     }
     {
