@@ -237,6 +237,18 @@ RecordedPage CaptureRecordedPage(const PageDocument& doc, const QString& sourceP
     return page;
 }
 
+void ApplyRecordedPage(const RecordedPage& page, PageDocument& doc) {
+    doc.PageName = page.pageName;
+    doc.PageDPI = page.pageDPI;
+    doc.PageWidth = page.pageWidth;
+    doc.PageHeight = page.pageHeight;
+    doc.selected = page.selected;
+    doc.LayoutChanged = page.layoutChanged;
+    doc.CounterAdvanced = page.counterAdvanced;
+    doc.fnamechanged = false;
+    doc.Splits = page.splits;
+}
+
 QByteArray SerializeRecoveryRecord(const RecoveryRecord& record) {
     const RecordedPage& p = record.page;
     QJsonArray splits;

@@ -53,6 +53,10 @@ struct RecoveryRecord {
 RecordedPage CaptureRecordedPage(const PageDocument& doc, const QString& sourcePath,
                                  const QString& keptCopy);
 
+/// Puts what CaptureRecordedPage took back into `doc` (the page bitmap is the caller's); the
+/// page name counts as not typed over.
+void ApplyRecordedPage(const RecordedPage& page, PageDocument& doc);
+
 /// The record as the bytes of its file (compact UTF-8 JSON).
 QByteArray SerializeRecoveryRecord(const RecoveryRecord& record);
 

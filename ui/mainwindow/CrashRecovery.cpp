@@ -130,15 +130,7 @@ bool CrashRecovery::fillRestoredPage() {
     // the page counts here, or the hints would greet the user as new.
     if (ws_.settings.ProcessCount < std::numeric_limits<int>::max())
         ws_.settings.ProcessCount += 1;
-    doc.PageName = page.pageName;
-    doc.PageDPI = page.pageDPI;
-    doc.PageWidth = page.pageWidth;
-    doc.PageHeight = page.pageHeight;
-    doc.LayoutChanged = page.layoutChanged;
-    doc.CounterAdvanced = page.counterAdvanced;
-    doc.fnamechanged = false;
-    doc.Splits = page.splits;
-    doc.selected = page.selected;
+    core::ApplyRecordedPage(page, doc);
     output::DrawSplits(ws_, host_, false, -1);
     // Extraction marks every stamp unsaved and checks its name; the record knows which were
     // saved. Names are checked against the folder as it is now; a saved state stays.
