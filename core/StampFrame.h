@@ -28,11 +28,12 @@ enum class FileNameResult : std::uint8_t {
 /// several reasons. None once the user has edited it or marked it as checked.
 enum class CheckReason : std::uint8_t {
     None = 0,
-    PageEdge = 1,    ///< touches or crosses the page edge
-    Overlap = 2,     ///< overlaps another split by more than 5 % of the smaller one
-    AspectRatio = 4, ///< one side more than four times the other
-    SmallArea = 8,   ///< less than a third of the page's median split area
-    LargeArea = 16,  ///< more than three times the page's median split area
+    PageEdge = 1,      ///< touches or crosses the page edge
+    Overlap = 2,       ///< overlaps another split by more than 5 % of the smaller one
+    AspectRatio = 4,   ///< one side more than four times the other
+    SmallArea = 8,     ///< less than a third of the page's median split area
+    LargeArea = 16,    ///< more than three times the page's median split area
+    Disagreement = 32, ///< the standard detector frames the stamp differently, or not at all
 };
 
 constexpr CheckReason operator|(CheckReason a, CheckReason b) {

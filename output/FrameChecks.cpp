@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace tilvane::output {
 
@@ -17,6 +18,7 @@ using detect::PointF;
 constexpr long double kOverlapShare = 0.05L;
 constexpr long double kMaxAspect = 4;
 constexpr long double kAreaFactor = 3;
+constexpr long double kAgreeingIoU = 0.5L;
 
 using Quad = std::array<PointF, 4>;
 
@@ -87,10 +89,43 @@ long double Median(std::vector<long double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+bool BoxesMeet(const Box& b, const Box& c) {
+    return c.left < b.right && b.left < c.right && c.top < b.bottom && b.top < c.bottom;
+}
+
+/// A second detector's shapes, their outlines and boxes worked out once.
+struct Outlines {
+    std::vector<Quad> quads;
+    std::vector<Box> boxes;
+    std::vector<long double> areas;
+
+    explicit Outlines(const std::vector<detect::SplitShape>& shapes) {
+        for (const detect::SplitShape& s : shapes) {
+            quads.push_back(CornersOf(s));
+            boxes.push_back(BoxOf(quads.back()));
+            areas.push_back(std::max<long double>(0, s.width) * std::max<long double>(0, s.height));
+        }
+    }
+
+    /// Whether one of them shares at least kAgreeingIoU of the union with `quad`.
+    bool anyAgrees(const Quad& quad, const Box& box, long double area) const {
+        for (std::size_t j = 0; j < quads.size(); ++j) {
+            if (!BoxesMeet(box, boxes[j]))
+                continue;
+            const long double shared = IntersectionArea(quad, quads[j]);
+            const long double united = area + areas[j] - shared;
+            if (united > 0 && shared >= kAgreeingIoU * united)
+                return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 std::vector<CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames, int pageWidth,
-                                     int pageHeight) {
+                                     int pageHeight,
+                                     const std::vector<detect::SplitShape>* crossCheck) {
     const std::size_t n = frames.size();
     std::vector<CheckReason> reasons(n, CheckReason::None);
     if (n == 0 || pageWidth <= 0 || pageHeight <= 0)
@@ -105,6 +140,9 @@ std::vector<CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames
             std::max<long double>(0, frames[i].width) * std::max<long double>(0, frames[i].height);
     }
     const long double median = Median(areas);
+    std::optional<Outlines> other;
+    if (crossCheck)
+        other.emplace(*crossCheck);
     const long double lastX = pageWidth - 1;
     const long double lastY = pageHeight - 1;
 
@@ -120,10 +158,12 @@ std::vector<CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames
             reasons[i] = reasons[i] | CheckReason::SmallArea;
         else if (areas[i] > kAreaFactor * median)
             reasons[i] = reasons[i] | CheckReason::LargeArea;
+        if (other && !other->anyAgrees(quads[i], b, areas[i]))
+            reasons[i] = reasons[i] | CheckReason::Disagreement;
 
         for (std::size_t j = i + 1; j < n; ++j) {
             const Box& c = boxes[j];
-            if (c.left >= b.right || b.left >= c.right || c.top >= b.bottom || b.top >= c.bottom)
+            if (!BoxesMeet(b, c))
                 continue;
             const long double smaller = std::min(areas[i], areas[j]);
             if (IntersectionArea(quads[i], quads[j]) > kOverlapShare * smaller) {
@@ -135,8 +175,9 @@ std::vector<CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames
     return reasons;
 }
 
-void MarkFramesToCheck(core::PageDocument& doc) {
-    const std::vector<CheckReason> reasons = FrameChecks(doc.Splits, doc.PageWidth, doc.PageHeight);
+void MarkFramesToCheck(core::PageDocument& doc, const std::vector<detect::SplitShape>* crossCheck) {
+    const std::vector<CheckReason> reasons =
+        FrameChecks(doc.Splits, doc.PageWidth, doc.PageHeight, crossCheck);
     for (std::size_t i = 0; i < reasons.size(); ++i)
         doc.Splits[i].check = reasons[i];
 }
@@ -170,6 +211,7 @@ QString CheckNote(CheckReason reasons) {
         {CheckReason::AspectRatio, "unusually long and narrow"},
         {CheckReason::SmallArea, "much smaller than the other stamps"},
         {CheckReason::LargeArea, "much larger than the other stamps"},
+        {CheckReason::Disagreement, "the standard detector frames it differently"},
     };
     QStringList parts;
     for (const Word& w : kWords)

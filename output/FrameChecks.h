@@ -20,13 +20,19 @@ namespace tilvane::output {
 /// - SmallArea, LargeArea: the area is less than a third, or more than three times, the
 ///   median area of the page's splits.
 ///
+/// - Disagreement (only with `crossCheck`, the shapes a second detector found on the same
+///   page): no shape of it shares at least half of the union of its outline with the split's
+///   (intersection over union), so the two detectors disagree about this stamp.
+///
 /// Nothing is marked without a page (a side not positive). Pairs are tested by their
 /// bounding boxes first, so a page of 100 splits takes well under a millisecond.
-std::vector<core::CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames,
-                                           int pageWidth, int pageHeight);
+std::vector<core::CheckReason>
+FrameChecks(const std::vector<core::StampFrame>& frames, int pageWidth, int pageHeight,
+            const std::vector<detect::SplitShape>* crossCheck = nullptr);
 
 /// Sets the `check` field of every split of the page from FrameChecks.
-void MarkFramesToCheck(core::PageDocument& doc);
+void MarkFramesToCheck(core::PageDocument& doc,
+                       const std::vector<detect::SplitShape>* crossCheck = nullptr);
 
 /// How many splits carry a reason.
 int CountFramesToCheck(const std::vector<core::StampFrame>& frames);

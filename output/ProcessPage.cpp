@@ -21,8 +21,10 @@ void ProcessPage(core::Workspace& ws, detect::DetectionState& state, core::Engin
         host.progressInit();
         host.progressSet(0, QStringLiteral("Creating object map"));
     }
+    // A page processed without previews is one for the command line, which shows no marks.
     if (ws.settings.AutoSplit)
-        FindSplits(ws, state, host);
+        FindSplits(ws, state, host,
+                   previews == Previews::Extract ? CrossCheck::WithStandard : CrossCheck::None);
     doc.selected = doc.Splits.empty() ? -1 : 0;
     if (previews == Previews::Extract)
         DrawSplits(ws, host, false, -1);

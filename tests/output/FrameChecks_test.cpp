@@ -101,6 +101,49 @@ TEST(FrameChecks, MarksWhatNeedsALook) {
     }
 }
 
+TEST(FrameChecks, MarksWhatTheStandardDetectorFramesDifferently) {
+    constexpr CheckReason Disagree = CheckReason::Disagreement;
+    auto shape = [](long double cx, long double cy, long double w, long double h,
+                    long double angle = 0) {
+        return static_cast<detect::SplitShape>(MakeFrame(cx, cy, w, h, angle));
+    };
+    struct Case {
+        const char* name;
+        std::vector<detect::SplitShape> standard;
+        std::vector<CheckReason> expected;
+    };
+    const Case cases[] = {
+        {"the same frames",
+         {shape(600, 750, 200, 250), shape(1000, 750, 200, 250), shape(1400, 750, 200, 250)},
+         {None, None, None}},
+        // 200 x 250 inside 257 x 300 (the standard margins of this page): IoU 0.65.
+        {"grown by the standard margins",
+         {shape(600, 750, 257, 300), shape(1000, 750, 257, 300), shape(1400, 750, 257, 300)},
+         {None, None, None}},
+        {"the last one missed",
+         {shape(600, 750, 200, 250), shape(1000, 750, 200, 250)},
+         {None, None, Disagree}},
+        // Shifted by 120 of 200 pixels: 80 x 250 shared of 320 x 250, IoU 0.25.
+        {"shifted off the stamp",
+         {shape(600, 750, 200, 250), shape(1120, 750, 200, 250), shape(1400, 750, 200, 250)},
+         {None, Disagree, None}},
+        // One box round the two right-hand stamps: IoU about 0.4 with each.
+        {"two stamps as one",
+         {shape(600, 750, 200, 250), shape(1200, 750, 620, 260)},
+         {None, Disagree, Disagree}},
+        {"nothing found by it", {}, {Disagree, Disagree, Disagree}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CheckReason> got = FrameChecks(Page({}), kPageW, kPageH, &c.standard);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(static_cast<int>(got[i]), static_cast<int>(c.expected[i])) << "frame " << i;
+    }
+    EXPECT_EQ(CheckNote(Disagree),
+              QStringLiteral("Check: the standard detector frames it differently"));
+}
+
 TEST(FrameChecks, NothingWithoutAPage) {
     const auto frames = Page({MakeFrame(1950, 300, 200, 250)});
     for (const auto& [w, h] : {std::pair{0, 1500}, std::pair{2000, 0}}) {
