@@ -5,6 +5,9 @@
 #include "core/PageLoader.h"
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
+#include "detect/enhanced/StampAtPoint.h"
+#include "output/FrameAtPoint.h"
+#include "output/Naming.h"
 #include "output/ProcessPage.h"
 #include "output/SaveStamps.h"
 
@@ -70,6 +73,30 @@ class Admission {
     std::int64_t taken_ = 0;
 };
 
+/// The splits of `--frame-at`: the stamp around each point, in the order of the points,
+/// each search sized by the page alone (not by the frames found before it).
+FramePoints FrameStampsAtPoints(core::Workspace& ws,
+                                const std::vector<std::pair<double, double>>& points) {
+    FramePoints result;
+    core::PageDocument& doc = ws.doc;
+    const double typicalSide = output::TypicalStampSide(doc);
+    for (const auto& [x, y] : points) {
+        const detect::PointF at{x, y};
+        const std::optional<detect::SplitShape> shape =
+            detect::enhanced::FindStampAt(doc.PageBitmap, at, typicalSide);
+        if (!shape) {
+            result.missed.push_back(at);
+            continue;
+        }
+        doc.Splits.emplace_back();
+        const int index = static_cast<int>(doc.Splits.size()) - 1;
+        output::InitSplit(ws, index);
+        static_cast<detect::SplitShape&>(doc.Splits[index]) = *shape;
+        result.found.push_back(at);
+    }
+    return result;
+}
+
 } // namespace
 
 QString ExplainEngineMessage(const QString& text, int stamp) {
@@ -124,7 +151,8 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
 
     core::Workspace ws;
     ws.settings = settings;
-    ws.settings.AutoSplit = true;
+    // Framing at given points replaces the detection of the whole page.
+    ws.settings.AutoSplit = options.frameAt.empty();
     ws.settings.EnhancedDetection = options.enhancedDetection;
     ws.settings.OutputFolder = options.outputFolder;
     if (options.fileFormat)
@@ -163,6 +191,12 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     host.messages.clear();
 
     core::PageDocument& doc = ws.doc;
+    if (!options.frameAt.empty()) {
+        const FramePoints points = FrameStampsAtPoints(ws, options.frameAt);
+        outcome.stamps = static_cast<int>(doc.Splits.size());
+        outcome.json = PageJson(path, doc, QString(), &points);
+        return outcome;
+    }
     outcome.stamps = static_cast<int>(doc.Splits.size());
     if (options.json)
         outcome.json = PageJson(path, doc, QString());

@@ -14,13 +14,15 @@ QJsonArray point(long double x, long double y) {
 
 } // namespace
 
-QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error) {
+QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error,
+                    const FramePoints* points) {
     QJsonObject page;
     page.insert(QStringLiteral("page"), path);
     page.insert(QStringLiteral("width"), doc.PageWidth);
     page.insert(QStringLiteral("height"), doc.PageHeight);
     page.insert(QStringLiteral("dpi"), doc.PageDPI);
     QJsonArray splits;
+    std::size_t index = 0;
     for (const core::StampFrame& f : doc.Splits) {
         QJsonObject s;
         s.insert(QStringLiteral("name"), f.filename);
@@ -32,9 +34,18 @@ QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QS
         for (const auto& c : f.rotpts)
             corners.append(point(c.X, c.Y));
         s.insert(QStringLiteral("corners"), corners);
+        if (points && index < points->found.size())
+            s.insert(QStringLiteral("at"), point(points->found[index].X, points->found[index].Y));
+        ++index;
         splits.append(s);
     }
     page.insert(QStringLiteral("splits"), splits);
+    if (points) {
+        QJsonArray missed;
+        for (const detect::PointF& p : points->missed)
+            missed.append(point(p.X, p.Y));
+        page.insert(QStringLiteral("notFound"), missed);
+    }
     if (!error.isEmpty())
         page.insert(QStringLiteral("error"), error);
     return QJsonDocument(page).toJson(QJsonDocument::Compact);

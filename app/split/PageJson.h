@@ -5,12 +5,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace tilvane::app {
+
+/// The points of `tilvane-split --frame-at`: `found[i]` is the point split i was framed
+/// around; `missed` are the points where no stamp was found.
+struct FramePoints {
+    std::vector<detect::PointF> found;
+    std::vector<detect::PointF> missed;
+};
 
 /// One line of JSON for a page: path, size, dpi and every split with its name, centre, size,
 /// angle and four corners (top-left, top-right, bottom-left, bottom-right). Numbers are
 /// printed in the shortest form that reads back as the same double. A non-empty `error`
-/// is added as "error" for a page that could not be read.
-QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error);
+/// is added as "error" for a page that could not be read. With `points`, each split has its
+/// point as "at" and the missed points are listed as "notFound".
+QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error,
+                    const FramePoints* points = nullptr);
 
 } // namespace tilvane::app

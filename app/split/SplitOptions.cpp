@@ -1,5 +1,7 @@
 #include "SplitOptions.h"
 
+#include <cmath>
+
 namespace tilvane::app {
 
 namespace {
@@ -15,6 +17,19 @@ std::optional<int> formatFromWord(const QString& word) {
     if (w == QLatin1String("gif"))
         return 3;
     return std::nullopt;
+}
+
+/// "X,Y" as two finite numbers that are not negative.
+std::optional<std::pair<double, double>> pointFromText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okX = false, okY = false;
+    const double x = parts[0].trimmed().toDouble(&okX);
+    const double y = parts[1].trimmed().toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0)
+        return std::nullopt;
+    return std::pair{x, y};
 }
 
 ParsedArguments usageError(const QString& text) {
@@ -42,6 +57,9 @@ QString SplitUsage() {
         "                    and fits each rectangle closely, turned with its stamp\n"
         "  --detect-only     find the stamps but write no files\n"
         "  --json            print one JSON object per page on standard output\n"
+        "  --frame-at X,Y    frame only the stamp around page pixel X,Y (repeatable); prints\n"
+        "                    the JSON of --detect-only with each frame's point as \"at\" and\n"
+        "                    the points where no stamp was found as \"notFound\"\n"
         "  --jobs N          pages processed in parallel (default: the number of cores)\n"
         "  --memory MIB      page memory that parallel pages may use together; a page waits\n"
         "                    until it fits (default: half the physical memory)\n"
@@ -86,7 +104,8 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
         const bool needsValue =
             name == QLatin1String("--output") || name == QLatin1String("--format") ||
             name == QLatin1String("--quality") || name == QLatin1String("--jobs") ||
-            name == QLatin1String("--memory") || name == QLatin1String("--detector");
+            name == QLatin1String("--memory") || name == QLatin1String("--detector") ||
+            name == QLatin1String("--frame-at");
         if (needsValue && !hasValue) {
             if (i + 1 >= arguments.size())
                 return usageError(name + QStringLiteral(" needs a value"));
@@ -135,6 +154,14 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
             else
                 return usageError(QStringLiteral("unknown detector '") + value +
                                   QStringLiteral("' (use standard or enhanced)"));
+        } else if (name == QLatin1String("--frame-at")) {
+            const auto point = pointFromText(value);
+            if (!point)
+                return usageError(QStringLiteral("--frame-at needs X,Y in page pixels, not '") +
+                                  value + QLatin1Char('\''));
+            options.frameAt.push_back(*point);
+            options.detectOnly = true;
+            options.json = true;
         } else if (name == QLatin1String("--detect-only")) {
             options.detectOnly = true;
         } else if (name == QLatin1String("--json")) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tilvane::app {
 
@@ -17,6 +19,9 @@ struct SplitOptions {
     bool detectOnly = false;
     bool enhancedDetection = false; ///< --detector enhanced; the user's setting is not used
     bool json = false;
+    /// --frame-at X,Y (page pixels, in the order given): instead of detecting the page, the
+    /// stamp around each point is framed; implies --detect-only and --json.
+    std::vector<std::pair<double, double>> frameAt;
     bool overwrite = false;
     int jobs = 1;
     /// Page memory that parallel pages may have in flight, in bytes; else half the physical

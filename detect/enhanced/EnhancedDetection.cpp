@@ -1,5 +1,7 @@
 #include "detect/enhanced/EnhancedDetection.h"
 
+#include "detect/enhanced/GridDetection.h"
+
 #include "detect/enhanced/ItemMask.h"
 #include "detect/enhanced/ItemOutline.h"
 #include "detect/enhanced/PageBackground.h"
@@ -15,8 +17,6 @@ namespace tilvane::detect::enhanced {
 
 namespace {
 
-/// Fewest working cells a side must have for a page to be searched at all.
-constexpr int kMinGridSide = 16;
 /// Shortest stamp side as a share of the longer page side (7.4 mm on A4).
 constexpr double kMinSideShare = 0.025;
 /// Longest item side over its shortest: longer things are edges, bars and lines.
@@ -60,7 +60,7 @@ bool TouchesBorder(const cv::Rect& box, const WorkingGrid& grid) {
 /// `minFill` of its turned rectangle.
 bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& grid,
                    double minFill = kMinFill) {
-    const double minSide = kMinSideShare * std::max(grid.width, grid.height);
+    const double minSide = kMinSideShare * (grid.pageLonger / grid.k);
     const double area = cv::contourArea(contour);
     if (area < minSide * minSide * 0.5)
         return false;
@@ -73,7 +73,7 @@ bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& gri
         return false;
     // Scanner lid edges and gutter shadows run along the page edge.
     if (TouchesBorder(cv::boundingRect(contour), grid) &&
-        (longer > 3 * shorter || longer > 0.45 * std::max(grid.width, grid.height)))
+        (longer > 3 * shorter || longer > 0.45 * (grid.pageLonger / grid.k)))
         return false;
     return true;
 }
@@ -86,7 +86,7 @@ bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& gri
 /// outline replaces theirs.
 void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const WorkingGrid& grid) {
     // Specks add nothing that the closing does not; leaving them out keeps noisy pages quick.
-    const double minSide = kMinSideShare * std::max(grid.width, grid.height);
+    const double minSide = kMinSideShare * (grid.pageLonger / grid.k);
     std::vector<std::size_t> pieces;
     std::vector<cv::Rect> boxes;
     for (std::size_t i = 0; i < contours.size(); ++i) {
@@ -166,27 +166,10 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
 
 } // namespace
 
-std::vector<SplitShape>
-DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress) {
-    // OpenCV's calls here each take well under a millisecond: handing parts of them to its
-    // thread pool costs more processor time in wake-ups than it saves, and page jobs run in
-    // parallel already.
-    static const bool singleThreaded = [] {
-        cv::setNumThreads(0);
-        return true;
-    }();
-    (void)singleThreaded;
+std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& grid,
+                                     const cv::Mat& samples, const BackgroundModel& background,
+                                     const std::function<void(int percent)>& progress) {
     std::vector<SplitShape> shapes;
-    const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
-    if (page.isEmpty() || grid.width < kMinGridSide || grid.height < kMinGridSide) {
-        if (progress) {
-            progress(48);
-            progress(75);
-        }
-        return shapes;
-    }
-    const cv::Mat samples = SampleCells(page, grid);
-    const BackgroundModel background = EstimateBackground(samples);
     const cv::Mat matching = CountBackgroundPixels(page, grid, background);
 
     // A cell belongs to an item when fewer than k of its page pixels match the background:
@@ -194,7 +177,7 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
     cv::Mat items;
     cv::compare(matching, cv::Scalar(grid.k), items, cv::CMP_LT);
     RemoveThinLines(items);
-    const double minSide = kMinSideShare * std::max(page.width(), page.height());
+    const double minSide = kMinSideShare * grid.pageLonger;
     CutAtSeams(page, grid, background, minSide, items);
     if (progress)
         progress(48);
@@ -226,6 +209,33 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
     if (progress)
         progress(75);
     return shapes;
+}
+
+void UseOneThread() {
+    // OpenCV's calls here each take well under a millisecond: handing parts of them to its
+    // thread pool costs more processor time in wake-ups than it saves, and page jobs run in
+    // parallel already.
+    static const bool singleThreaded = [] {
+        cv::setNumThreads(0);
+        return true;
+    }();
+    (void)singleThreaded;
+}
+
+std::vector<SplitShape>
+DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress) {
+    UseOneThread();
+    const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
+    if (page.isEmpty() || grid.width < kMinGridSide || grid.height < kMinGridSide) {
+        if (progress) {
+            progress(48);
+            progress(75);
+        }
+        return {};
+    }
+    const cv::Mat samples = SampleCells(page, grid);
+    const BackgroundModel background = EstimateBackground(samples);
+    return DetectOnGrid(page, grid, samples, background, progress);
 }
 
 } // namespace tilvane::detect::enhanced

@@ -78,7 +78,7 @@ std::optional<cv::RotatedRect> OutlineRectangle(const Bitmap24& page, const Work
     const int k = grid.k;
     // From one cell inside the item's cells to beyond its teeth: the cells stop up to a cell
     // short of the paper edge, and teeth reach about 0.6 mm (a five-hundredth of an A4 side).
-    const int limit = 3 * k + 4 + std::max(page.width(), page.height()) / 500;
+    const int limit = 3 * k + 4 + grid.pageLonger / 500;
     std::vector<cv::Point2f> points;
     auto walkPair = [&](int first, int last, int across, bool rows) {
         // Start one cell inside each end (or in the middle of a narrow span).

@@ -247,9 +247,14 @@ cv::Mat RegionColours(const cv::Mat& samples, const cv::Mat& like, Colour domina
 } // namespace
 
 WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight) {
-    WorkingGrid grid;
     const int longer = std::max(pageWidth, pageHeight);
-    grid.k = std::max(1, longer / kCellsAlongLongSide);
+    return GridOfCells(pageWidth, pageHeight, std::max(1, longer / kCellsAlongLongSide), longer);
+}
+
+WorkingGrid GridOfCells(int pageWidth, int pageHeight, int k, int pageLonger) {
+    WorkingGrid grid;
+    grid.k = std::max(1, k);
+    grid.pageLonger = pageLonger;
     grid.width = std::max(0, pageWidth) / grid.k;
     grid.height = std::max(0, pageHeight) / grid.k;
     if (grid.width > 0 && grid.height > 0) {

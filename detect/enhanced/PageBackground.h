@@ -16,6 +16,10 @@ struct WorkingGrid {
     int k = 1;
     int width = 0;
     int height = 0;
+    /// The longer side of the whole page, page pixels, which sets the sizes the detector
+    /// expects (smallest stamp, margins, teeth): the page's own, or that of the page a window
+    /// was cut from, so that a window is searched as the whole page is.
+    int pageLonger = 0;
     /// The cell column of each page column and the cell row of each page row, those beyond
     /// the last whole block taken as the last cell: the walks along page lines look these
     /// up instead of dividing.
@@ -28,6 +32,10 @@ struct WorkingGrid {
 /// A grid of about a thousand cells along the longer page side (A4 at 100 DPI or finer):
 /// k = 1 up to 1999 page pixels, 2 up to 2999, and so on.
 WorkingGrid ChooseWorkingGrid(int pageWidth, int pageHeight);
+
+/// The grid of cell size `k` over a page of `pageWidth` x `pageHeight`, its sizes taken from a
+/// page whose longer side is `pageLonger`.
+WorkingGrid GridOfCells(int pageWidth, int pageHeight, int k, int pageLonger);
 
 /// What the page's background looks like: its expected colour per working cell (CV_8UC3,
 /// B G R, following uneven lighting and shadows), its dominant colour, and the L1 distance

@@ -61,7 +61,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     const std::array<Side, 4> sides{Side{ux, uy, hw, hh}, Side{-ux, uy, hw, hh},
                                     Side{uy, ux, hh, hw}, Side{-uy, ux, hh, hw}};
     const cv::Point2d centre(rect.center.x, rect.center.y);
-    const int longer = std::max(page.width(), page.height());
+    const int longer = grid.pageLonger;
     // A margin of up to about 5 mm and teeth of up to about 1.2 mm on an A4 page.
     const int maxMargin = std::max(2, longer / 60), maxTeeth = std::max(2, longer / 250);
 

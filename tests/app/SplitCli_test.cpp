@@ -455,6 +455,59 @@ TEST_F(SplitCliTest, TheDetectorOptionChoosesTheDetectorAndKeepsTheJsonShape) {
     }
 }
 
+TEST_F(SplitCliTest, FrameAtFramesTheStampAroundEachPointAndNamesThePointsWithNone) {
+    const QString page = SmallPages::get().path(2);
+    const Outcome detected = run({QStringLiteral("--detect-only"), QStringLiteral("--json"),
+                                  QStringLiteral("--detector=enhanced"), page});
+    ASSERT_EQ(detected.exitCode, 0) << detected.err.toStdString();
+    const std::vector<QJsonObject> whole = JsonPages(detected.out);
+    ASSERT_EQ(whole.size(), 1u);
+    const QJsonArray stamps = whole[0][QStringLiteral("splits")].toArray();
+    ASSERT_EQ(stamps.size(), SmallPages::kStampsPerPage);
+
+    // A point inside each stamp, off its centre, and one on the empty paper at the top.
+    QStringList args{QStringLiteral("--output"), out()};
+    std::vector<std::pair<double, double>> points;
+    for (const QJsonValue& v : stamps) {
+        const QJsonArray centre = v[QStringLiteral("center")].toArray();
+        points.emplace_back(std::round(centre[0].toDouble() + 17), std::round(centre[1].toDouble() - 11));
+    }
+    points.emplace_back(620, 40);
+    for (const auto& [x, y] : points)
+        args << QStringLiteral("--frame-at") << QStringLiteral("%1,%2").arg(x).arg(y);
+    const Outcome r = run(args + QStringList{page});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(FilesBelow(work_.path() + QStringLiteral("/out")).isEmpty());
+    const std::vector<QJsonObject> json = JsonPages(r.out);
+    ASSERT_EQ(json.size(), 1u);
+    const QJsonArray framed = json[0][QStringLiteral("splits")].toArray();
+    ASSERT_EQ(framed.size(), stamps.size());
+    for (int i = 0; i < framed.size(); ++i) {
+        const QJsonObject f = framed[i].toObject(), e = stamps[i].toObject();
+        EXPECT_EQ(f[QStringLiteral("at")].toArray(),
+                  (QJsonArray{points[static_cast<std::size_t>(i)].first,
+                              points[static_cast<std::size_t>(i)].second}));
+        double turn = std::fabs(f[QStringLiteral("angle")].toDouble() - e[QStringLiteral("angle")].toDouble());
+        turn = std::min(turn, 360 - turn);
+        EXPECT_LE(turn, 0.5) << i;
+        const QJsonArray fc = f[QStringLiteral("corners")].toArray(), ec = e[QStringLiteral("corners")].toArray();
+        ASSERT_EQ(fc.size(), 4);
+        for (int c = 0; c < 4; ++c)
+            for (int axis = 0; axis < 2; ++axis)
+                EXPECT_NEAR(fc[c].toArray()[axis].toDouble(), ec[c].toArray()[axis].toDouble(), 2.0)
+                    << "stamp " << i << ", corner " << c;
+    }
+    EXPECT_EQ(json[0][QStringLiteral("notFound")].toArray(),
+              (QJsonArray{QJsonArray{620, 40}}));
+
+    for (const QString& bad : {QStringLiteral("12"), QStringLiteral("a,b"), QStringLiteral("-1,5"),
+                               QStringLiteral("1,2,3")}) {
+        const Outcome wrong = run({QStringLiteral("--frame-at"), bad, page});
+        EXPECT_EQ(wrong.exitCode, 2) << bad.toStdString();
+        EXPECT_TRUE(wrong.err.contains("--frame-at needs X,Y")) << wrong.err.toStdString();
+    }
+}
+
 TEST_F(SplitCliTest, ABrokenPageIsNamedAndTheOtherPagesAreStillWritten) {
     const QByteArray good = ReadFile(SmallPages::get().path(2));
     const QString truncated = work_.path() + QStringLiteral("/truncated.jpg");
