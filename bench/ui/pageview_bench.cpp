@@ -7,11 +7,18 @@
 //   - one step of a drag: the mouse move and the repaint of the view (target <= 8 ms);
 //   - the release of an edit: the preview extracted and the view repainted (target <= 30 ms);
 //   - opening the page in the window until the page and its splits are drawn, against
-//     `tilvane-split --detect-only` on the same file (target ratio <= 1.3).
+//     `tilvane-split --detect-only` on the same file (target ratio <= 1.3);
+//   - a step of a corner drag with the loupe against the same step without it (target: the
+//     loupe adds <= 2 ms);
+//   - a click in add mode on a stamp whose frame was removed, to the new frame drawn
+//     (target <= 150 ms);
+//   - the marks of the frames that need a look, for 100 frames compared with 200 frames of the
+//     standard detector (target <= 1 ms).
 #include "bench/ui/BenchWindow.h"
 #include "bench/ui/BestOf.h"
 #include "core/EngineHost.h"
 #include "output/AreaAverageScale.h"
+#include "output/FrameChecks.h"
 #include "output/Splitter.h"
 #include "ui/commands/MainMenus.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -31,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace tilvane;
 using tilvane::bench::BestMs;
@@ -137,12 +145,94 @@ int main(int argc, char** argv) {
     });
     markSaved();
 
+    // A corner drag, with and without the loupe: the bottom-right corner of the first split,
+    // pulled out and back a few pixels at a time.
+    const core::StampFrame& g = doc.Splits[0];
+    const QPoint corner(
+        static_cast<int>(std::nearbyint((g.centerpt.X + g.width / 2) * view->rx())),
+        static_cast<int>(std::nearbyint((g.centerpt.Y + g.height / 2) * view->rx())));
+    auto cornerStepMs = [&](bool loupe) {
+        view->setLoupeShown(loupe);
+        SendButton(view, QEvent::MouseButtonPress, corner);
+        int n = 0;
+        const double ms = BestMs(runs * 4, [&] {
+            ++n;
+            SendMove(view, corner + QPoint(4 + n % 5, 4 + n % 3), Qt::LeftButton);
+            view->repaint();
+        });
+        SendButton(view, QEvent::MouseButtonRelease, corner + QPoint(4 + n % 5, 4 + n % 3));
+        window.undoStack().undo();
+        return ms;
+    };
+    const double cornerPlainMs = cornerStepMs(false);
+    const double cornerLoupeMs = cornerStepMs(true);
+    markSaved();
+
+    // A click on a stamp whose frame was taken away: from the press to the new frame drawn.
+    const int missed = static_cast<int>(doc.Splits.size()) / 2;
+    const detect::PointF missedCentre = doc.Splits[static_cast<std::size_t>(missed)].centerpt;
+    const QPoint onStamp(static_cast<int>(std::nearbyint(missedCentre.X * view->rx())),
+                         static_cast<int>(std::nearbyint(missedCentre.Y * view->rx())));
+    doc.Splits.erase(doc.Splits.begin() + missed);
+    doc.selected = 0;
+    window.drawGui();
+    bool framed = true;
+    const double clickMs = BestMs(runs, [&] {
+        view->onAddStampClicked();
+        const std::size_t before = doc.Splits.size();
+        SendButton(view, QEvent::MouseButtonPress, onStamp);
+        SendButton(view, QEvent::MouseButtonRelease, onStamp + QPoint(1, 1));
+        view->repaint();
+        framed = framed && doc.Splits.size() == before + 1;
+        window.undoStack().undo();
+    });
+    markSaved();
+
+    // The marks of 100 frames: the page's first frame, a tenth of the page apart in a grid of
+    // 10 x 10, every fifth one a little larger.
+    std::vector<core::StampFrame> hundred;
+    for (int i = 0; i < 100; ++i) {
+        core::StampFrame f = doc.Splits[0];
+        f.centerpt = {(i % 10 + 0.5L) * doc.PageWidth / 10, (i / 10 + 0.5L) * doc.PageHeight / 10};
+        f.width = std::min<long double>(f.width, doc.PageWidth / 12.0L) * (i % 5 == 0 ? 1.15L : 1);
+        f.height = std::min<long double>(f.height, doc.PageHeight / 12.0L);
+        f.rotangle = i % 7;
+        detect::UpdateCorners(f);
+        hundred.push_back(f);
+    }
+    // Compared with a second detector's frames, twice as many (as found and as grown).
+    std::vector<detect::SplitShape> standard;
+    for (const core::StampFrame& f : hundred) {
+        detect::SplitShape a = f, b = f;
+        a.centerpt.X += 3;
+        b.width += doc.PageWidth / 35.0L;
+        b.height += doc.PageHeight / 30.0L;
+        detect::UpdateCorners(a);
+        detect::UpdateCorners(b);
+        standard.push_back(a);
+        standard.push_back(b);
+    }
+    std::size_t marked = 0;
+    const double marksMs = BestMs(runs * 20, [&] {
+        const auto reasons = output::FrameChecks(hundred, doc.PageWidth, doc.PageHeight, &standard);
+        marked = static_cast<std::size_t>(std::count_if(
+            reasons.begin(), reasons.end(), [](auto r) { return r != core::CheckReason::None; }));
+    });
+
     std::printf("drag step (move + repaint):     %8.2f ms   target <= 8 ms    %s\n", dragMs,
                 dragMs <= 8 ? "ok" : "OVER");
     std::printf("release (extract + repaint):    %8.2f ms   target <= 30 ms   %s\n", releaseOnly,
                 releaseOnly <= 30 ? "ok" : "OVER");
     std::printf("quarter turn (both panels):     %8.2f ms   target <= 30 ms   %s\n", turnMs,
                 turnMs <= 30 ? "ok" : "OVER");
+    std::printf("corner drag step, no loupe:     %8.2f ms\n", cornerPlainMs);
+    std::printf("corner drag step with loupe:    %8.2f ms   adds %5.2f ms, target <= 2 ms   %s\n",
+                cornerLoupeMs, cornerLoupeMs - cornerPlainMs,
+                cornerLoupeMs - cornerPlainMs <= 2 ? "ok" : "OVER");
+    std::printf("click to frame (600 DPI):       %8.1f ms   target <= 150 ms  %s%s\n", clickMs,
+                clickMs <= 150 ? "ok" : "OVER", framed ? "" : "   (NO FRAME FOUND)");
+    std::printf("marks for 100 frames:           %8.3f ms   target <= 1 ms    %s   (%zu marked)\n",
+                marksMs, marksMs <= 1 ? "ok" : "OVER", marked);
     std::printf("open in window:                 %8.1f ms\n", openMs);
     std::printf("tilvane-split --detect-only:    %8.1f ms\n", detectMs);
     std::printf("open / detect-only:             %8.2f     target <= 1.30    %s\n",

@@ -473,6 +473,19 @@ TEST(NewSplit, DiagonalGivesCentreAndSizeWithA50PixelMinimum) {
     }
 }
 
+TEST(NewSplit, APressAndReleaseWithin4PixelsIsAClick) {
+    struct Case {
+        IntPoint release;
+        bool click;
+    };
+    for (const Case& c :
+         {Case{{100, 100}, true}, Case{{104, 96}, true}, Case{{96, 104}, true},
+          Case{{105, 100}, false}, Case{{100, 95}, false}, Case{{160, 160}, false}}) {
+        EXPECT_EQ(IsClickNotDrag({100, 100}, c.release), c.click)
+            << c.release.X << "," << c.release.Y;
+    }
+}
+
 TEST(Marker, SitsAtTheBottomLeftCornerWithinTheImage) {
     struct Case {
         long double cx, angle;

@@ -36,6 +36,7 @@ class HintsPanel;
 class MainWindowHost;
 class PageView;
 class SavedNotice;
+class StatusLine;
 class PreviewPanel;
 class BaseNameDialog;
 class CrashRecovery;
@@ -206,6 +207,10 @@ class MainWindow : public QMainWindow,
     // Editing (PageViewHost and the split menu).
     void splitEditFinished(int frame, bool changed) override;
     void splitDrawn(const detect::SplitShape& shape) override;
+    bool frameAtRequested(const detect::PointF& at) override;
+    /// Adds a split of `shape`'s geometry (turned as it is), selected and extracted, as one
+    /// undoable edit.
+    void addSplit(const detect::SplitShape& shape, const QString& logText);
     void splitClicked(int frame) override;
     void splitRightPressed(int frame) override;
     void fineTuneRequested() override;
@@ -323,6 +328,7 @@ class MainWindow : public QMainWindow,
     QWidget* noStampsPanel_ = nullptr;
     QLabel* stampCountLabel_ = nullptr;
     SavedNotice* savedNotice_ = nullptr; ///< "12 stamps saved to ..." after Save all
+    StatusLine* statusLine_ = nullptr;   ///< a passing message along the bottom of the page
     QLabel* outputFolderLabel_ = nullptr;
     QLineEdit* outputFolderEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;

@@ -2,6 +2,7 @@
 // menu's commands.
 #include "MainWindow.h"
 
+#include "output/FrameAtPoint.h"
 #include "output/Naming.h"
 #include "output/Splitter.h"
 #include "ui/BusyCursor.h"
@@ -9,6 +10,7 @@
 #include "ui/finetune/FineTuneDialog.h"
 #include "ui/finetune/FineTuneGeometry.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/StatusLine.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/zoom/ZoomWindow.h"
@@ -19,6 +21,7 @@
 #include <QSplitter>
 
 #include <functional>
+#include <optional>
 
 namespace tilvane::ui {
 
@@ -43,6 +46,25 @@ void MainWindow::splitEditFinished(int frame, bool changed) {
 }
 
 void MainWindow::splitDrawn(const detect::SplitShape& shape) {
+    addSplit(shape, QStringLiteral("New stamp added"));
+}
+
+bool MainWindow::frameAtRequested(const detect::PointF& at) {
+    std::optional<detect::SplitShape> shape;
+    {
+        BusyCursor busy;
+        shape = output::FrameAtPoint(ws_.doc, at);
+    }
+    if (!shape) {
+        statusLine_->showMessage(QStringLiteral("No stamp found here: draw its rectangle."));
+        return false;
+    }
+    statusLine_->hide();
+    addSplit(*shape, QStringLiteral("New stamp framed where it was clicked"));
+    return true;
+}
+
+void MainWindow::addSplit(const detect::SplitShape& shape, const QString& logText) {
     core::PageDocument& doc = ws_.doc;
     commitFileNameEdit();
     beginEdit();
@@ -52,7 +74,7 @@ void MainWindow::splitDrawn(const detect::SplitShape& shape) {
     frame.centerpt = shape.centerpt;
     frame.width = shape.width;
     frame.height = shape.height;
-    frame.rotangle = 0;
+    frame.rotangle = shape.rotangle;
     host_->progressInit();
     output::InitSplit(ws_, index);
     detect::UpdateCorners(doc.Splits[index]);
@@ -64,7 +86,7 @@ void MainWindow::splitDrawn(const detect::SplitShape& shape) {
     drawGui();
     output::DrawSplits(ws_, *host_, false, index);
     host_->progressDone();
-    log(QStringLiteral("New stamp added"));
+    log(logText);
     recordEdit(QStringLiteral("Add stamp"));
     drawPreview();
     drawGui();

@@ -5,6 +5,7 @@
 #include "ui/hints/ShareBlock.h"
 #include "ui/hints/TutorialsMenu.h"
 #include "ui/mainwindow/SavedNotice.h"
+#include "ui/mainwindow/StatusLine.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/trouble/TroubleBar.h"
@@ -295,6 +296,7 @@ QWidget* MainWindow::buildPagePanel() {
     pageAreaInfo_->setFixedWidth(280);
     pageAreaInfo_->setStyleSheet(QStringLiteral("color: #8D9FBD;"));
     pageAreaInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    statusLine_ = new StatusLine(pageArea_);
     column->addWidget(pageArea_, 1);
 
     detectionOffBar_ =

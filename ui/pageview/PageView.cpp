@@ -5,6 +5,7 @@
 #include "output/AreaAverageScale.h"
 #include "ui/AppCursors.h"
 #include "ui/BitmapImage.h"
+#include "ui/pageview/Loupe.h"
 #include "ui/pageview/PageViewHost.h"
 
 #include <QContextMenuEvent>
@@ -140,6 +141,7 @@ void PageView::pageChanged() {
 
 void PageView::cancelAction() {
     mouseAction_ = MouseAction{};
+    loupePointer_ = QPoint(-1, -1);
     leftPressed_ = false;
 }
 
@@ -177,6 +179,11 @@ void PageView::paintEvent(QPaintEvent*) {
     if (doc_.selected != -1)
         painter_.drawFrame(p, doc_, doc_.selected, scale_.rx, imageSize_.height(),
                            settings_.ShowNumber);
+    if (const QRect loupe = loupeRect(); !loupe.isEmpty())
+        PaintLoupe(p, doc_.PageBitmap,
+                   QPointF(static_cast<double>(loupePointer_.x() * scale_.rrx),
+                           static_cast<double>(loupePointer_.y() * scale_.rrx)),
+                   scale_.rx, loupe);
     if (mouseAction_.funct == MouseActionKind::asfAddFrame && mouseAction_.start.X >= 0 &&
         lastPointer_.x() >= 0) {
         const QPoint a(mouseAction_.start.X, mouseAction_.start.Y);
@@ -185,6 +192,19 @@ void PageView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(kDiagonalInner, 1));
         p.drawLine(a, lastPointer_);
     }
+}
+
+QRect PageView::loupeRect() const {
+    const bool edgeDrag = mouseAction_.funct == MouseActionKind::asfCorner ||
+                          mouseAction_.funct == MouseActionKind::asfEdge;
+    const int frame = mouseAction_.frame;
+    if (!loupeShown_ || !edgeDrag || loupePointer_.x() < 0 || frame < 0 ||
+        frame >= static_cast<int>(doc_.Splits.size()))
+        return {};
+    const detect::PointF c = doc_.Splits[frame].centerpt;
+    const QPointF centre(static_cast<double>(c.X * scale_.rx),
+                         static_cast<double>(c.Y * scale_.rx));
+    return LoupePlacement(loupePointer_, centre, kLoupeDiameter, size());
 }
 
 bool PageView::inImage(QPoint p) const {
@@ -323,10 +343,12 @@ void PageView::moveAt(QPoint p) {
     case MouseActionKind::asfCorner:
         if (valid)
             DragCorner(doc_.Splits[frame], origframe_, mouseAction_, q);
+        loupePointer_ = p;
         break;
     case MouseActionKind::asfEdge:
         if (valid)
             DragEdge(doc_.Splits[frame], origframe_, mouseAction_, q);
+        loupePointer_ = p;
         break;
     case MouseActionKind::asfRotCorner:
         if (valid)
@@ -350,6 +372,20 @@ void PageView::releaseAt(QPoint p) {
     if (mouseAction_.funct == MouseActionKind::asfAddFrame) {
         if (mouseAction_.start.X < 0)
             return; // no press started the diagonal
+        if (IsClickNotDrag(mouseAction_.start, ToInt(p))) {
+            const detect::PointF at{
+                static_cast<long double>(PressToPage(mouseAction_.start.X, scale_.rx)),
+                static_cast<long double>(PressToPage(mouseAction_.start.Y, scale_.rx))};
+            mouseAction_ = MouseAction{};
+            lastPointer_ = QPoint(-1, -1);
+            update();
+            if (!host_ || !host_->frameAtRequested(at)) {
+                mouseAction_.funct = MouseActionKind::asfAddFrame;
+                if (host_)
+                    host_->validateControls();
+            }
+            return;
+        }
         const detect::SplitShape shape = NewSplitShape(mouseAction_.start, ToInt(p), scale_.rrx);
         mouseAction_ = MouseAction{};
         lastPointer_ = QPoint(-1, -1);
@@ -366,6 +402,7 @@ void PageView::releaseAt(QPoint p) {
                              doc_.Splits[frame].centerpt.X == origframe_.centerpt.X &&
                              doc_.Splits[frame].centerpt.Y == origframe_.centerpt.Y;
     const bool drag = IsDrag(mouseAction_.funct);
+    loupePointer_ = QPoint(-1, -1);
     mouseAction_.funct = MouseActionKind::asfNone;
     mouseAction_.frame = -1;
     if (drag && host_)

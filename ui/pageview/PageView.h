@@ -66,6 +66,11 @@ class PageView : public QWidget {
     void showDebugImage(const QImage& image);
     void clearDebugImage();
 
+    /// The loupe while a corner or an edge is dragged (on unless turned off).
+    void setLoupeShown(bool shown) { loupeShown_ = shown; }
+    /// Where the loupe is drawn now; empty while none is shown.
+    QRect loupeRect() const;
+
     /// The cursor a press at view point `p` would get, as the pointer's cursor is chosen.
     EditCursor cursorAt(QPoint p) const;
 
@@ -108,9 +113,11 @@ class PageView : public QWidget {
 
     MouseAction mouseAction_;
     core::StampFrame origframe_;
-    QPoint lastPointer_{-1, -1}; ///< for the diagonal of a new split
-    bool leftPressed_ = false;   ///< a press this view received, for the click on release
-    bool pressBlocked_ = false;  ///< after a double click until the next move
+    QPoint lastPointer_{-1, -1};  ///< for the diagonal of a new split
+    QPoint loupePointer_{-1, -1}; ///< the pointer of a corner or edge drag, for the loupe
+    bool loupeShown_ = true;
+    bool leftPressed_ = false;  ///< a press this view received, for the click on release
+    bool pressBlocked_ = false; ///< after a double click until the next move
 };
 
 } // namespace tilvane::ui

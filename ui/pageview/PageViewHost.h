@@ -22,6 +22,9 @@ class PageViewHost {
     virtual void splitEditFinished(int frame, bool changed) = 0;
     /// A new split was drawn with this geometry (page pixels).
     virtual void splitDrawn(const detect::SplitShape& shape) = 0;
+    /// A click without a drag in add mode at page point `at`: frame the stamp there. True
+    /// when a split was added; false leaves add mode on.
+    virtual bool frameAtRequested(const detect::PointF& at) = 0;
     /// A click selected split `frame` (possibly the one selected already).
     virtual void splitClicked(int frame) = 0;
     /// A right press on the selected split.

@@ -439,6 +439,12 @@ void DragRotate(core::StampFrame& frame, MouseAction& action, IntPoint view, Int
     detect::UpdateCorners(frame);
 }
 
+bool IsClickNotDrag(IntPoint press, IntPoint release) {
+    constexpr int kClickSlack = 4;
+    return std::abs(press.X - release.X) <= kClickSlack &&
+           std::abs(press.Y - release.Y) <= kClickSlack;
+}
+
 detect::SplitShape NewSplitShape(IntPoint start, IntPoint end, long double rrx) {
     detect::SplitShape shape;
     shape.centerpt.X = static_cast<long double>(end.X + start.X) / 2 * rrx;

@@ -121,6 +121,10 @@ void DragEdge(core::StampFrame& frame, const core::StampFrame& origframe, const 
 void DragRotate(core::StampFrame& frame, MouseAction& action, IntPoint view, IntPoint q,
                 long double rx);
 
+/// Whether a press at view point `press` released at `release` is a click rather than a
+/// drag: neither coordinate moved by more than 4 view pixels.
+bool IsClickNotDrag(IntPoint press, IntPoint release);
+
 /// Geometry of a split drawn from view point `start` to `end`: centre, width and height in
 /// page pixels (at least 50 view pixels a side), angle 0. Only the geometry fields are set.
 detect::SplitShape NewSplitShape(IntPoint start, IntPoint end, long double rrx);
