@@ -3,10 +3,12 @@
 #include "output/RedetectPage.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/ScriptedHost.h"
+#include "tests/support/pagegen/ScenarioPages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace tilvane;
@@ -122,4 +124,45 @@ TEST(ProcessPage, RedetectingFollowsTheChosenDetector) {
             EXPECT_EQ(ws.doc.Splits[i].rotpts[k].X, standard[i].rotpts[k].X);
             EXPECT_EQ(ws.doc.Splits[i].rotpts[k].Y, standard[i].rotpts[k].Y);
         }
+}
+
+// With the enhanced detector the window also runs the standard one and marks the frames the
+// two disagree about: none on a plain page, the touching stamps the standard detector takes
+// as one on a page of touching rows. The command line (no previews) shows no marks and runs
+// no second detection.
+TEST(ProcessPage, EnhancedFramesTheStandardDetectorDisagreesWithAreMarkedInTheWindowOnly) {
+    struct Case {
+        pagegen::Scenario scenario;
+        bool someDisagree;
+    };
+    for (const Case c :
+         {Case{pagegen::Scenario::Backgrounds, false}, Case{pagegen::Scenario::Touching, true}}) {
+        const pagegen::ScenarioPage page = pagegen::GenerateScenarioPage(c.scenario, 150, 1);
+        for (const output::Previews previews :
+             {output::Previews::Extract, output::Previews::Skip}) {
+            SCOPED_TRACE(std::string(pagegen::ScenarioName(c.scenario)) +
+                         (previews == output::Previews::Extract ? " in the window"
+                                                                : " on the command line"));
+            core::Workspace ws;
+            ws.doc.PageBitmap = page.bitmap;
+            ws.doc.PageDPI = 150;
+            ws.doc.PageName = QStringLiteral("/albums/page.jpg");
+            ws.settings.EnhancedDetection = true;
+            ws.settings.OutputFolder = QStringLiteral("/nonexistent-output/");
+            detect::DetectionState state;
+            ScriptedHost host;
+            output::ProcessPage(ws, state, host, previews);
+            ASSERT_FALSE(ws.doc.Splits.empty());
+            std::size_t disagree = 0;
+            for (const core::StampFrame& f : ws.doc.Splits)
+                disagree += core::HasReason(f.check, core::CheckReason::Disagreement) ? 1 : 0;
+            if (c.someDisagree && previews == output::Previews::Extract) {
+                EXPECT_GT(disagree, 0u);
+                EXPECT_LT(disagree, ws.doc.Splits.size());
+            } else {
+                EXPECT_EQ(disagree, 0u);
+            }
+            EXPECT_TRUE(host.messages.isEmpty());
+        }
+    }
 }
