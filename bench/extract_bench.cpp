@@ -2,12 +2,15 @@
 // interpolating crop that precedes writing a stamp. Inputs are fixed synthetic pages.
 #include "output/AreaAverageScale.h"
 #include "output/Splitter.h"
+#include "output/StampSampling.h"
 #include "tests/support/ExtractionPage.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+
+#include <cmath>
 
 namespace {
 
@@ -70,6 +73,41 @@ void BM_FullSizeResample(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "turned 4 degrees" : "upright");
 }
 BENCHMARK(BM_FullSizeResample)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// An upright stamp of a fractional size, as the standard detector's margins leave most of
+// them: 2400.6 page pixels wide, so its rounded corners lie 2400 apart for 2401 output
+// columns and the whole-pixel walk cannot serve it. Arg 0 extracts it as saving does (the
+// upright walk); arg 1 runs the general walk, which served it before, on the same window.
+void BM_FullSizeResampleFractional(benchmark::State& state) {
+    core::Workspace& ws = A4Workspace(2400.6L, 1800.4L, 0);
+    QuietHost host;
+    const core::StampFrame& f = ws.doc.Splits[0];
+    const auto round = [](long double v) { return static_cast<int>(std::nearbyint(v)); };
+    const int left = round(f.rotpts[0].X), top = round(f.rotpts[0].Y);
+    const int w = round(f.width), h = round(f.height);
+    const int bw = round(f.rotpts[1].X) - left, bh = round(f.rotpts[2].Y) - top;
+    const double A = static_cast<double>(static_cast<long double>(bw) / w);
+    const double D = static_cast<double>(static_cast<long double>(bh) / h);
+    using namespace output::sampling;
+    Scratch scratch;
+    Source src;
+    PrepareSource(ws.doc.PageBitmap, left, top, ReachableWindow(left, bw, ws.doc.PageWidth),
+                  ReachableWindow(top, bh, ws.doc.PageHeight), scratch, src);
+    Fit(scratch.tx, static_cast<std::size_t>(w));
+    Fit(scratch.ty, static_cast<std::size_t>(w));
+    core::StampBitmap out(w, h);
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(
+                output::Split(ws, host, 0, output::AntiAlias::aaResample, false));
+        else
+            FillWalk(out, src, scratch, A, 0.0, 0.0, D, 0, 0, false, false, false,
+                     output::AntiAlias::aaResample);
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+    state.SetLabel(state.range(0) == 0 ? "upright walk (Split)" : "general walk");
+}
+BENCHMARK(BM_FullSizeResampleFractional)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same with a quarter turn: the whole-pixel walk reads the page across its rows.
 void BM_FullSizeResampleQuarterTurn(benchmark::State& state) {

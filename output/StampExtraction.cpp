@@ -136,9 +136,12 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     stamp->OutWidth = width;
     stamp->OutHeight = height;
 
-    // A split straight from detection walks the box in whole pixels.
+    // A split straight from detection walks the box in whole pixels; any upright split
+    // samples whole source columns and rows.
     if (A == 1.0 && B == 0.0 && C == 0.0 && D == 1.0)
         FillUnitSteps(*stamp, src, x0, y0, exchange, flipH, flipV, antiAlias, scratch.rowOffsets);
+    else if (B == 0.0 && C == 0.0)
+        FillUprightSteps(*stamp, src, scratch, A, D, x0, y0, exchange, flipH, flipV, antiAlias);
     else
         FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, antiAlias);
 

@@ -35,12 +35,22 @@ struct Source {
     i64 lox = 0, hix = 0, loy = 0, hiy = 0;
 };
 
+/// Where one output column (or row) of an upright walk samples along its source axis: the
+/// byte offset of its pixel in the window, and the weights of the interpolating modes.
+struct AxisSample {
+    std::ptrdiff_t offset = 0;
+    double u = 0, v = 0;  ///< the double weight and 1 - it, when `fast`
+    long double uExt = 0; ///< the extended-precision weight
+    bool fast = false;    ///< the position lies in [1, 2^20), where the double blend holds
+};
+
 /// Buffers kept between calls: the copied source window and the per-column position terms.
 struct Scratch {
     std::vector<std::uint8_t> source;
     std::vector<long double> tx;
     std::vector<long double> ty;
     std::vector<std::ptrdiff_t> rowOffsets;
+    std::vector<AxisSample> columns;
 };
 
 /// The calling thread's buffers.
@@ -71,6 +81,17 @@ void PrepareSource(const detect::Bitmap24& page, i64 left, i64 top, Window wx, W
 /// same byte for byte as FillRows, only without per-pixel floating point.
 void FillUnitSteps(core::StampBitmap& out, const Source& src, i64 x0, i64 y0, bool exchange,
                    bool flipH, bool flipV, AntiAlias mode, std::vector<std::ptrdiff_t>& rowOffsets);
+
+/// The walk of an upright split of any size (B = C = 0, steps A and D anything): every output
+/// column samples one source column (one source row with the axes exchanged) and every output
+/// row one source row, so positions, indices and weights are worked out once per column and
+/// once per row instead of once per pixel. Byte for byte the result of FillWalk, whose
+/// position terms it evaluates (the products with the zero steps are zeros of one sign, so
+/// each position depends on its column or its row alone). Detected splits of a fractional
+/// size, whose rounded corners lie a pixel more or less apart than their rounded size, take it.
+void FillUprightSteps(core::StampBitmap& out, const Source& src, Scratch& scratch, double A,
+                      double D, i64 x0, i64 y0, bool exchange, bool flipH, bool flipV,
+                      AntiAlias mode);
 
 /// The general walk: any steps, column terms once per extraction and row terms once per
 /// row; `scratch.tx` and `scratch.ty` hold at least one element per output column.

@@ -1,5 +1,6 @@
 #include "output/AreaAverageScale.h"
 #include "output/Splitter.h"
+#include "output/StampSampling.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,55 @@ TEST_F(SplitterFixture, WholePixelSplitsMatchTheStraightforwardRendering) {
         EXPECT_EQ(Bitmap24(stamp(0)), Reference(ws.doc.PageBitmap, CornersOf(fr), k.w, k.h,
                                                 false, true, fr.rotate, mode, k.thumb))
             << "large box " << i;
+    }
+}
+
+// An upright split whose rounded corners lie a pixel more or less apart than its rounded size
+// (a detected split grown by a fractional margin) is neither a whole-pixel walk nor a turned
+// one; its own walk must give the general walk's bytes for any steps, crossed corners,
+// windows cut by the page edge, quarter turns, flips and sampling.
+TEST(UprightWalk, GivesTheGeneralWalksBytes) {
+    using namespace sampling;
+    const Bitmap24 page = NoisePage(120, 90, 23);
+    struct Case {
+        double A, D;
+        int x0, y0, w, h;
+    };
+    std::vector<Case> cases = {
+        {405.0 / 406, 1, 3, 4, 60, 50},     {406.0 / 405, 513.0 / 514, 0, 0, 70, 80},
+        {0.37, 2.5, -10, 5, 40, 30},        {-1.25, 1, 60, 2, 30, 20},
+        {1, -0.75, 5, 60, 20, 40},          {3.1, 0.2, -30, -30, 50, 50},
+        {1.0 / 3, 1.0 / 3, 100, 80, 90, 90}, {1, 1.5, 0, 0, 1, 1},
+    };
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> step(-3, 3);
+    std::uniform_int_distribution<int> origin(-40, 140), size(1, 70);
+    for (int i = 0; i < 200; ++i)
+        cases.push_back({step(rng), step(rng), origin(rng), origin(rng), size(rng), size(rng)});
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        // The box the corners span; the positions start at x0, y0 inside it.
+        const i64 left = -8, top = -6, bw = 140, bh = 110;
+        Scratch scratch;
+        Source src;
+        PrepareSource(page, left, top, ReachableWindow(left, bw, page.width()),
+                      ReachableWindow(top, bh, page.height()), scratch, src);
+        const bool exchange = i % 2 == 1;
+        const int w = exchange ? c.h : c.w, h = exchange ? c.w : c.h;
+        Fit(scratch.tx, static_cast<std::size_t>(w));
+        Fit(scratch.ty, static_cast<std::size_t>(w));
+        for (const AntiAlias mode :
+             {AntiAlias::aaNone, AntiAlias::aaBilinear, AntiAlias::aaResample}) {
+            const bool flipH = (i / 2) % 2 == 1, flipV = (i / 4) % 2 == 1;
+            core::StampBitmap general(w, h), upright(w, h);
+            FillWalk(general, src, scratch, c.A, 0.0, 0.0, c.D, c.x0, c.y0, exchange, flipH,
+                     flipV, mode);
+            FillUprightSteps(upright, src, scratch, c.A, c.D, c.x0, c.y0, exchange, flipH, flipV,
+                             mode);
+            ASSERT_EQ(Bitmap24(upright), Bitmap24(general))
+                << "case " << i << ", mode " << static_cast<int>(mode);
+        }
     }
 }
 
