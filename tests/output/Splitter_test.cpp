@@ -1,6 +1,9 @@
 #include "output/AreaAverageScale.h"
+#include "core/DecodePage.h"
+#include "output/ProcessPage.h"
 #include "output/Splitter.h"
 #include "output/StampSampling.h"
+#include "tests/support/SamplePages.h"
 #include "tests/support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +486,41 @@ TEST(UprightWalk, GivesTheGeneralWalksBytes) {
             ASSERT_EQ(Bitmap24(upright), Bitmap24(general))
                 << "case " << i << ", mode " << static_cast<int>(mode);
         }
+    }
+}
+
+// Every stamp of the sample pages as saving cuts it (detected by the standard detector, most
+// of them upright with fractional sizes) equals the general walk's rendering of its split.
+TEST(UprightWalk, TheSamplePagesStampsAreTheGeneralWalks) {
+    using namespace sampling;
+    for (int sample : {1, 2}) {
+        core::Workspace ws;
+        core::DecodedPage decoded =
+            core::DecodePageFile(tilvane::testing::SamplePage(sample), core::PageLoader::LoadJPG);
+        ASSERT_EQ(decoded.status, core::DecodeStatus::Ok);
+        ws.doc.PageBitmap = std::move(decoded.bitmap);
+        ws.doc.PageDPI = 300;
+        ws.doc.PageName = QStringLiteral("/albums/page.jpg");
+        ws.settings.OutputFolder = QStringLiteral("/nonexistent-output/");
+        detect::DetectionState state;
+        Host host;
+        ProcessPage(ws, state, host, Previews::Skip);
+        ASSERT_GE(ws.doc.Splits.size(), 12u);
+        int upright = 0;
+        for (int i = 0; i < static_cast<int>(ws.doc.Splits.size()); ++i) {
+            ASSERT_TRUE(Split(ws, host, i, AntiAlias::aaResample, false));
+            const StampFrame& f = ws.doc.Splits[static_cast<std::size_t>(i)];
+            const StampCorners c = CornersOf(f);
+            const int w = static_cast<int>(std::nearbyint(f.width));
+            const int h = static_cast<int>(std::nearbyint(f.height));
+            if (c.X1 - c.X0 != w && c.Y0 == c.Y1 && c.X0 == c.X2)
+                ++upright; // took the upright walk, not the whole-pixel one
+            EXPECT_EQ(Bitmap24(*ws.doc.StampBitmaps[static_cast<std::size_t>(i)]),
+                      Reference(ws.doc.PageBitmap, c, w, h, false, false, Rotations::rotNone,
+                                AntiAlias::aaResample, false))
+                << "sample " << sample << ", stamp " << i;
+        }
+        EXPECT_GT(upright, 0) << "sample " << sample;
     }
 }
 
