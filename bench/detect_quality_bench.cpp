@@ -4,7 +4,9 @@
 // Found rectangles are matched one to one to the true ones by rotated-polygon IoU of at least
 // 0.5 (greedy, best pairs first); per scenario and overall the bench prints precision, recall
 // and F1, the mean IoU of matched pairs, and for tilted stamps the angle error of matched
-// pairs. The standard detector is scored on the splits the program makes of its shapes (after
+// pairs, and the cover: the share of matched stamps whose box covers at least 90 % of the true
+// one (a box on the printed design alone is matched, but misses what a collector keeps). The
+// standard detector is scored on the splits the program makes of its shapes (after
 // the growth every detected split gets). Printed, never asserted. Per scenario it also prints
 // a fingerprint of the enhanced detector's shapes (centre, size and angle rounded to 1/1000 of
 // a pixel and a degree), so that a rework meant to keep the results can be checked for that.
@@ -34,9 +36,10 @@ using pagegen::Scenario;
 namespace {
 
 constexpr double kMinIoU = 0.5;
+constexpr double kCoverShare = 0.9;
 
 struct Tally {
-    long truth = 0, found = 0, matched = 0;
+    long truth = 0, found = 0, matched = 0, covered = 0;
     double iouSum = 0;
     std::vector<double> angleErrors; ///< matched items drawn turned
 
@@ -49,6 +52,8 @@ struct Tally {
         for (const auto& m : matches) {
             iouSum += m.iou;
             const pagegen::TrueItem& t = items[static_cast<std::size_t>(m.truth)];
+            if (pagegen::RotatedCover(t, shapes[static_cast<std::size_t>(m.found)]) >= kCoverShare)
+                ++covered;
             if (t.angle != 0)
                 angleErrors.push_back(pagegen::AngleError(
                     t.angle,
@@ -57,6 +62,7 @@ struct Tally {
     }
     void add(const Tally& o) {
         truth += o.truth, found += o.found, matched += o.matched, iouSum += o.iouSum;
+        covered += o.covered;
         angleErrors.insert(angleErrors.end(), o.angleErrors.begin(), o.angleErrors.end());
     }
     double precision() const { return found ? static_cast<double>(matched) / found : 1.0; }
@@ -65,10 +71,11 @@ struct Tally {
         const double p = precision(), r = recall();
         return p + r > 0 ? 2 * p * r / (p + r) : 0.0;
     }
+    double cover() const { return matched ? static_cast<double>(covered) / matched : 0.0; }
     std::string text() const {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%4ld/%4ld/%4ld P %.3f R %.3f F1 %.3f IoU %.3f", found,
-                      matched, truth, precision(), recall(), f1(),
+        char buf[112];
+        std::snprintf(buf, sizeof buf, "%4ld/%4ld/%4ld P %.3f R %.3f F1 %.3f cover %.3f IoU %.3f",
+                      found, matched, truth, precision(), recall(), f1(), cover(),
                       matched ? iouSum / matched : 0.0);
         return buf;
     }
@@ -104,10 +111,11 @@ std::vector<detect::SplitShape> Standard(const detect::Bitmap24& page) {
 int main(int argc, char** argv) {
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const int dpis[] = {150, 200, 300, 600};
-    std::printf("found/matched/true, precision, recall, F1 and mean IoU of matched pairs "
-                "(IoU >= %.1f, one to one)\n",
-                kMinIoU);
-    std::printf("%-16s | %-50s | %-50s\n", "scenario", "standard (splits as grown)", "enhanced");
+    std::printf("found/matched/true, precision, recall, F1, cover (matched stamps whose box covers "
+                ">= %.0f %% of the true one) and mean IoU of matched pairs (IoU >= %.1f, one to "
+                "one)\n",
+                kCoverShare * 100, kMinIoU);
+    std::printf("%-16s | %-62s | %-62s\n", "scenario", "standard (splits as grown)", "enhanced");
     Tally allStandard, allEnhanced;
     double worstF1 = 1;
     const auto start = std::chrono::steady_clock::now();
@@ -135,7 +143,7 @@ int main(int argc, char** argv) {
                             e.text().c_str());
             }
         }
-        std::printf("%-16s | %-50s | %-50s %016llx\n", pagegen::ScenarioName(scenario),
+        std::printf("%-16s | %-62s | %-62s %016llx\n", pagegen::ScenarioName(scenario),
                     standard.text().c_str(), enhanced.text().c_str(),
                     static_cast<unsigned long long>(fingerprint));
         if (!enhanced.angleErrors.empty())
@@ -148,11 +156,11 @@ int main(int argc, char** argv) {
         allStandard.add(standard);
         allEnhanced.add(enhanced);
     }
-    std::printf("%-16s | %-50s | %-50s\n", "overall", allStandard.text().c_str(),
+    std::printf("%-16s | %-62s | %-62s\n", "overall", allStandard.text().c_str(),
                 allEnhanced.text().c_str());
     std::printf("enhanced: overall F1 %.3f (target >= 0.97), lowest scenario F1 %.3f (target >= "
-                "0.9), median angle error %.3f degrees (target < 0.3)\n",
-                allEnhanced.f1(), worstF1, Median(allEnhanced.angleErrors));
+                "0.9), overall cover %.3f, median angle error %.3f degrees (target < 0.3)\n",
+                allEnhanced.f1(), worstF1, allEnhanced.cover(), Median(allEnhanced.angleErrors));
     std::printf("%d pages per scenario, %.1f s\n", pages,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;

@@ -85,6 +85,14 @@ double RotatedIoU(const TrueItem& truth, const detect::SplitShape& found) {
     return inter / (areaA + areaB - inter);
 }
 
+double RotatedCover(const TrueItem& truth, const detect::SplitShape& found) {
+    const Polygon a = Outline(truth), b = Outline(found);
+    const double areaA = Area(a);
+    if (!(areaA > 0) || !(Area(b) > 0))
+        return 0;
+    return Area(Clip(a, b)) / areaA;
+}
+
 std::vector<ItemMatch> MatchItems(const std::vector<TrueItem>& truth,
                                   const std::vector<detect::SplitShape>& found, double minIoU) {
     std::vector<ItemMatch> candidates;

@@ -11,6 +11,10 @@ namespace tilvane::pagegen {
 /// computed exactly on their outlines (0 when either has no area).
 double RotatedIoU(const TrueItem& truth, const detect::SplitShape& found);
 
+/// The share of a true item's area that a found shape covers (0 when either has no area): a
+/// box on the printed design alone covers too little of the stamp's paper.
+double RotatedCover(const TrueItem& truth, const detect::SplitShape& found);
+
 struct ItemMatch {
     int truth = -1;
     int found = -1;
