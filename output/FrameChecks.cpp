@@ -175,6 +175,17 @@ std::vector<CheckReason> FrameChecks(const std::vector<core::StampFrame>& frames
     return reasons;
 }
 
+long double OutlineIoU(const detect::SplitShape& a, const detect::SplitShape& b) {
+    const long double areaA =
+        std::max<long double>(0, a.width) * std::max<long double>(0, a.height);
+    const long double areaB =
+        std::max<long double>(0, b.width) * std::max<long double>(0, b.height);
+    if (!(areaA > 0) || !(areaB > 0))
+        return 0;
+    const long double shared = IntersectionArea(CornersOf(a), CornersOf(b));
+    return shared / (areaA + areaB - shared);
+}
+
 void MarkFramesToCheck(core::PageDocument& doc, const std::vector<detect::SplitShape>* crossCheck) {
     const std::vector<CheckReason> reasons =
         FrameChecks(doc.Splits, doc.PageWidth, doc.PageHeight, crossCheck);

@@ -30,6 +30,9 @@ std::vector<core::CheckReason>
 FrameChecks(const std::vector<core::StampFrame>& frames, int pageWidth, int pageHeight,
             const std::vector<detect::SplitShape>* crossCheck = nullptr);
 
+/// Intersection over union of two splits' turned outlines (0 when either has no area).
+long double OutlineIoU(const detect::SplitShape& a, const detect::SplitShape& b);
+
 /// Sets the `check` field of every split of the page from FrameChecks.
 void MarkFramesToCheck(core::PageDocument& doc,
                        const std::vector<detect::SplitShape>* crossCheck = nullptr);

@@ -99,6 +99,17 @@ TEST_F(ClickToFrame, AClickOnAStampFramesItTurnedAndAnUndoTakesItAway) {
         EXPECT_NEAR(static_cast<double>(f.height), truth.height, 4);
         EXPECT_FALSE(doc().Splits.back().filename.isEmpty());
     }
+    // A click on a stamp framed already selects its frame and adds nothing.
+    enterAddMode();
+    const QPoint again = toView(kLefts[0] + truth.cx, kTop + truth.cy);
+    tilvane::testing::Drag(view(), {again, again + QPoint(1, 1)});
+    EXPECT_EQ(doc().Splits.size(), 2u);
+    EXPECT_EQ(doc().selected, 0);
+    EXPECT_EQ(statusLine()->text(), QStringLiteral("This stamp has a frame already."));
+    EXPECT_TRUE(view()->inAddMode());
+    window->findChild<QToolButton*>(QStringLiteral("addStampActiveButton"))->click();
+    EXPECT_FALSE(view()->inAddMode());
+
     EXPECT_EQ(window->undoStack().undoText(), QStringLiteral("Add stamp"));
     window->undoStack().undo();
     EXPECT_EQ(doc().Splits.size(), 1u);

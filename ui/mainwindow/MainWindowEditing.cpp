@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "output/FrameAtPoint.h"
+#include "output/FrameChecks.h"
 #include "output/Naming.h"
 #include "output/Splitter.h"
 #include "ui/BusyCursor.h"
@@ -58,6 +59,16 @@ bool MainWindow::frameAtRequested(const detect::PointF& at) {
     if (!shape) {
         statusLine_->showMessage(QStringLiteral("No stamp found here: draw its rectangle."));
         return false;
+    }
+    // A click on a stamp that has its frame already selects that frame instead of doubling it.
+    for (int i = 0; i < static_cast<int>(ws_.doc.Splits.size()); ++i) {
+        if (output::OutlineIoU(ws_.doc.Splits[static_cast<std::size_t>(i)], *shape) >= 0.5L) {
+            ws_.doc.selected = i;
+            splitClicked(i);
+            validateControls();
+            statusLine_->showMessage(QStringLiteral("This stamp has a frame already."));
+            return false;
+        }
     }
     statusLine_->hide();
     addSplit(*shape, QStringLiteral("New stamp framed where it was clicked"));
