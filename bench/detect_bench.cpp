@@ -95,12 +95,14 @@ std::uint64_t fingerprint(const DetectionState& st, const std::vector<SplitShape
             h = (h ^ b[i]) * 1099511628211ull;
     };
     const VisualMaps& v = st.Visual;
-    for (const MapArray* m :
-         {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
-          &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
-          &v.mask_background4, &v.mask_background5, &v.mask_saturation, &v.mask_color,
-          &v.mask_super, &v.map_density_o, &v.map_density, &st.TakenMap})
+    for (const MapArray* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise,
+                              &v.map_density_o, &v.map_density})
         bytes(m->data(), m->cellCount() * sizeof(std::uint32_t));
+    for (const ByteMap* m :
+         {&v.map_brightness, &v.map_color, &v.map_saturation, &v.mask_background,
+          &v.mask_background2, &v.mask_background3, &v.mask_background4, &v.mask_background5,
+          &v.mask_saturation, &v.mask_color, &v.mask_super, &st.TakenMap})
+        bytes(m->data(), m->cellCount());
     for (const auto* l : {&v.chosen_hue, &v.chosen_hue2, &v.chosen_hue2_freq, &v.chosen_sat,
                           &v.chosen_bri, &v.chosen_bri2, &v.chosen_bri3})
         bytes(l->data(), l->size() * sizeof(std::uint32_t));

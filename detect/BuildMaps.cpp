@@ -99,7 +99,7 @@ EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
 
 /// Quantised values of one column in eighths: (value AND 0xF8) / 8, so 0..31 in a byte.
 TILVANE_CELL_LOOP_CLONES
-void eighthsOf(const std::uint32_t* __restrict in, std::uint8_t* __restrict out, int h) {
+void eighthsOf(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int h) {
     for (int y = 0; y < h; ++y)
         out[y] = static_cast<std::uint8_t>((in[y] & kQuantMask) >> 3);
 }
@@ -282,9 +282,9 @@ class ColumnSweep {
             const std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
             const std::uint8_t* g = r + plane;
             const std::uint8_t* b = g + plane;
-            std::uint32_t* hue = v_.map_color.column(x0 + k);
-            std::uint32_t* sat = v_.map_saturation.column(x0 + k);
-            std::uint32_t* bri = v_.map_brightness.column(x0 + k);
+            std::uint8_t* hue = v_.map_color.column(x0 + k);
+            std::uint8_t* sat = v_.map_saturation.column(x0 + k);
+            std::uint8_t* bri = v_.map_brightness.column(x0 + k);
             GreyHueSatCells(r, g, b, h, bri, hue, sat, whole);
             eighthsOf(bri, eighths(0, x0 + k), h);
             eighthsOf(hue, eighths(1, x0 + k), h);
@@ -342,9 +342,9 @@ class ColumnSweep {
     void countColumn(int x) {
         const std::uint32_t* den = v_.map_entropy_denoise.column(x);
         const std::uint32_t* ent = v_.map_entropy.column(x);
-        const std::uint32_t* hue = v_.map_color.column(x);
-        const std::uint32_t* bri = v_.map_brightness.column(x);
-        const std::uint32_t* sat = v_.map_saturation.column(x);
+        const std::uint8_t* hue = v_.map_color.column(x);
+        const std::uint8_t* bri = v_.map_brightness.column(x);
+        const std::uint8_t* sat = v_.map_saturation.column(x);
         // Neighbouring cells often share their values, so counting them into the same bins
         // would chain every increment on the one before through memory; even and odd rows
         // count into separate sets instead, folded together when the sweep ends.
@@ -399,26 +399,27 @@ struct MaskTables {
 
 /// The cell loop of `writeMasks`, over `cells` cells in memory order.
 TILVANE_CELL_LOOP_CLONES
-void maskCells(const MaskTables& t, std::size_t cells, const std::uint32_t* __restrict hue,
-               const std::uint32_t* __restrict sat, const std::uint32_t* __restrict bri,
+void maskCells(const MaskTables& t, std::size_t cells, const std::uint8_t* __restrict hue,
+               const std::uint8_t* __restrict sat, const std::uint8_t* __restrict bri,
                const std::uint32_t* __restrict ext, const std::uint32_t* __restrict den,
-               std::uint32_t* __restrict m1, std::uint32_t* __restrict m2,
-               std::uint32_t* __restrict m3, std::uint32_t* __restrict m5,
-               std::uint32_t* __restrict ms, std::uint32_t* __restrict mc,
-               std::uint32_t* __restrict mx) {
+               std::uint8_t* __restrict m1, std::uint8_t* __restrict m2,
+               std::uint8_t* __restrict m3, std::uint8_t* __restrict m5,
+               std::uint8_t* __restrict ms, std::uint8_t* __restrict mc,
+               std::uint8_t* __restrict mx) {
     for (std::size_t i = 0; i < cells; ++i) {
         const std::uint32_t hc = t.hue[hue[i]], bc = t.bri[bri[i]];
         const std::uint32_t hueMask = hc & 1u;
         const std::uint32_t verdict = hc >> 1;
         const std::uint32_t bri2Mask = (bc >> 1) & 1u;
-        m2[i] = hueMask;
-        ms[i] = t.sat[sat[i]];
-        m3[i] = bc & 1u;
-        m5[i] = bri2Mask;
+        m2[i] = static_cast<std::uint8_t>(hueMask);
+        ms[i] = static_cast<std::uint8_t>(t.sat[sat[i]]);
+        m3[i] = static_cast<std::uint8_t>(bc & 1u);
+        m5[i] = static_cast<std::uint8_t>(bri2Mask);
         // A calm brightness still counts as object where fine detail is strong.
-        m1[i] = (bc >> 2) != 0 ? static_cast<std::uint32_t>(ext[i] > 20) : 1u;
-        mc[i] = verdict == 2 ? bri2Mask : verdict;
-        mx[i] = hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u);
+        m1[i] = static_cast<std::uint8_t>((bc >> 2) != 0 ? ext[i] > 20 : 1u);
+        mc[i] = static_cast<std::uint8_t>(verdict == 2 ? bri2Mask : verdict);
+        mx[i] = static_cast<std::uint8_t>(
+            hueMask == 1 ? 1u : (den[i] >= kEntropyThreshold ? bri2Mask : 0u));
     }
 }
 
@@ -470,10 +471,11 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     // Every stage writes each cell of its maps, so storage kept from an earlier run of the
     // same grid size needs no clearing. The never-filled mask is zeroed when it is allocated
     // and nothing writes it afterwards, so kept storage is still zero.
-    for (MapArray* m :
-         {&v.map_brightness, &v.map_color, &v.map_saturation, &v.map_entropy, &v.map_entropy_ext,
-          &v.map_entropy_denoise, &v.mask_background, &v.mask_background2, &v.mask_background3,
-          &v.mask_background5, &v.mask_saturation, &v.mask_color, &v.mask_super})
+    for (MapArray* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise})
+        m->resizeForOverwrite(v.rwidth, v.rheight);
+    for (ByteMap* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.mask_background,
+                       &v.mask_background2, &v.mask_background3, &v.mask_background5,
+                       &v.mask_saturation, &v.mask_color, &v.mask_super})
         m->resizeForOverwrite(v.rwidth, v.rheight);
     v.mask_background4.resizeForOverwrite(v.rwidth, v.rheight);
     // Lists are reserved at their largest here, so that the stages after the sweep allocate
@@ -583,12 +585,16 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
         // Maps that were not finished hold no values of this page. The sweep fills the maps
         // of stages 2 to 4 together, and all masks are written in the last pass.
         const std::pair<int, MapArray*> owners[] = {
+            {2, &v.map_entropy}, {2, &v.map_entropy_ext}, {2, &v.map_entropy_denoise}};
+        const std::pair<int, ByteMap*> byteOwners[] = {
             {2, &v.map_brightness},    {2, &v.map_color},         {2, &v.map_saturation},
-            {2, &v.map_entropy},       {2, &v.map_entropy_ext},   {2, &v.map_entropy_denoise},
             {18, &v.mask_background2}, {18, &v.mask_saturation},  {18, &v.mask_background},
             {18, &v.mask_background3}, {18, &v.mask_background5}, {18, &v.mask_color},
             {18, &v.mask_super}};
         for (const auto& [owner, map] : owners)
+            if (owner >= stage)
+                map->fill(0);
+        for (const auto& [owner, map] : byteOwners)
             if (owner >= stage)
                 map->fill(0);
         return failureText(at.x, at.y);

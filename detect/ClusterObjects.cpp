@@ -108,16 +108,16 @@ bool findSeed(const MapArray& d, Cell& seed) {
 /// Per row, the sum of the pairs of three neighbouring window columns: the mask columns
 /// m0..m3 weighted 1, 2, 2, 1.
 TILVANE_CLUSTER_LOOP_CLONES
-void windowColumnSums(const std::uint32_t* __restrict m0, const std::uint32_t* __restrict m1,
-                      const std::uint32_t* __restrict m2, const std::uint32_t* __restrict m3,
+void windowColumnSums(const std::uint8_t* __restrict m0, const std::uint8_t* __restrict m1,
+                      const std::uint8_t* __restrict m2, const std::uint8_t* __restrict m3,
                       std::uint32_t* __restrict sum, int n) {
     for (int y = 0; y < n; ++y)
-        sum[y] = m0[y] + 2 * (m1[y] + m2[y]) + m3[y];
+        sum[y] = static_cast<std::uint32_t>(m0[y] + 2 * (m1[y] + m2[y]) + m3[y]);
 }
 
 } // namespace
 
-Clusters ClusterObjects(VisualMaps& v, const MapArray& mask, const MapArray& taken) {
+Clusters ClusterObjects(VisualMaps& v, const ByteMap& mask, const ByteMap& taken) {
     Clusters clusters;
     const int rw = v.rwidth, rh = v.rheight;
     v.dwidth = rw / kCellSize + 1;
@@ -161,7 +161,7 @@ Clusters ClusterObjects(VisualMaps& v, const MapArray& mask, const MapArray& tak
         }
         // Areas under existing splits yield nothing; the last column and row are not tested.
         if (dx + 1 < dw) {
-            const std::uint32_t* t = taken.column(x0);
+            const std::uint8_t* t = taken.column(x0);
             std::uint32_t* out = dens_o.column(dx);
             for (int y = 0; y + 1 < dh; ++y)
                 if (t[kCellSize * y] == 1)

@@ -25,6 +25,6 @@ using Clusters = std::vector<Cluster>;
 /// returns one cluster per connected patch whose box has stamp size and proportions, in
 /// the order the patches were found. Neither `mask` nor `taken` is changed; both must have
 /// the grid size of `visual`, otherwise the result is empty. Never fails.
-Clusters ClusterObjects(VisualMaps& visual, const MapArray& mask, const MapArray& taken);
+Clusters ClusterObjects(VisualMaps& visual, const ByteMap& mask, const ByteMap& taken);
 
 } // namespace tilvane::detect

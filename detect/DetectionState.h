@@ -12,8 +12,8 @@ namespace tilvane::detect {
 /// with it and never filled. Both maps have the grid size of `Visual`.
 struct DetectionState {
     VisualMaps Visual;
-    MapArray TakenMap;
-    MapArray EdgeMap;
+    ByteMap TakenMap;
+    ByteMap EdgeMap;
 
     /// Bytes held by the state (maps, masks, lists and the record itself).
     std::size_t byteCount() const {

@@ -10,26 +10,26 @@
 
 namespace tilvane::detect {
 
-/// A grid of unsigned 32-bit cells addressed column first: cell (x, y) is column x, row y.
+/// A grid of unsigned cells of type T addressed column first: cell (x, y) is column x, row y.
 /// Storage is one flat buffer with the cells of a column adjacent (x * height + y), so a
 /// walk over y inside x runs in memory order. A new or resized map holds 0 everywhere.
-class MapArray {
+template <typename T> class BasicMapArray {
   public:
-    MapArray() = default;
+    BasicMapArray() = default;
     /// Negative sizes give an empty map.
-    MapArray(int width, int height) { resize(width, height); }
+    BasicMapArray(int width, int height) { resize(width, height); }
 
-    MapArray(const MapArray& other) { *this = other; }
-    MapArray& operator=(const MapArray& other) {
+    BasicMapArray(const BasicMapArray& other) { *this = other; }
+    BasicMapArray& operator=(const BasicMapArray& other) {
         if (this != &other) {
             allocate(other.width_, other.height_);
             if (count_ > 0)
-                std::memcpy(cells_.get(), other.cells_.get(), count_ * sizeof(std::uint32_t));
+                std::memcpy(cells_.get(), other.cells_.get(), count_ * sizeof(T));
         }
         return *this;
     }
-    MapArray(MapArray&& other) noexcept { *this = std::move(other); }
-    MapArray& operator=(MapArray&& other) noexcept {
+    BasicMapArray(BasicMapArray&& other) noexcept { *this = std::move(other); }
+    BasicMapArray& operator=(BasicMapArray&& other) noexcept {
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         count_ = std::exchange(other.count_, 0);
@@ -57,21 +57,21 @@ class MapArray {
     bool empty() const { return count_ == 0; }
     std::size_t cellCount() const { return count_; }
     /// Bytes held by the cells.
-    std::size_t byteCount() const { return count_ * sizeof(std::uint32_t); }
+    std::size_t byteCount() const { return count_ * sizeof(T); }
 
-    std::uint32_t& at(int x, int y) { return cells_[index(x, y)]; }
-    std::uint32_t at(int x, int y) const { return cells_[index(x, y)]; }
+    T& at(int x, int y) { return cells_[index(x, y)]; }
+    T at(int x, int y) const { return cells_[index(x, y)]; }
 
     /// The `height()` cells of column x, row 0 first.
-    std::uint32_t* column(int x) { return cells_.get() + index(x, 0); }
-    const std::uint32_t* column(int x) const { return cells_.get() + index(x, 0); }
+    T* column(int x) { return cells_.get() + index(x, 0); }
+    const T* column(int x) const { return cells_.get() + index(x, 0); }
 
-    std::uint32_t* data() { return cells_.get(); }
-    const std::uint32_t* data() const { return cells_.get(); }
+    T* data() { return cells_.get(); }
+    const T* data() const { return cells_.get(); }
 
-    void fill(std::uint32_t value) { std::fill(cells_.get(), cells_.get() + count_, value); }
+    void fill(T value) { std::fill(cells_.get(), cells_.get() + count_, value); }
 
-    bool operator==(const MapArray& other) const {
+    bool operator==(const BasicMapArray& other) const {
         return width_ == other.width_ && height_ == other.height_ &&
                std::equal(cells_.get(), cells_.get() + count_, other.cells_.get());
     }
@@ -93,9 +93,8 @@ class MapArray {
         if (count != count_ || !cells_) {
             cells_.reset();
             if (count > 0) {
-                const LargeBlock block = AllocateLarge(count * sizeof(std::uint32_t), zeroed);
-                cells_ = LargeArray<std::uint32_t>(static_cast<std::uint32_t*>(block.memory),
-                                                   block.deleter);
+                const LargeBlock block = AllocateLarge(count * sizeof(T), zeroed);
+                cells_ = LargeArray<T>(static_cast<T*>(block.memory), block.deleter);
                 known = block.zeroed;
             }
         }
@@ -108,7 +107,12 @@ class MapArray {
     int width_ = 0;
     int height_ = 0;
     std::size_t count_ = 0;
-    LargeArray<std::uint32_t> cells_;
+    LargeArray<T> cells_;
 };
+
+/// The maps of counts and measurements that need 32 bits.
+using MapArray = BasicMapArray<std::uint32_t>;
+/// The maps whose cells are bytes: 0/1 masks, and grey level, hue and saturation.
+using ByteMap = BasicMapArray<std::uint8_t>;
 
 } // namespace tilvane::detect

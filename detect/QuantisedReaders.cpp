@@ -5,7 +5,7 @@
 namespace tilvane::detect {
 
 namespace {
-std::int32_t quantisedAt(const VisualMaps& v, const MapArray& map, int x, int y) {
+std::int32_t quantisedAt(const VisualMaps& v, const ByteMap& map, int x, int y) {
     const int cx = std::min(std::max(x, 0), v.rwidth - 1);
     const int cy = std::min(std::max(y, 0), v.rheight - 1);
     return static_cast<std::int32_t>(map.at(cx, cy) & kQuantMask);

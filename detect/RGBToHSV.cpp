@@ -111,8 +111,8 @@ namespace {
 /// `HueSatCell`, which gives those few the values of the floating conversion.
 TILVANE_CELL_LOOP_CLONES
 void convertCells(const std::uint8_t* __restrict R, const std::uint8_t* __restrict G,
-                  const std::uint8_t* __restrict B, int n, std::uint32_t* __restrict bri,
-                  std::uint32_t* __restrict hue, std::uint32_t* __restrict sat,
+                  const std::uint8_t* __restrict B, int n, std::uint8_t* __restrict bri,
+                  std::uint8_t* __restrict hue, std::uint8_t* __restrict sat,
                   std::uint8_t* __restrict whole) {
     for (int i = 0; i < n; ++i) {
         const int r = R[i], g = G[i], b = B[i];
@@ -133,9 +133,9 @@ void convertCells(const std::uint8_t* __restrict R, const std::uint8_t* __restri
         const int satNum = 100 * d;
         const int hq = static_cast<int>(static_cast<float>(hueNum) / static_cast<float>(hueDen));
         const int sq = static_cast<int>(static_cast<float>(satNum) / static_cast<float>(satDen));
-        bri[i] = static_cast<std::uint32_t>((r + g + b) / 3);
-        hue[i] = static_cast<std::uint32_t>(hq + grey * 212);
-        sat[i] = static_cast<std::uint32_t>(sq);
+        bri[i] = static_cast<std::uint8_t>((r + g + b) / 3);
+        hue[i] = static_cast<std::uint8_t>(hq + grey * 212);
+        sat[i] = static_cast<std::uint8_t>(sq);
         whole[i] = static_cast<std::uint8_t>((1 - grey) &
                                              ((hq * hueDen == hueNum) | (sq * satDen == satNum)));
     }
@@ -144,7 +144,7 @@ void convertCells(const std::uint8_t* __restrict R, const std::uint8_t* __restri
 } // namespace
 
 void GreyHueSatCells(const std::uint8_t* R, const std::uint8_t* G, const std::uint8_t* B, int n,
-                     std::uint32_t* bri, std::uint32_t* hue, std::uint32_t* sat,
+                     std::uint8_t* bri, std::uint8_t* hue, std::uint8_t* sat,
                      std::uint8_t* scratch) {
     convertCells(R, G, B, n, bri, hue, sat, scratch);
     for (int i = 0; i < n; ++i)

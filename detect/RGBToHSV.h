@@ -84,10 +84,10 @@ inline HueSat HueSatCell(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
 }
 
 /// For n pixels given as channel planes: bri = (R + G + B) div 3 and the hue and saturation
-/// of `HueSatCell`, the same integers, several pixels at a time. `scratch` holds n bytes of
-/// working space. Used by the map builder on one grid column at a time.
+/// of `HueSatCell`, the same integers (each fits a byte), several pixels at a time. `scratch` holds
+/// n bytes of working space. Used by the map builder on one grid column at a time.
 void GreyHueSatCells(const std::uint8_t* R, const std::uint8_t* G, const std::uint8_t* B, int n,
-                     std::uint32_t* bri, std::uint32_t* hue, std::uint32_t* sat,
+                     std::uint8_t* bri, std::uint8_t* hue, std::uint8_t* sat,
                      std::uint8_t* scratch);
 
 } // namespace tilvane::detect

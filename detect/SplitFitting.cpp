@@ -72,7 +72,7 @@ class SampleGrid {
     int lastRow_ = -1, lastColumn_ = -1;
 };
 
-bool gridMatches(const VisualMaps& v, const MapArray& taken) {
+bool gridMatches(const VisualMaps& v, const ByteMap& taken) {
     return v.rwidth > 0 && v.rheight > 0 && taken.width() == v.rwidth &&
            taken.height() == v.rheight;
 }
@@ -95,7 +95,7 @@ struct SeparableGrid {
 /// CoveragePercent of a separable grid. The covered samples of every row are counted
 /// column by column, so that the taken map is read in memory order; the early stop then
 /// walks the running total row by row as the general form does, so the answer is the same.
-std::int32_t separableCoverage(const MapArray& taken, const SampleGrid& g, std::int32_t limit) {
+std::int32_t separableCoverage(const ByteMap& taken, const SampleGrid& g, std::int32_t limit) {
     const SeparableGrid sg(g);
     if (sg.rows.empty())
         return 0;
@@ -104,7 +104,7 @@ std::int32_t separableCoverage(const MapArray& taken, const SampleGrid& g, std::
     std::int32_t* counts = perRow.data();
     const std::size_t n = sg.rows.size();
     for (int column : sg.columns) {
-        const std::uint32_t* cells = taken.column(column);
+        const std::uint8_t* cells = taken.column(column);
         for (std::size_t i = 0; i < n; ++i)
             counts[i] += cells[rows[i]] == 1;
     }
@@ -120,7 +120,7 @@ std::int32_t separableCoverage(const MapArray& taken, const SampleGrid& g, std::
 
 } // namespace
 
-std::int32_t CoveragePercent(const VisualMaps& visual, const MapArray& taken,
+std::int32_t CoveragePercent(const VisualMaps& visual, const ByteMap& taken,
                              const SplitShape& shape, std::int32_t limit) {
     if (!gridMatches(visual, taken))
         return 0;
@@ -141,14 +141,14 @@ std::int32_t CoveragePercent(const VisualMaps& visual, const MapArray& taken,
     return static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(count) / rows * 100));
 }
 
-void MarkCovered(const VisualMaps& visual, MapArray& taken, const SplitShape& shape) {
+void MarkCovered(const VisualMaps& visual, ByteMap& taken, const SplitShape& shape) {
     if (!gridMatches(visual, taken))
         return;
     const SampleGrid grid(visual, shape);
     if (grid.separable()) {
         const SeparableGrid sg(grid);
         for (int column : sg.columns) {
-            std::uint32_t* cells = taken.column(column);
+            std::uint8_t* cells = taken.column(column);
             for (int row : sg.rows)
                 cells[row] = 1;
         }
@@ -171,7 +171,7 @@ SplitShape ShapeFromCluster(const Cluster& c, double invratio) {
     return s;
 }
 
-std::vector<SplitShape> AddClusterSplits(DetectionState& state, const MapArray& mask) {
+std::vector<SplitShape> AddClusterSplits(DetectionState& state, const ByteMap& mask) {
     const Clusters clusters = ClusterObjects(state.Visual, mask, state.TakenMap);
     std::vector<SplitShape> kept;
     for (const Cluster& c : clusters) {

@@ -5,10 +5,11 @@ namespace tilvane::detect {
 std::size_t VisualMaps::byteCount() const {
     std::size_t bytes = sizeof(VisualMaps) + filename.capacity() * sizeof(char16_t);
     for (const MapArray* m :
-         {&map_brightness, &map_color, &map_saturation, &map_entropy, &map_entropy_ext,
-          &map_entropy_denoise, &mask_background, &mask_background2, &mask_background3,
-          &mask_background4, &mask_background5, &mask_saturation, &mask_color, &mask_super,
-          &map_density_o, &map_density})
+         {&map_entropy, &map_entropy_ext, &map_entropy_denoise, &map_density_o, &map_density})
+        bytes += m->byteCount();
+    for (const ByteMap* m : {&map_brightness, &map_color, &map_saturation, &mask_background,
+                             &mask_background2, &mask_background3, &mask_background4,
+                             &mask_background5, &mask_saturation, &mask_color, &mask_super})
         bytes += m->byteCount();
     for (const std::vector<std::uint32_t>* v :
          {&chosen_hue, &chosen_hue2, &chosen_hue2_freq, &chosen_sat, &chosen_bri, &chosen_bri2,

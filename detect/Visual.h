@@ -13,7 +13,10 @@ namespace tilvane::detect {
 /// The recognition state of one detection run: the page reduced to a grid of about 600 cells
 /// on its shorter side ("map size" rwidth x rheight), the measurements per cell, the
 /// background histograms and the 0/1 masks derived from them (1 = object, 0 = background),
-/// and the density grid of the last clustering. A value-initialised record is the empty state
+/// and the density grid of the last clustering. Masks, grey level, hue and saturation keep a
+/// byte per cell (their values fit one), the detail and density maps 32 bits, which keeps the
+/// maps of a grid of 600 x 848 cells near 12 MB instead of 31. A value-initialised record is
+/// the empty state
 /// that `BuildMaps` expects.
 struct VisualMaps {
     std::u16string filename;      ///< reserved; detection leaves it empty
@@ -25,9 +28,9 @@ struct VisualMaps {
     std::int32_t dheight = 0;     ///< density grid rows (clustering)
     double ratio = 0;             ///< grid cells per page pixel
     double invratio = 0;          ///< page pixels per grid cell
-    MapArray map_brightness;      ///< grey level 0..255
-    MapArray map_color;           ///< hue 0..254 (360 degrees = 255)
-    MapArray map_saturation;      ///< saturation in percent 0..100
+    ByteMap map_brightness;       ///< grey level 0..255
+    ByteMap map_color;            ///< hue 0..254 (360 degrees = 255)
+    ByteMap map_saturation;       ///< saturation in percent 0..100
     MapArray map_entropy;         ///< local detail 0..1984
     MapArray map_entropy_ext;     ///< fine brightness detail
     MapArray map_entropy_denoise; ///< map_entropy without isolated detail
@@ -45,16 +48,16 @@ struct VisualMaps {
     std::vector<std::uint32_t> chosen_bri2;
     std::array<std::uint32_t, 256> background_bri3{};
     std::vector<std::uint32_t> chosen_bri3;
-    MapArray mask_background;  ///< brightness mask from chosen_bri3 with a detail exception
-    MapArray mask_background2; ///< hue mask from chosen_hue
-    MapArray mask_background3; ///< brightness mask from chosen_bri
-    MapArray mask_background4; ///< allocated, never filled
-    MapArray mask_background5; ///< brightness mask from chosen_bri2; second clustering input
-    MapArray mask_saturation;  ///< saturation mask from chosen_sat
-    MapArray mask_color;       ///< hue mask with brightness fallback; first clustering input
-    MapArray mask_super;       ///< combined mask
-    MapArray map_density_o;    ///< density after gap widening (clustering)
-    MapArray map_density;      ///< density consumed by the patch search (clustering)
+    ByteMap mask_background;  ///< brightness mask from chosen_bri3 with a detail exception
+    ByteMap mask_background2; ///< hue mask from chosen_hue
+    ByteMap mask_background3; ///< brightness mask from chosen_bri
+    ByteMap mask_background4; ///< allocated, never filled
+    ByteMap mask_background5; ///< brightness mask from chosen_bri2; second clustering input
+    ByteMap mask_saturation;  ///< saturation mask from chosen_sat
+    ByteMap mask_color;       ///< hue mask with brightness fallback; first clustering input
+    ByteMap mask_super;       ///< combined mask
+    MapArray map_density_o;   ///< density after gap widening (clustering)
+    MapArray map_density;     ///< density consumed by the patch search (clustering)
 
     /// Bytes held by the maps, masks and lists of this record.
     std::size_t byteCount() const;

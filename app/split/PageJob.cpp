@@ -165,7 +165,13 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     detect::DetectionState detection;
     QString reason;
     const core::LoadResult loaded = core::LoadPageFile(
-        ws, host, path, [&] { output::ProcessPage(ws, detection, host, output::Previews::Skip); },
+        ws, host, path,
+        [&] {
+            output::ProcessPage(ws, detection, host, output::Previews::Skip);
+            // The maps are done with once the splits are found; writing the stamps needs
+            // their memory more.
+            detection = detect::DetectionState{};
+        },
         &reason,
         [&](int width, int height, std::int64_t decoderBytes) {
             return admission.admit(width, height, decoderBytes);

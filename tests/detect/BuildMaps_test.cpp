@@ -30,7 +30,7 @@ VisualMaps build(const Bitmap24& page) {
     return v;
 }
 
-bool everyCell(const MapArray& m, std::uint32_t value) {
+template <typename T> bool everyCell(const BasicMapArray<T>& m, std::uint32_t value) {
     for (std::size_t i = 0; i < m.cellCount(); ++i)
         if (m.data()[i] != value)
             return false;
@@ -75,9 +75,9 @@ TEST(BuildMaps, UniformGreyPageHasNoObject) {
     EXPECT_TRUE(everyCell(v.map_saturation, 0));
     EXPECT_TRUE(everyCell(v.map_entropy, 0));
     EXPECT_EQ(v.chosen_hue, std::vector<std::uint32_t>{212});
-    for (const MapArray* m : {&v.mask_background, &v.mask_background2, &v.mask_background3,
-                               &v.mask_background4, &v.mask_background5, &v.mask_saturation,
-                               &v.mask_color, &v.mask_super})
+    for (const ByteMap* m : {&v.mask_background, &v.mask_background2, &v.mask_background3,
+                              &v.mask_background4, &v.mask_background5, &v.mask_saturation,
+                              &v.mask_color, &v.mask_super})
         EXPECT_TRUE(everyCell(*m, 0));
 }
 

@@ -15,8 +15,8 @@ VisualMaps grid(int w, int h) {
 }
 
 /// A mask with object cells on columns x0..x0+w-1 and rows y0..y0+h-1.
-MapArray rectMask(const VisualMaps& v, int x0, int y0, int w, int h) {
-    MapArray m(v.rwidth, v.rheight);
+ByteMap rectMask(const VisualMaps& v, int x0, int y0, int w, int h) {
+    ByteMap m(v.rwidth, v.rheight);
     for (int x = x0; x < x0 + w; ++x)
         for (int y = y0; y < y0 + h; ++y)
             m.at(x, y) = 1;
@@ -25,8 +25,8 @@ MapArray rectMask(const VisualMaps& v, int x0, int y0, int w, int h) {
 
 TEST(ClusterObjects, SmallRectangleIsDroppedForItsHeight) {
     VisualMaps v = grid(600, 800);
-    const MapArray mask = rectMask(v, 300, 300, 60, 45);
-    const MapArray taken(600, 800);
+    const ByteMap mask = rectMask(v, 300, 300, 60, 45);
+    const ByteMap taken(600, 800);
     const Clusters clusters = ClusterObjects(v, mask, taken);
     EXPECT_EQ(v.dwidth, 201);
     EXPECT_EQ(v.dheight, 267);
@@ -54,8 +54,8 @@ class ClusterLimits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(ClusterLimits, BoxSizeAndProportions) {
     const LimitCase c = GetParam();
     VisualMaps v = grid(600, 800); // density grid 201 x 267
-    const MapArray mask = rectMask(v, 30, 30, 3 * c.densityW, 3 * c.densityH);
-    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 800));
+    const ByteMap mask = rectMask(v, 30, 30, 3 * c.densityW, 3 * c.densityH);
+    const Clusters clusters = ClusterObjects(v, mask, ByteMap(600, 800));
     ASSERT_EQ(clusters.size(), c.kept ? 1u : 0u) << c.why;
     if (c.kept) {
         EXPECT_EQ(clusters[0].wid, c.densityW - 3);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
     VisualMaps v = grid(600, 600);
-    MapArray mask(600, 600);
+    ByteMap mask(600, 600);
     // Two stamps, the right one higher: columns are scanned first, so the left one comes first.
     for (int x = 60; x < 180; ++x)
         for (int y = 300; y < 420; ++y)
@@ -84,7 +84,7 @@ TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
     for (int x = 360; x < 480; ++x)
         for (int y = 60; y < 180; ++y)
             mask.at(x, y) = 1;
-    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 600));
+    const Clusters clusters = ClusterObjects(v, mask, ByteMap(600, 600));
     ASSERT_EQ(clusters.size(), 2u);
     EXPECT_EQ(clusters[0].x, 39.5L);
     EXPECT_EQ(clusters[0].y, 119.5L);
@@ -96,9 +96,9 @@ TEST(ClusterObjects, SeedsAndBoxesFollowScanOrder) {
 
 TEST(ClusterObjects, TakenCellsYieldNothing) {
     VisualMaps v = grid(600, 600);
-    const MapArray mask = rectMask(v, 240, 240, 120, 120);
-    EXPECT_EQ(ClusterObjects(v, mask, MapArray(600, 600)).size(), 1u);
-    MapArray taken(600, 600);
+    const ByteMap mask = rectMask(v, 240, 240, 120, 120);
+    EXPECT_EQ(ClusterObjects(v, mask, ByteMap(600, 600)).size(), 1u);
+    ByteMap taken(600, 600);
     for (int x = 200; x < 400; ++x)
         for (int y = 200; y < 400; ++y)
             taken.at(x, y) = 1;
@@ -112,9 +112,9 @@ TEST(ClusterObjects, TakenCellsYieldNothing) {
 // may keep only pieces that pass the size tests.
 TEST(ClusterObjects, PageWideObjectIsConsumedWithoutExhaustingTheStack) {
     VisualMaps v = grid(600, 600);
-    MapArray mask(600, 600);
+    ByteMap mask(600, 600);
     mask.fill(1);
-    const Clusters clusters = ClusterObjects(v, mask, MapArray(600, 600));
+    const Clusters clusters = ClusterObjects(v, mask, ByteMap(600, 600));
     for (const Cluster& c : clusters) {
         EXPECT_LE(static_cast<long double>(c.wid) * c.hei / (201.0L * 201), 0.5L);
         EXPECT_GE(c.wid, 11);
@@ -122,14 +122,14 @@ TEST(ClusterObjects, PageWideObjectIsConsumedWithoutExhaustingTheStack) {
     }
     for (std::size_t i = 0; i < v.map_density.cellCount(); ++i)
         ASSERT_LT(v.map_density.data()[i], 27u);
-    EXPECT_EQ(ClusterObjects(v, mask, MapArray(600, 600)).size(), clusters.size());
+    EXPECT_EQ(ClusterObjects(v, mask, ByteMap(600, 600)).size(), clusters.size());
 }
 
 TEST(ClusterObjects, MaskOfAnotherSizeGivesNothing) {
     VisualMaps v = grid(600, 600);
-    MapArray mask(300, 300);
+    ByteMap mask(300, 300);
     mask.fill(1);
-    EXPECT_TRUE(ClusterObjects(v, mask, MapArray(600, 600)).empty());
+    EXPECT_TRUE(ClusterObjects(v, mask, ByteMap(600, 600)).empty());
 }
 
 } // namespace
@@ -139,7 +139,7 @@ namespace {
 /// The density map before patch finding, straight from its definition: every 2 x 2 window
 /// counted in the density cell its top-left corner falls in, taken cells cleared, and the
 /// gaps three cells high cut open.
-MapArray referenceDensity(const MapArray& mask, const MapArray& taken, int dw, int dh) {
+MapArray referenceDensity(const ByteMap& mask, const ByteMap& taken, int dw, int dh) {
     MapArray d(dw, dh);
     for (int x = 0; x + 1 < mask.width(); ++x)
         for (int y = 0; y + 1 < mask.height(); ++y)
@@ -170,7 +170,7 @@ TEST(ClusterObjects, DensityMatchesWindowCountsOnEveryGridRemainder) {
         for (int h : {37, 38, 39}) {
             SCOPED_TRACE(testing::Message() << w << " x " << h);
             VisualMaps v = grid(w, h);
-            MapArray mask(w, h), taken(w, h);
+            ByteMap mask(w, h), taken(w, h);
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y) {
                     mask.at(x, y) = (next() >> 24) < 210 ? 1u : 0u;

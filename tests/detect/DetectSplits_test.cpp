@@ -40,7 +40,7 @@ TEST(DetectSplits, RedSquareFromMapsToGrownSplit) {
 
     // The cluster behind it, on a 201 x 201 density grid.
     VisualMaps again = state.Visual;
-    const Clusters clusters = ClusterObjects(again, again.mask_color, MapArray(600, 600));
+    const Clusters clusters = ClusterObjects(again, again.mask_color, ByteMap(600, 600));
     ASSERT_EQ(clusters.size(), 1u);
     EXPECT_EQ(again.dwidth, 201);
     EXPECT_EQ(again.dheight, 201);
@@ -158,7 +158,7 @@ TEST(DetectSplits, RepeatedRunsGiveIdenticalShapesInOrder) {
     EXPECT_EQ(GenerateAlbumPage(opt).bitmap, page.bitmap);
     DetectionState state;
     const std::vector<SplitShape> first = DetectSplitShapes(page.bitmap, state, {}, nullptr);
-    const MapArray takenFirst = state.TakenMap;
+    const ByteMap takenFirst = state.TakenMap;
     const std::vector<SplitShape> second = DetectSplitShapes(page.bitmap, state, {}, nullptr);
     EXPECT_GE(first.size(), 15u);
     EXPECT_TRUE(sameShapes(first, second));

@@ -41,10 +41,16 @@ class Fingerprint {
         std::memcpy(raw, &v, sizeof v);
         bytes(raw, 10);
     }
-    void map(const MapArray& m) {
+    /// Every cell as four bytes, whatever the map stores it in, so that the pinned values
+    /// hold for byte maps too.
+    template <typename T> void map(const BasicMapArray<T>& m) {
         i64(m.width());
         i64(m.height());
-        bytes(m.data(), m.cellCount() * sizeof(std::uint32_t));
+        if constexpr (sizeof(T) == sizeof(std::uint32_t))
+            bytes(m.data(), m.cellCount() * sizeof(std::uint32_t));
+        else
+            for (std::size_t i = 0; i < m.cellCount(); ++i)
+                u32(m.data()[i]);
     }
     template <typename C> void list(const C& c) {
         i64(static_cast<long long>(c.size()));
@@ -90,27 +96,24 @@ std::vector<std::pair<std::string, std::uint64_t>> parts(const DetectionState& s
         f.bytes(&v.ratio, sizeof v.ratio);
         f.bytes(&v.invratio, sizeof v.invratio);
     });
-    const std::pair<const char*, const MapArray*> maps[] = {
-        {"map_brightness", &v.map_brightness},
-        {"map_color", &v.map_color},
-        {"map_saturation", &v.map_saturation},
-        {"map_entropy", &v.map_entropy},
-        {"map_entropy_ext", &v.map_entropy_ext},
-        {"map_entropy_denoise", &v.map_entropy_denoise},
-        {"mask_background", &v.mask_background},
-        {"mask_background2", &v.mask_background2},
-        {"mask_background3", &v.mask_background3},
-        {"mask_background4", &v.mask_background4},
-        {"mask_background5", &v.mask_background5},
-        {"mask_saturation", &v.mask_saturation},
-        {"mask_color", &v.mask_color},
-        {"mask_super", &v.mask_super},
-        {"map_density_o", &v.map_density_o},
-        {"map_density", &v.map_density},
-        {"TakenMap", &st.TakenMap},
-        {"EdgeMap", &st.EdgeMap}};
-    for (const auto& [name, m] : maps)
-        add(name, [m = m](Fingerprint& f) { f.map(*m); });
+    add("map_brightness", [&](Fingerprint& f) { f.map(v.map_brightness); });
+    add("map_color", [&](Fingerprint& f) { f.map(v.map_color); });
+    add("map_saturation", [&](Fingerprint& f) { f.map(v.map_saturation); });
+    add("map_entropy", [&](Fingerprint& f) { f.map(v.map_entropy); });
+    add("map_entropy_ext", [&](Fingerprint& f) { f.map(v.map_entropy_ext); });
+    add("map_entropy_denoise", [&](Fingerprint& f) { f.map(v.map_entropy_denoise); });
+    add("mask_background", [&](Fingerprint& f) { f.map(v.mask_background); });
+    add("mask_background2", [&](Fingerprint& f) { f.map(v.mask_background2); });
+    add("mask_background3", [&](Fingerprint& f) { f.map(v.mask_background3); });
+    add("mask_background4", [&](Fingerprint& f) { f.map(v.mask_background4); });
+    add("mask_background5", [&](Fingerprint& f) { f.map(v.mask_background5); });
+    add("mask_saturation", [&](Fingerprint& f) { f.map(v.mask_saturation); });
+    add("mask_color", [&](Fingerprint& f) { f.map(v.mask_color); });
+    add("mask_super", [&](Fingerprint& f) { f.map(v.mask_super); });
+    add("map_density_o", [&](Fingerprint& f) { f.map(v.map_density_o); });
+    add("map_density", [&](Fingerprint& f) { f.map(v.map_density); });
+    add("TakenMap", [&](Fingerprint& f) { f.map(st.TakenMap); });
+    add("EdgeMap", [&](Fingerprint& f) { f.map(st.EdgeMap); });
     add("histograms", [&](Fingerprint& f) {
         f.list(v.background_hue);
         f.list(v.background_hue2);
@@ -136,7 +139,7 @@ std::vector<std::pair<std::string, std::uint64_t>> parts(const DetectionState& s
     // The run's own density maps come from its second pass, which on most pages meets
     // little besides taken ground; clustering the masks against an empty taken map pins
     // the density, gap and fill steps on busy input too.
-    const MapArray empty(v.rwidth, v.rheight);
+    const ByteMap empty(v.rwidth, v.rheight);
     for (const auto& [name, mask] :
          {std::pair{"clusters_color", &v.mask_color}, std::pair{"clusters_super", &v.mask_super},
           std::pair{"clusters_saturation", &v.mask_saturation}}) {
@@ -253,7 +256,7 @@ TEST(DetectionFingerprint, CoverageAndMarksOfManyShapes) {
     v.ratio = 0.3;
     v.invratio = 1 / 0.3;
     std::mt19937 rng(77);
-    MapArray taken(v.rwidth, v.rheight);
+    ByteMap taken(v.rwidth, v.rheight);
     for (int k = 0; k < 4000; ++k)
         taken.at(static_cast<int>(rng() % 211), static_cast<int>(rng() % 297)) = 1;
     std::uniform_real_distribution<double> pos(-100.0, 1100.0), size(0.0, 500.0), angle(0, 360);

@@ -71,7 +71,7 @@ TEST(RGBToHSV, IntegerFormMatchesForEveryColour) {
 // The column form must give the single-pixel integers for every colour as well.
 TEST(RGBToHSV, ColumnFormMatchesForEveryColour) {
     std::uint8_t R[256], G[256], B[256], scratch[256];
-    std::uint32_t bri[256], hue[256], sat[256];
+    std::uint8_t bri[256], hue[256], sat[256];
     long mismatches = 0;
     for (int r = 0; r < 256; ++r)
         for (int g = 0; g < 256; ++g) {
@@ -103,7 +103,7 @@ TEST(QuantisedReaders, ClearLowBitsAndClampToTheEdge) {
     VisualMaps v;
     v.rwidth = 2;
     v.rheight = 3;
-    for (MapArray* m : {&v.map_brightness, &v.map_color, &v.map_saturation})
+    for (ByteMap* m : {&v.map_brightness, &v.map_color, &v.map_saturation})
         m->resize(2, 3);
     v.map_brightness.at(0, 0) = 255;
     v.map_brightness.at(1, 2) = 15;

@@ -57,7 +57,7 @@ class Coverage : public ::testing::TestWithParam<CoverageCase> {};
 TEST_P(Coverage, MeasureAndKeepDecision) {
     const CoverageCase c = GetParam();
     const VisualMaps v = unitGrid(200, 200);
-    MapArray taken(200, 200);
+    ByteMap taken(200, 200);
     // Height rows - 1 gives rows 0..rows-1; 21 samples per row from column 10.
     const SplitShape s = upright(10, 10, 20, c.rows - 1);
     for (int k = 0; k < c.covered; ++k)
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, Coverage,
 
 TEST(SplitFitting, CoverageStopsEarlyAtTheLimit) {
     const VisualMaps v = unitGrid(200, 200);
-    MapArray taken(200, 200);
+    ByteMap taken(200, 200);
     const SplitShape s = upright(0, 0, 100, 100); // 101 x 101 samples
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x <= 100; ++x)
@@ -85,7 +85,7 @@ TEST(SplitFitting, CoverageStopsEarlyAtTheLimit) {
 
 TEST(SplitFitting, MarkCoveredMarksTheSampleGridClampedToTheMap) {
     const VisualMaps v = unitGrid(50, 40);
-    MapArray taken(50, 40);
+    ByteMap taken(50, 40);
     MarkCovered(v, taken, upright(45, -5, 10, 10)); // sticks out right and top
     int marked = 0;
     for (int x = 0; x < 50; ++x)
@@ -100,7 +100,7 @@ TEST(SplitFitting, MarkCoveredMarksTheSampleGridClampedToTheMap) {
 
 TEST(SplitFitting, TurnedShapeSamplesFollowTheTurn) {
     const VisualMaps v = unitGrid(100, 100);
-    MapArray taken(100, 100);
+    ByteMap taken(100, 100);
     SplitShape s;
     s.centerpt = {50, 50};
     s.width = 40;
@@ -121,10 +121,10 @@ TEST(SplitFitting, TurnedShapeSamplesFollowTheTurn) {
 
 TEST(SplitFitting, ShapeOfZeroSizeMeasuresWithoutFailing) {
     const VisualMaps v = unitGrid(20, 20);
-    MapArray taken(20, 20);
+    ByteMap taken(20, 20);
     taken.fill(1);
     EXPECT_EQ(CoveragePercent(v, taken, upright(5, 5, 0, 0), -1), 100);
-    EXPECT_EQ(CoveragePercent(v, MapArray(3, 3), upright(5, 5, 4, 4), -1), 0);
+    EXPECT_EQ(CoveragePercent(v, ByteMap(3, 3), upright(5, 5, 4, 4), -1), 0);
 }
 
 struct GrowthCase {

@@ -123,6 +123,11 @@ TEST(DebugMaps, LevelsScaleToGreyAndWrapAboveTheScale) {
             EXPECT_EQ(qRed(image.pixel(x, y)), expected[y][x]) << x << "," << y;
     // A map narrower than the grid is a density map and takes the density grid's size.
     EXPECT_EQ(ui::ShowMapArray(visual, detect::MapArray(1, 1), 37).size(), QSize(1, 1));
+    // The byte maps (masks, grey level, hue, saturation) show the same way.
+    detect::ByteMap mask(3, 2);
+    mask.at(1, 1) = 1;
+    EXPECT_EQ(qRed(ui::ShowMapArray(visual, mask, 1).pixel(1, 1)), 255);
+    EXPECT_TRUE(ui::ShowMapArray(visual, ui::DebugMapRef{}, 1).isNull());
     EXPECT_EQ(ui::DebugMapEntries().size(), 18);
     EXPECT_EQ(ui::DebugMapEntries().at(16).scale, 37);
 }

@@ -31,9 +31,9 @@ const QList<DebugMapEntry>& DebugMapEntries() {
     return entries;
 }
 
-const detect::MapArray* DebugMap(const detect::DetectionState& state, int index) {
+DebugMapRef DebugMap(const detect::DetectionState& state, int index) {
     const detect::VisualMaps& v = state.Visual;
-    const detect::MapArray* maps[] = {
+    const DebugMapRef maps[] = {
         &v.map_brightness,   &v.map_color,           &v.map_saturation,  &v.map_entropy,
         &v.map_entropy_ext,  &v.map_entropy_denoise, &v.mask_background, &v.mask_background2,
         &v.mask_background3, &v.mask_background5,    &v.mask_color,      &v.mask_background4,
@@ -41,11 +41,14 @@ const detect::MapArray* DebugMap(const detect::DetectionState& state, int index)
         &v.map_density_o,    &v.map_density,
     };
     if (index < 0 || index >= static_cast<int>(std::size(maps)))
-        return nullptr;
+        return {};
     return maps[index];
 }
 
-QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale) {
+namespace {
+
+template <typename T>
+QImage ShowCells(const detect::VisualMaps& visual, const detect::BasicMapArray<T>& map, int scale) {
     const bool density = map.width() < visual.rwidth;
     const int w = density ? visual.dwidth : visual.rwidth;
     const int h = density ? visual.dheight : visual.rheight;
@@ -66,6 +69,24 @@ QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& ma
         }
     }
     return image;
+}
+
+} // namespace
+
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale) {
+    return ShowCells(visual, map, scale);
+}
+
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::ByteMap& map, int scale) {
+    return ShowCells(visual, map, scale);
+}
+
+QImage ShowMapArray(const detect::VisualMaps& visual, const DebugMapRef& map, int scale) {
+    if (const auto* wide = std::get_if<const detect::MapArray*>(&map))
+        return ShowCells(visual, **wide, scale);
+    if (const auto* bytes = std::get_if<const detect::ByteMap*>(&map))
+        return ShowCells(visual, **bytes, scale);
+    return {};
 }
 
 } // namespace tilvane::ui

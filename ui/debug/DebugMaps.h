@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "detect/MapArray.h"
+
+#include <variant>
+
 namespace tilvane::detect {
-class MapArray;
 struct DetectionState;
 struct VisualMaps;
 } // namespace tilvane::detect
@@ -20,12 +23,18 @@ struct DebugMapEntry {
 };
 const QList<DebugMapEntry>& DebugMapEntries();
 
-/// The map of entry `index` of the list in `state` (null for an index outside the list).
-const detect::MapArray* DebugMap(const detect::DetectionState& state, int index);
+/// One of the state's maps, whichever cell type it keeps.
+using DebugMapRef = std::variant<std::monostate, const detect::MapArray*, const detect::ByteMap*>;
+
+/// The map of entry `index` of the list in `state` (empty for an index outside the list).
+DebugMapRef DebugMap(const detect::DetectionState& state, int index);
 
 /// A map as a grey picture: every cell (x, y) becomes a pixel of level Trunc(value / scale *
 /// 255), of which only the low 8 bits count (values above the scale wrap). A map with fewer
-/// columns than the grid is a density map and takes the density grid's size.
+/// columns than the grid is a density map and takes the density grid's size. Null for an
+/// empty reference.
 QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale);
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::ByteMap& map, int scale);
+QImage ShowMapArray(const detect::VisualMaps& visual, const DebugMapRef& map, int scale);
 
 } // namespace tilvane::ui

@@ -35,11 +35,11 @@ void MainWindow::buildDebugControls(QWidget* toolbar) {
 }
 
 void MainWindow::onDebugMapChanged(int index) {
-    const detect::MapArray* map = DebugMap(detection_, index);
-    if (!map)
+    const DebugMapRef map = DebugMap(detection_, index);
+    if (std::holds_alternative<std::monostate>(map))
         return;
     pageView_->showDebugImage(
-        ShowMapArray(detection_.Visual, *map, DebugMapEntries().at(index).scale));
+        ShowMapArray(detection_.Visual, map, DebugMapEntries().at(index).scale));
 }
 
 void MainWindow::onDebugBackgroundTriggered() {
