@@ -95,8 +95,9 @@ std::uint64_t fingerprint(const DetectionState& st, const std::vector<SplitShape
             h = (h ^ b[i]) * 1099511628211ull;
     };
     const VisualMaps& v = st.Visual;
-    for (const MapArray* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise,
-                              &v.map_density_o, &v.map_density})
+    for (const WordMap* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise})
+        bytes(m->data(), m->cellCount() * sizeof(std::uint16_t));
+    for (const MapArray* m : {&v.map_density_o, &v.map_density})
         bytes(m->data(), m->cellCount() * sizeof(std::uint32_t));
     for (const ByteMap* m :
          {&v.map_brightness, &v.map_color, &v.map_saturation, &v.mask_background,

@@ -118,8 +118,8 @@ void entropyColumn(const std::uint8_t* __restrict Bl, const std::uint8_t* __rest
                    const std::uint8_t* __restrict Br, const std::uint8_t* __restrict Cl,
                    const std::uint8_t* __restrict Cm, const std::uint8_t* __restrict Cr,
                    const std::uint8_t* __restrict Sl, const std::uint8_t* __restrict Sm,
-                   const std::uint8_t* __restrict Sr, std::uint32_t* __restrict ent,
-                   std::uint32_t* __restrict ext, std::uint8_t* __restrict entEighths, int h) {
+                   const std::uint8_t* __restrict Sr, std::uint16_t* __restrict ent,
+                   std::uint16_t* __restrict ext, std::uint8_t* __restrict entEighths, int h) {
     for (int y = 1; y < h - 1; ++y) {
         const std::uint8_t b = Bm[y], c = Cm[y], s = Sm[y];
         std::uint8_t eb = 0, ex = 0, ec = 0, es = 0;
@@ -144,8 +144,8 @@ void entropyColumn(const std::uint8_t* __restrict Bl, const std::uint8_t* __rest
         const std::uint8_t calm = eb > es ? eb : es;
         const std::uint8_t e = s <= 7 ? calm : (ec > calm ? ec : calm);
         entEighths[y] = e;
-        ent[y] = static_cast<std::uint32_t>(e) << 3;
-        ext[y] = static_cast<std::uint32_t>(ex) << 3;
+        ent[y] = static_cast<std::uint16_t>(e << 3);
+        ext[y] = static_cast<std::uint16_t>(ex << 3);
     }
 }
 
@@ -168,9 +168,9 @@ void denoiseInner(const std::uint8_t* __restrict left, const std::uint8_t* __res
 
 /// Cells in eighths back in their real units (times 8), widened to map cells.
 TILVANE_CELL_LOOP_CLONES
-void fromEighths(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, int h) {
+void fromEighths(const std::uint8_t* __restrict in, std::uint16_t* __restrict out, int h) {
     for (int y = 0; y < h; ++y)
-        out[y] = static_cast<std::uint32_t>(in[y]) << 3;
+        out[y] = static_cast<std::uint16_t>(in[y] << 3);
 }
 
 /// Stages 2 to 5 in one sweep over the grid columns. Column x is sampled and converted,
@@ -304,8 +304,8 @@ class ColumnSweep {
                     s[i * 3 + j] = QSat(v_, x - 1 + i, y - 1 + j);
                 }
             const EntropyCell e = entropyOf(b, c, s);
-            v_.map_entropy.at(x, y) = e.entropy;
-            v_.map_entropy_ext.at(x, y) = e.ext;
+            v_.map_entropy.at(x, y) = static_cast<std::uint16_t>(e.entropy);
+            v_.map_entropy_ext.at(x, y) = static_cast<std::uint16_t>(e.ext);
             entEighths(x)[y] = static_cast<std::uint8_t>(e.entropy >> 3);
         };
         if (x == 0 || x == w_ - 1) {
@@ -325,9 +325,9 @@ class ColumnSweep {
     /// Stage 4 for one column: inner cells with more than three busy neighbours keep their
     /// entropy; border cells get 0.
     void denoiseColumn(int x) {
-        std::uint32_t* out = v_.map_entropy_denoise.column(x);
+        std::uint16_t* out = v_.map_entropy_denoise.column(x);
         if (x == 0 || x == w_ - 1) {
-            std::fill(out, out + h_, 0u);
+            std::fill(out, out + h_, std::uint16_t{0});
             return;
         }
         std::uint8_t* den = denEighths_.data();
@@ -340,8 +340,8 @@ class ColumnSweep {
     /// Stages 5 and 10 for one column, and the joint (hue, brightness) counts from which
     /// stage 12 and the whole-page hue histogram follow once the hue list is known.
     void countColumn(int x) {
-        const std::uint32_t* den = v_.map_entropy_denoise.column(x);
-        const std::uint32_t* ent = v_.map_entropy.column(x);
+        const std::uint16_t* den = v_.map_entropy_denoise.column(x);
+        const std::uint16_t* ent = v_.map_entropy.column(x);
         const std::uint8_t* hue = v_.map_color.column(x);
         const std::uint8_t* bri = v_.map_brightness.column(x);
         const std::uint8_t* sat = v_.map_saturation.column(x);
@@ -401,7 +401,7 @@ struct MaskTables {
 TILVANE_CELL_LOOP_CLONES
 void maskCells(const MaskTables& t, std::size_t cells, const std::uint8_t* __restrict hue,
                const std::uint8_t* __restrict sat, const std::uint8_t* __restrict bri,
-               const std::uint32_t* __restrict ext, const std::uint32_t* __restrict den,
+               const std::uint16_t* __restrict ext, const std::uint16_t* __restrict den,
                std::uint8_t* __restrict m1, std::uint8_t* __restrict m2,
                std::uint8_t* __restrict m3, std::uint8_t* __restrict m5,
                std::uint8_t* __restrict ms, std::uint8_t* __restrict mc,
@@ -471,7 +471,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     // Every stage writes each cell of its maps, so storage kept from an earlier run of the
     // same grid size needs no clearing. The never-filled mask is zeroed when it is allocated
     // and nothing writes it afterwards, so kept storage is still zero.
-    for (MapArray* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise})
+    for (WordMap* m : {&v.map_entropy, &v.map_entropy_ext, &v.map_entropy_denoise})
         m->resizeForOverwrite(v.rwidth, v.rheight);
     for (ByteMap* m : {&v.map_brightness, &v.map_color, &v.map_saturation, &v.mask_background,
                        &v.mask_background2, &v.mask_background3, &v.mask_background5,
@@ -584,7 +584,7 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     } catch (const std::exception&) {
         // Maps that were not finished hold no values of this page. The sweep fills the maps
         // of stages 2 to 4 together, and all masks are written in the last pass.
-        const std::pair<int, MapArray*> owners[] = {
+        const std::pair<int, WordMap*> owners[] = {
             {2, &v.map_entropy}, {2, &v.map_entropy_ext}, {2, &v.map_entropy_denoise}};
         const std::pair<int, ByteMap*> byteOwners[] = {
             {2, &v.map_brightness},    {2, &v.map_color},         {2, &v.map_saturation},

@@ -112,6 +112,8 @@ template <typename T> class BasicMapArray {
 
 /// The maps of counts and measurements that need 32 bits.
 using MapArray = BasicMapArray<std::uint32_t>;
+/// The maps of values up to a few thousand (the detail measures).
+using WordMap = BasicMapArray<std::uint16_t>;
 /// The maps whose cells are bytes: 0/1 masks, and grey level, hue and saturation.
 using ByteMap = BasicMapArray<std::uint8_t>;
 

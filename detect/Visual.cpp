@@ -4,8 +4,9 @@ namespace tilvane::detect {
 
 std::size_t VisualMaps::byteCount() const {
     std::size_t bytes = sizeof(VisualMaps) + filename.capacity() * sizeof(char16_t);
-    for (const MapArray* m :
-         {&map_entropy, &map_entropy_ext, &map_entropy_denoise, &map_density_o, &map_density})
+    for (const WordMap* m : {&map_entropy, &map_entropy_ext, &map_entropy_denoise})
+        bytes += m->byteCount();
+    for (const MapArray* m : {&map_density_o, &map_density})
         bytes += m->byteCount();
     for (const ByteMap* m : {&map_brightness, &map_color, &map_saturation, &mask_background,
                              &mask_background2, &mask_background3, &mask_background4,

@@ -14,10 +14,9 @@ namespace tilvane::detect {
 /// on its shorter side ("map size" rwidth x rheight), the measurements per cell, the
 /// background histograms and the 0/1 masks derived from them (1 = object, 0 = background),
 /// and the density grid of the last clustering. Masks, grey level, hue and saturation keep a
-/// byte per cell (their values fit one), the detail and density maps 32 bits, which keeps the
-/// maps of a grid of 600 x 848 cells near 12 MB instead of 31. A value-initialised record is
-/// the empty state
-/// that `BuildMaps` expects.
+/// byte per cell (their values fit one), the detail maps 16 bits and the density maps 32, which
+/// keeps the maps of a grid of 600 x 848 cells near 9 MB instead of 31. A value-initialised record
+/// is the empty state that `BuildMaps` expects.
 struct VisualMaps {
     std::u16string filename;      ///< reserved; detection leaves it empty
     std::int32_t width = 0;       ///< page width in pixels
@@ -31,9 +30,9 @@ struct VisualMaps {
     ByteMap map_brightness;       ///< grey level 0..255
     ByteMap map_color;            ///< hue 0..254 (360 degrees = 255)
     ByteMap map_saturation;       ///< saturation in percent 0..100
-    MapArray map_entropy;         ///< local detail 0..1984
-    MapArray map_entropy_ext;     ///< fine brightness detail
-    MapArray map_entropy_denoise; ///< map_entropy without isolated detail
+    WordMap map_entropy;          ///< local detail 0..1984
+    WordMap map_entropy_ext;      ///< fine brightness detail 0..1984
+    WordMap map_entropy_denoise;  ///< map_entropy without isolated detail
     std::int32_t selectedmap = 0; ///< method number given to new splits; detection leaves 0
     std::array<std::uint32_t, 361> background_hue{};
     std::vector<std::uint32_t> chosen_hue;

@@ -77,6 +77,10 @@ QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& ma
     return ShowCells(visual, map, scale);
 }
 
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::WordMap& map, int scale) {
+    return ShowCells(visual, map, scale);
+}
+
 QImage ShowMapArray(const detect::VisualMaps& visual, const detect::ByteMap& map, int scale) {
     return ShowCells(visual, map, scale);
 }
@@ -84,6 +88,8 @@ QImage ShowMapArray(const detect::VisualMaps& visual, const detect::ByteMap& map
 QImage ShowMapArray(const detect::VisualMaps& visual, const DebugMapRef& map, int scale) {
     if (const auto* wide = std::get_if<const detect::MapArray*>(&map))
         return ShowCells(visual, **wide, scale);
+    if (const auto* words = std::get_if<const detect::WordMap*>(&map))
+        return ShowCells(visual, **words, scale);
     if (const auto* bytes = std::get_if<const detect::ByteMap*>(&map))
         return ShowCells(visual, **bytes, scale);
     return {};

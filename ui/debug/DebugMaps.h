@@ -24,7 +24,8 @@ struct DebugMapEntry {
 const QList<DebugMapEntry>& DebugMapEntries();
 
 /// One of the state's maps, whichever cell type it keeps.
-using DebugMapRef = std::variant<std::monostate, const detect::MapArray*, const detect::ByteMap*>;
+using DebugMapRef = std::variant<std::monostate, const detect::MapArray*, const detect::WordMap*,
+                                 const detect::ByteMap*>;
 
 /// The map of entry `index` of the list in `state` (empty for an index outside the list).
 DebugMapRef DebugMap(const detect::DetectionState& state, int index);
@@ -34,6 +35,7 @@ DebugMapRef DebugMap(const detect::DetectionState& state, int index);
 /// columns than the grid is a density map and takes the density grid's size. Null for an
 /// empty reference.
 QImage ShowMapArray(const detect::VisualMaps& visual, const detect::MapArray& map, int scale);
+QImage ShowMapArray(const detect::VisualMaps& visual, const detect::WordMap& map, int scale);
 QImage ShowMapArray(const detect::VisualMaps& visual, const detect::ByteMap& map, int scale);
 QImage ShowMapArray(const detect::VisualMaps& visual, const DebugMapRef& map, int scale);
 
