@@ -5,6 +5,7 @@
 #include "core/InputFile.h"
 #include "core/JpegDecoder.h"
 #include "core/PngDecoder.h"
+#include "core/ReadIccProfile.h"
 #include "core/TiffDecoder.h"
 
 #include <cstring>
@@ -150,6 +151,13 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
         if (error.kind == DecodeFailure::Damaged && in.pastEnd())
             error.kind = DecodeFailure::EndsEarly;
         return refuse(error.kind, error.detail);
+    }
+    try {
+        IccProfileRead icc = ReadIccProfile(source, loader);
+        page.iccProfile = std::move(icc.profile);
+        page.iccDropped = std::move(icc.dropped);
+    } catch (const std::bad_alloc&) {
+        page.iccDropped = QStringLiteral("not enough memory for the profile");
     }
     page.status = DecodeStatus::Ok;
     return page;

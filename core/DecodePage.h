@@ -25,6 +25,8 @@ struct DecodedPage {
     DecodeFailure failure = DecodeFailure::Damaged;
     QString reason;
     QString detail;
+    QByteArray iccProfile; ///< the page's embedded colour profile on Ok, when one is kept
+    QString iccDropped;    ///< on Ok, why a profile in the file was not kept (for the log)
 };
 
 /// Files beyond this size are refused before reading.
@@ -34,6 +36,8 @@ inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
 /// so a PNG named page.jpg fails as a JPEG would). The first bytes must be the format's
 /// signature; otherwise nothing more is read. `admit`, when given, is asked once the header
 /// has given the page size and before the page is allocated. Never returns CannotOpen.
+/// A decoded page also carries its embedded ICC profile (see ReadIccProfile); a profile that
+/// cannot be kept never fails the page.
 DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit = {});
 
 /// Opens the file at `path` (regular files only, see InputFile) and decodes it from the file.

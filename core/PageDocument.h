@@ -3,6 +3,7 @@
 #include "core/StampFrame.h"
 #include "detect/Bitmap24.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,7 @@ class EngineHost;
 struct PageDocument {
     detect::Bitmap24 PageBitmap; ///< empty when no page is loaded
     int PageDPI = 96;
+    QByteArray PageIccProfile; ///< the page file's colour profile, copied into every stamp
     QString PageName;  ///< path of the opened file, or the base name of a scan
     int PageWidth = 0; ///< > 0 exactly when a page has been processed
     int PageHeight = 0;

@@ -58,6 +58,7 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     // The old page goes before decoding, so a failed load leaves an empty document.
     host.pageReplacing();
     doc.PageBitmap = detect::Bitmap24();
+    doc.PageIccProfile.clear();
     doc.PageWidth = 0;
     doc.PageHeight = 0;
 
@@ -76,6 +77,10 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
         return LoadResult::CannotDecode;
     }
     doc.PageBitmap = std::move(decoded.bitmap);
+    doc.PageIccProfile = std::move(decoded.iccProfile);
+    if (!decoded.iccDropped.isEmpty())
+        host.log(QStringLiteral("Colour profile of ") + path + QStringLiteral(" dropped: ") +
+                 decoded.iccDropped);
 
     host.progressSet(20, QStringLiteral("Creating object map"));
     doc.fnamechanged = false;
@@ -95,6 +100,7 @@ void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QSt
     doc.selected = -1;
     host.pageReplacing();
     doc.PageBitmap = std::move(bitmap);
+    doc.PageIccProfile.clear(); // a scan arrives as plain pixels
     doc.PageName = pageName;
     if (processPage)
         processPage();

@@ -11,19 +11,19 @@
 namespace tilvane::output {
 
 bool EncodeImage(const detect::Bitmap24& bitmap, core::StampFileFormat format, int jpgQuality,
-                 int dpi, QByteArray* out, QString* reason) {
+                 int dpi, QByteArray* out, QString* reason, const EmbeddedMetadata& meta) {
     try {
         switch (format) {
         case core::StampFileFormat::sffTIFF:
-            return EncodeTiff(bitmap, dpi, out, reason);
+            return EncodeTiff(bitmap, dpi, out, reason, &meta);
         case core::StampFileFormat::sffPNG:
-            return EncodePng(bitmap, dpi, out, reason);
+            return EncodePng(bitmap, dpi, out, reason, &meta);
         case core::StampFileFormat::sffGIF:
             return EncodeGif(bitmap, out, reason);
         case core::StampFileFormat::sffJPEG:
             break;
         }
-        return EncodeJpeg(bitmap, jpgQuality, dpi, out, reason);
+        return EncodeJpeg(bitmap, jpgQuality, dpi, out, reason, &meta);
     } catch (const std::bad_alloc&) {
         *reason = QStringLiteral("not enough memory to encode the image");
     } catch (const std::exception& e) {

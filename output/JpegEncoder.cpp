@@ -73,9 +73,29 @@ void destTerm(j_compress_ptr cinfo) {
     job->bytes->resize(job->bytes->size() - job->dest.free_in_buffer);
 }
 
+/// A marker segment holds at most 65533 bytes after its length field.
+constexpr std::size_t kMaxMarkerData = 65533;
+
+void writeMetadataMarkers(jpeg_compress_struct* cinfo, const EmbeddedMetadata* meta) {
+    const std::size_t idLength = sizeof kJpegXmpIdentifier; // with its zero
+    const auto xmpLength = static_cast<std::size_t>(meta->xmpPacket.size());
+    if (xmpLength > 0 && idLength + xmpLength <= kMaxMarkerData) {
+        jpeg_write_m_header(cinfo, JPEG_APP0 + 1, static_cast<unsigned>(idLength + xmpLength));
+        for (std::size_t i = 0; i < idLength; ++i)
+            jpeg_write_m_byte(cinfo, kJpegXmpIdentifier[i]);
+        for (std::size_t i = 0; i < xmpLength; ++i)
+            jpeg_write_m_byte(cinfo, static_cast<unsigned char>(meta->xmpPacket[i]));
+    }
+    // Chunks of at most 65519 bytes after the 14-byte chunk header, numbered from 1.
+    if (!meta->iccProfile.isEmpty())
+        jpeg_write_icc_profile(cinfo,
+                               reinterpret_cast<const JOCTET*>(meta->iccProfile.constData()),
+                               static_cast<unsigned>(meta->iccProfile.size()));
+}
+
 // Holds no objects with destructors, so libjpeg's error jump may leave it at any point.
 bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality,
-                  std::uint16_t density) {
+                  std::uint16_t density, const EmbeddedMetadata* meta) {
     if (setjmp(job->jump))
         return false;
     jpeg_compress_struct* cinfo = &job->cinfo;
@@ -92,6 +112,8 @@ bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality
     cinfo->X_density = density;
     cinfo->Y_density = density;
     jpeg_start_compress(cinfo, TRUE);
+    if (meta)
+        writeMetadataMarkers(cinfo, meta);
     while (cinfo->next_scanline < cinfo->image_height) {
         // libjpeg reads the rows only; its interface is not const-correct.
         JSAMPROW row = const_cast<JSAMPROW>(
@@ -105,7 +127,7 @@ bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality
 } // namespace
 
 bool EncodeJpeg(const detect::Bitmap24& bitmap, int quality, int dpi, QByteArray* out,
-                QString* reason) {
+                QString* reason, const EmbeddedMetadata* meta) {
     out->clear();
     if (bitmap.isEmpty()) {
         *reason = QStringLiteral("cannot write an empty image");
@@ -121,7 +143,7 @@ bool EncodeJpeg(const detect::Bitmap24& bitmap, int quality, int dpi, QByteArray
     job.dest.empty_output_buffer = destEmpty;
     job.dest.term_destination = destTerm;
     const bool ok =
-        compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100), static_cast<std::uint16_t>(dpi));
+        compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100), static_cast<std::uint16_t>(dpi), meta);
     jpeg_destroy_compress(&job.cinfo);
     if (!ok) {
         *reason = QString::fromLocal8Bit(job.message);

@@ -1,8 +1,10 @@
 #include "PngEncoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -16,6 +18,10 @@ struct PngWriteJob {
     png_infop info;
     std::vector<png_byte>* bytes; // owned by the caller, outside the jump's reach
     int dpi;
+    const png_byte* iccp; // iCCP chunk data: name, zero, method, zlib stream; or null
+    png_size_t iccpLength;
+    const char* xmp; // XMP packet or null
+    png_size_t xmpLength;
     char message[256];
 };
 
@@ -55,6 +61,21 @@ bool writePng(PngWriteJob* job, const detect::Bitmap24* bitmap) {
         const png_uint_32 ppm = PixelsPerMetre(job->dpi);
         png_set_pHYs(png, job->info, ppm, ppm, PNG_RESOLUTION_METER);
     }
+    if (job->xmp) {
+        png_text text{};
+        text.compression = PNG_ITXT_COMPRESSION_NONE;
+        text.key = const_cast<png_charp>(kPngXmpKeyword);
+        text.text = const_cast<png_charp>(job->xmp);
+        text.itxt_length = job->xmpLength;
+        png_set_text(png, job->info, &text, 1);
+    }
+    // libpng's own iCCP support checks the profile against its idea of a valid one and would
+    // refuse some real profiles; the chunk is written as it is instead, where it belongs:
+    // before the image data.
+    png_write_info_before_PLTE(png, job->info);
+    if (job->iccp)
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("iCCP"), job->iccp,
+                        job->iccpLength);
     png_write_info(png, job->info);
     png_set_bgr(png);
     for (int y = 0; y < bitmap->height(); ++y)
@@ -73,7 +94,8 @@ std::uint32_t PixelsPerMetre(int dpi) {
     return ppm > 2147483647.0L ? 2147483647u : static_cast<std::uint32_t>(ppm);
 }
 
-bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason) {
+bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason,
+               const EmbeddedMetadata* meta) {
     out->clear();
     if (bitmap.isEmpty()) {
         *reason = QStringLiteral("cannot write an empty image");
@@ -83,6 +105,28 @@ bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString
     PngWriteJob job{};
     job.bytes = &bytes;
     job.dpi = dpi;
+    std::vector<png_byte> iccp;
+    if (meta && !meta->iccProfile.isEmpty()) {
+        static constexpr char kName[] = "ICC Profile"; // with its zero, then method 0
+        const auto length = static_cast<uLong>(meta->iccProfile.size());
+        uLongf packed = compressBound(length);
+        iccp.resize(sizeof kName + 1 + packed);
+        std::copy(kName, kName + sizeof kName, iccp.begin());
+        iccp[sizeof kName] = 0;
+        if (compress2(iccp.data() + sizeof kName + 1, &packed,
+                      reinterpret_cast<const Bytef*>(meta->iccProfile.constData()), length,
+                      Z_DEFAULT_COMPRESSION) != Z_OK) {
+            *reason = QStringLiteral("cannot compress the colour profile");
+            return false;
+        }
+        iccp.resize(sizeof kName + 1 + packed);
+        job.iccp = iccp.data();
+        job.iccpLength = iccp.size();
+    }
+    if (meta && !meta->xmpPacket.isEmpty()) {
+        job.xmp = meta->xmpPacket.constData();
+        job.xmpLength = static_cast<png_size_t>(meta->xmpPacket.size());
+    }
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);

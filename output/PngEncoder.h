@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detect/Bitmap24.h"
+#include "output/EmbeddedMetadata.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,10 @@ namespace tilvane::output {
 /// written as a pHYs chunk in pixels per metre, Round(dpi / 0.0254) ties to even, so the
 /// image prints at its true size; 0 or less writes no pHYs. Returns false with a reason
 /// for an empty bitmap or an encoder failure.
-bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason);
+/// `meta`, when given: the ICC profile as an iCCP chunk (its bytes unchanged, compressed as
+/// the chunk requires), the XMP packet as an uncompressed iTXt chunk "XML:com.adobe.xmp".
+bool EncodePng(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason,
+               const EmbeddedMetadata* meta = nullptr);
 
 /// Pixels per metre of `dpi` dots per inch as the pHYs chunk stores it: Round(dpi / 0.0254),
 /// at most 2^31 - 1; 0 for a `dpi` of 0 or less.

@@ -71,7 +71,8 @@ void tiffNoUnmap(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason) {
+bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason,
+                const EmbeddedMetadata* meta) {
     out->clear();
     if (bitmap.isEmpty()) {
         *reason = QStringLiteral("cannot write an empty image");
@@ -112,6 +113,12 @@ bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QStrin
         TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<double>(dpi));
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
+    if (meta && !meta->iccProfile.isEmpty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(meta->iccProfile.size()),
+                     meta->iccProfile.constData());
+    if (meta && !meta->xmpPacket.isEmpty())
+        TIFFSetField(t, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(meta->xmpPacket.size()),
+                     meta->xmpPacket.constData());
 
     std::vector<unsigned char> rgb(std::size_t{width} * 3);
     for (std::uint32_t y = 0; y < height; ++y) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detect/Bitmap24.h"
+#include "output/EmbeddedMetadata.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,8 @@ namespace tilvane::output {
 /// strips of about 8 KiB). A `dpi` above 0 is written as XResolution and YResolution with
 /// ResolutionUnit inch, so the image prints at its true size; 0 or less writes no
 /// resolution. Returns false with a reason for an empty bitmap or an encoder failure.
-bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason);
+/// `meta`, when given: the ICC profile in tag 34675, the XMP packet in tag 700.
+bool EncodeTiff(const detect::Bitmap24& bitmap, int dpi, QByteArray* out, QString* reason,
+                const EmbeddedMetadata* meta = nullptr);
 
 } // namespace tilvane::output
