@@ -30,10 +30,13 @@ struct Settings {
     bool PresPanelShown = false;
     bool ClipEdges = false;
     bool EnhancedDetection = false; ///< the enhanced detector instead of the standard one
+    bool WriteManifest = true; ///< "Save all" appends a row per stamp to stamps.csv
 
     // Set from the command line for this run only; never stored.
     bool DebugMode = false;
     bool SaveIndividually = false;
+    /// Colour profile and XMP in every stamp; off only where a run measures their cost.
+    bool StampMetadata = true;
 };
 
 /// The base-name scheme of scanned pages, from Tilvane_BaseName.ini.

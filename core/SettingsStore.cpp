@@ -184,6 +184,8 @@ void LoadSettings(Settings& settings, const IniFile& ini) {
     settings.ClipEdges = ini.readBool(kOptions, QStringLiteral("ClipEdges"), d.ClipEdges);
     settings.EnhancedDetection =
         ini.readBool(kOptions, QStringLiteral("EnhancedDetection"), d.EnhancedDetection);
+    settings.WriteManifest =
+        ini.readBool(kOptions, QStringLiteral("WriteManifest"), d.WriteManifest);
 }
 
 bool SaveSettings(const Settings& s, const QString& dataFolder) {
@@ -225,6 +227,7 @@ void StoreSettings(const Settings& s, IniFile& ini) {
     ini.writeBool(kOptions, QStringLiteral("PresPanelShown"), s.PresPanelShown);
     ini.writeBool(kOptions, QStringLiteral("ClipEdges"), s.ClipEdges);
     ini.writeBool(kOptions, QStringLiteral("EnhancedDetection"), s.EnhancedDetection);
+    ini.writeBool(kOptions, QStringLiteral("WriteManifest"), s.WriteManifest);
 }
 
 void LoadBaseNameSettings(BaseNameSettings& names, const QString& dataFolder) {

@@ -70,7 +70,12 @@ struct StampFrame : detect::SplitShape {
     std::int32_t ScanDPI = 0;
     std::int32_t method = 0;
     CheckReason check = CheckReason::None; ///< set after detection, cleared by an edit
+    QString description; ///< the user's note on the stamp (catalogue number, country, ...)
 };
+
+/// A description is a short note; longer text is cut to this many characters where it is
+/// typed, read back or written, so that it fits one JPEG metadata segment with room to spare.
+inline constexpr int kMaxDescriptionLength = 2000;
 
 /// An extracted stamp: a 24-bit bitmap plus the split's rounded size at extraction time
 /// (before preview scaling and before a quarter turn exchanges the sides).

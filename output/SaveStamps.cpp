@@ -4,10 +4,12 @@
 #include "core/Folders.h"
 #include "core/SettingsStore.h"
 #include "output/EncodeImage.h"
+#include "output/Manifest.h"
 #include "output/Naming.h"
 #include "output/SinglePhotoPath.h"
 #include "output/Splitter.h"
 #include "output/WriteFileAtomically.h"
+#include "output/XmpMetadata.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +61,7 @@ void MakeDefaultOutputFolder(core::Workspace& ws, core::EngineHost& host) {
 } // namespace
 
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
-               const QString& path, Replace replace, WrittenFiles* run) {
+               const QString& path, Replace replace, WrittenFiles* run, StampRecord* written) {
     core::PageDocument& doc = ws.doc;
     if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
         return false;
@@ -80,10 +82,21 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
                        : path;
     QByteArray bytes;
     bool ok = extracted;
+    StampRecord record =
+        DescribeStamp(ws, index, QFileInfo(target).fileName(), QDateTime::currentDateTime());
+    EmbeddedMetadata meta;
+    if (ok && ws.settings.StampMetadata) {
+        meta.iccProfile = doc.PageIccProfile;
+        QString xmpFailure;
+        meta.xmpPacket = XmpPacket(record, &xmpFailure);
+        if (meta.xmpPacket.isEmpty())
+            host.log(QStringLiteral("No metadata in ") + target + QStringLiteral(": ") +
+                     xmpFailure);
+    }
     if (ok)
         ok = EncodeImage(*doc.StampBitmaps[index],
                          static_cast<core::StampFileFormat>(ws.settings.FileFormat),
-                         ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason);
+                         ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason, meta);
     if (extracted)
         KeepPreviewSizedStamp(doc, index);
     if (ok)
@@ -100,7 +113,27 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     frame.changed = false;
     --remaining;
     AdvanceCounter(ws);
+    if (written)
+        *written = std::move(record);
     return true;
+}
+
+void RecordInManifest(const core::Workspace& ws, core::EngineHost& host,
+                      const StampRecord& record, bool* warned) {
+    if (!ws.settings.WriteManifest)
+        return;
+    QString reason;
+    if (AppendManifestRow(ws.settings.OutputFolder, record, &reason))
+        return;
+    const QString text = QStringLiteral("Could not add ") + record.file +
+                         QStringLiteral(" to the list ") +
+                         QString::fromLatin1(kManifestFileName) + QStringLiteral(" (") + reason +
+                         QStringLiteral(")");
+    host.log(text);
+    if (!*warned) {
+        *warned = true;
+        host.warn(text + QStringLiteral(". The stamps themselves are saved."));
+    }
 }
 
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
@@ -153,6 +186,7 @@ SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
     // Stamps that share a name (the user said to save anyway) replace each other in turn;
     // a file of that name from elsewhere is still never replaced without the question.
     WrittenFiles written;
+    bool manifestWarned = false;
     host.progressInit();
     for (int i = 0; i < count; ++i) {
         if (doc.Splits[i].nameinfo == FileNameResult::fnSavedSeparately) {
@@ -161,7 +195,9 @@ SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
         }
         host.progressSet(static_cast<int>(std::nearbyint(100.0 * i / count)),
                          QStringLiteral("Saving ") + doc.Splits[i].filename);
-        SaveStamp(ws, host, i, remaining, QString(), Replace::Allowed, &written);
+        StampRecord record;
+        if (SaveStamp(ws, host, i, remaining, QString(), Replace::Allowed, &written, &record))
+            RecordInManifest(ws, host, record, &manifestWarned);
     }
     const bool complete = remaining == 0;
     if (complete) {

@@ -2,6 +2,7 @@
 
 #include "core/EngineHost.h"
 #include "core/Workspace.h"
+#include "output/StampRecord.h"
 #include "output/WriteFileAtomically.h"
 
 #include <QString>
@@ -24,9 +25,19 @@ namespace tilvane::output {
 /// or link that appeared since makes the write fail); a taken or saved one is. For `path`,
 /// `replace` says which. With `run`, a file written earlier in the same run (a stamp of the
 /// same name) is replaced like a taken name, and the file written is added to `run`.
+/// Unless settings.StampMetadata is off, the file carries the page's colour profile and an
+/// XMP packet of the stamp's record (see XmpMetadata); a packet exiv2 cannot make is left
+/// out with a line in the log, the stamp is written all the same. `written` receives the
+/// record of a stamp that was written.
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
                const QString& path = QString(), Replace replace = Replace::Allowed,
-               WrittenFiles* run = nullptr);
+               WrittenFiles* run = nullptr, StampRecord* written = nullptr);
+
+/// Appends the row of a written stamp to the manifest of the output folder (see Manifest)
+/// when settings.WriteManifest is on. A failure is logged, and reported as a warning once per
+/// run (`warned` tracks that); the stamp stays saved.
+void RecordInManifest(const core::Workspace& ws, core::EngineHost& host,
+                      const StampRecord& record, bool* warned);
 
 /// How a "Save all" run ended.
 enum class SaveAllResult {
@@ -43,7 +54,8 @@ using SelectSplitFn = std::function<void(int index)>;
 /// Writes the stamp of every split into the output folder, after the duplicate, invalid-name
 /// and overwrite checks; a split whose stamp cannot be made is a failure like a stamp that
 /// cannot be written. The pictures folder, when it is the output folder and missing, is
-/// created first. On full success logs the completion, writes the settings and advances
+/// created first. Each stamp written is appended to the manifest (RecordInManifest).
+/// On full success logs the completion, writes the settings and advances
 /// the base-name counter.
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
                       const SelectSplitFn& selectInvalid = {});

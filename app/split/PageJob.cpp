@@ -155,6 +155,7 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     ws.settings.AutoSplit = options.frameAt.empty();
     ws.settings.EnhancedDetection = options.enhancedDetection;
     ws.settings.OutputFolder = options.outputFolder;
+    ws.settings.WriteManifest = options.manifest;
     if (options.fileFormat)
         ws.settings.FileFormat = *options.fileFormat;
     if (options.jpgQuality)
@@ -238,8 +239,13 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         }
         const QString target = ws.settings.OutputFolder + doc.Splits[i].filename;
         int remaining = 1;
-        if (output::SaveStamp(ws, host, i, remaining))
+        output::StampRecord record;
+        if (output::SaveStamp(ws, host, i, remaining, QString(), output::Replace::Allowed,
+                              nullptr, &record)) {
             ++outcome.written;
+            bool warned = false;
+            output::RecordInManifest(ws, host, record, &warned);
+        }
         for (const QString& m : host.messages)
             outcome.failures << target + QStringLiteral(": ") + ExplainEngineMessage(m, i);
         outcome.failures << host.errors;

@@ -65,6 +65,7 @@ QString SplitUsage() {
         "                    until it fits (default: half the physical memory)\n"
         "  --overwrite       replace stamp files that already exist (default: report them as\n"
         "                    taken and leave them alone)\n"
+        "  --manifest        add a row per written stamp to stamps.csv in the output folder\n"
         "  --help            show this text\n"
         "\n"
         "Exit status: 0 when every page and stamp succeeded, 1 when any failed, 2 on wrong "
@@ -168,6 +169,8 @@ ParsedArguments ParseSplitArguments(const QStringList& arguments, const QString&
             options.json = true;
         } else if (name == QLatin1String("--overwrite")) {
             options.overwrite = true;
+        } else if (name == QLatin1String("--manifest")) {
+            options.manifest = true;
         } else {
             return usageError(QStringLiteral("unknown option ") + name);
         }

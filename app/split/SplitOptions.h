@@ -23,6 +23,7 @@ struct SplitOptions {
     /// stamp around each point is framed; implies --detect-only and --json.
     std::vector<std::pair<double, double>> frameAt;
     bool overwrite = false;
+    bool manifest = false; ///< --manifest: a row per written stamp in the folder's stamps.csv
     int jobs = 1;
     /// Page memory that parallel pages may have in flight, in bytes; else half the physical
     /// memory (see PageBudget).

@@ -61,6 +61,7 @@ void ExpectDefaults(const Settings& s) {
     EXPECT_FALSE(s.PresPanelShown);
     EXPECT_FALSE(s.ClipEdges);
     EXPECT_FALSE(s.EnhancedDetection);
+    EXPECT_TRUE(s.WriteManifest);
 }
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefaults) {
@@ -99,7 +100,8 @@ TEST_F(SettingsStoreTest, NewFileHoldsTheSectionsAndKeysInSaveOrder) {
                                              "RecommendVideos=1\n"
                                              "PresPanelShown=0\n"
                                              "ClipEdges=0\n"
-                                             "EnhancedDetection=0\n"));
+                                             "EnhancedDetection=0\n"
+                                             "WriteManifest=1\n"));
 }
 
 TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
@@ -125,6 +127,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     s.PresPanelShown = true;
     s.ClipEdges = true;
     s.EnhancedDetection = true;
+    s.WriteManifest = false;
     ASSERT_TRUE(SaveSettings(s, folder_));
     Settings r;
     LoadSettings(r, folder_);
@@ -149,6 +152,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     EXPECT_TRUE(r.PresPanelShown);
     EXPECT_TRUE(r.ClipEdges);
     EXPECT_TRUE(r.EnhancedDetection);
+    EXPECT_FALSE(r.WriteManifest);
 }
 
 TEST_F(SettingsStoreTest, HundredthsAreReadAsFractionsAndWrittenBackRounded) {
@@ -229,7 +233,7 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     s.ProcessCount = 8;
     ASSERT_TRUE(SaveSettings(s, folder_));
     const QList<QByteArray> lines = readRaw(iniPath()).split('\n');
-    ASSERT_GE(lines.size(), 14);
+    ASSERT_GE(lines.size(), 15);
     EXPECT_EQ(lines[0], "; kept comment");
     EXPECT_EQ(lines[1], "[Options]");
     EXPECT_EQ(lines[2], "ShowNumber=0");
@@ -239,11 +243,12 @@ TEST_F(SettingsStoreTest, SavingIntoAnExistingFileKeepsForeignLinesAndReplacesOn
     EXPECT_EQ(lines[6], "PresPanelShown=0");
     EXPECT_EQ(lines[7], "ClipEdges=0");
     EXPECT_EQ(lines[8], "EnhancedDetection=0");
-    EXPECT_EQ(lines[9], "");
-    EXPECT_EQ(lines[10], "[Parameters]");
-    EXPECT_EQ(lines[11], "ProcessCount=8");
-    EXPECT_EQ(lines[12], "Other=1");
-    EXPECT_EQ(lines[13], "ScanDPI=-1");
+    EXPECT_EQ(lines[9], "WriteManifest=1");
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[11], "[Parameters]");
+    EXPECT_EQ(lines[12], "ProcessCount=8");
+    EXPECT_EQ(lines[13], "Other=1");
+    EXPECT_EQ(lines[14], "ScanDPI=-1");
     // The missing section comes last.
     EXPECT_TRUE(readRaw(iniPath()).endsWith(
         "[Calibration]\nAutoExpand=50\nCorner=75\nNoCorner=35\nAngle=8\nJPGQuality=80\n"));
