@@ -427,6 +427,33 @@ TEST_F(SplitCliTest, DetectOnlyWritesNothing) {
     EXPECT_EQ(json[0][QStringLiteral("splits")].toArray().size(), SmallPages::kStampsPerPage);
 }
 
+TEST_F(SplitCliTest, ManifestListsTheWrittenStampsOnlyWhenAskedFor) {
+    const QString plain = out();
+    Outcome r = run({QStringLiteral("--output"), plain, SmallPages::get().path(0)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(plain + QStringLiteral("/stamps.csv")));
+
+    const QString listed = out(QStringLiteral("listed"));
+    for (int page : {0, 1}) {
+        r = run({QStringLiteral("--manifest"), QStringLiteral("--output"), listed,
+                 SmallPages::get().path(page)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    QFile csv(listed + QStringLiteral("/stamps.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = csv.readAll().split('\n');
+    // The header once, a row per stamp of both pages, each naming a file that is there.
+    ASSERT_EQ(rows.size(), 2 + 2 * SmallPages::kStampsPerPage);
+    EXPECT_TRUE(rows[0].startsWith("file,page,page number,"));
+    for (int i = 1; i <= 2 * SmallPages::kStampsPerPage; ++i) {
+        const QList<QByteArray> fields = rows[i].split(',');
+        ASSERT_EQ(fields.size(), 13) << rows[i].toStdString();
+        EXPECT_TRUE(QFile::exists(listed + QLatin1Char('/') + QString::fromUtf8(fields[0])));
+        EXPECT_EQ(fields[10].toInt(), SmallPages::kDpi);
+    }
+    EXPECT_TRUE(rows.last().isEmpty());
+}
+
 TEST_F(SplitCliTest, TheDetectorOptionChoosesTheDetectorAndKeepsTheJsonShape) {
     // The user's setting does not choose the detector of the command line.
     writeSettings("[Options]\nEnhancedDetection=1\n");

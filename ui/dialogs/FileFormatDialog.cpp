@@ -2,6 +2,7 @@
 
 #include "FlatButton.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,9 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     : QDialog(parent), formatCombo_(new QComboBox(this)), qualityPanel_(new QWidget(this)),
       qualitySlider_(new QSlider(Qt::Horizontal, qualityPanel_)),
       qualityLabel_(MakeLabel(QStringLiteral("qualityLabel"), QString(), qualityPanel_)),
+      manifestCheck_(new QCheckBox(QStringLiteral("Add the saved stamps to the list stamps.csv "
+                                                  "in the output folder"),
+                                   this)),
       okButton_(MakeFlatButton(QStringLiteral("okButton"), QStringLiteral("OK"), this)),
       cancelButton_(MakeFlatButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)),
       defaultsButton_(
@@ -73,6 +77,8 @@ FileFormatDialog::FileFormatDialog(QWidget* parent)
     column->addWidget(heading);
     column->addLayout(formatRow);
     column->addWidget(qualityPanel_);
+    manifestCheck_->setObjectName(QStringLiteral("manifestCheck"));
+    column->addWidget(manifestCheck_);
     column->addStretch();
     column->addLayout(buttons);
     setMinimumWidth(400);
@@ -91,11 +97,13 @@ std::optional<FileFormatChoice> FileFormatDialog::execute(const core::Settings& 
     qualitySlider_->setValue(std::clamp(current.JPGQuality, kMinQuality, kMaxQuality));
     const bool known = current.FileFormat >= 0 && current.FileFormat < formatCombo_->count();
     formatCombo_->setCurrentIndex(known ? current.FileFormat : kJpegIndex);
+    manifestCheck_->setChecked(current.WriteManifest);
     validateControls();
     formatCombo_->setFocus();
     if (exec() != QDialog::Accepted)
         return std::nullopt;
-    return FileFormatChoice{formatCombo_->currentIndex(), qualitySlider_->value()};
+    return FileFormatChoice{formatCombo_->currentIndex(), qualitySlider_->value(),
+                            manifestCheck_->isChecked()};
 }
 
 void FileFormatDialog::validateControls() {
@@ -106,6 +114,7 @@ void FileFormatDialog::validateControls() {
 void FileFormatDialog::onDefaultsClicked() {
     formatCombo_->setCurrentIndex(kJpegIndex);
     qualitySlider_->setValue(kDefaultQuality);
+    manifestCheck_->setChecked(true);
 }
 
 } // namespace tilvane::ui

@@ -114,6 +114,7 @@ void MainWindow::onSaveFormatTriggered() {
         return;
     commitFileNameEdit();
     output::SetFileFormat(ws_, choice->FileFormat, choice->JPGQuality);
+    ws_.settings.WriteManifest = choice->WriteManifest;
     // Every name took the new extension outside the edit history; an undo would bring the
     // old extensions back under the new format.
     undoStack_->clear();
