@@ -79,6 +79,7 @@ QJsonObject SplitObject(const StampFrame& f) {
         {QStringLiteral("dpi"), f.ScanDPI},
         {QStringLiteral("method"), f.method},
         {QStringLiteral("check"), static_cast<int>(f.check)},
+        {QStringLiteral("description"), TextValue(f.description)},
     };
 }
 
@@ -186,6 +187,10 @@ StampFrame ReadSplit(const QJsonValue& v) {
     // Records written before frames were marked for a look have no marks.
     if (o.contains(QStringLiteral("check")))
         f.check = static_cast<CheckReason>(ReadInt(o, QStringLiteral("check"), 0, 255));
+    // Nor had those written before stamps could carry a description.
+    if (o.contains(QStringLiteral("description")))
+        f.description =
+            ReadText(o, QStringLiteral("description")).left(kMaxDescriptionLength);
     return f;
 }
 

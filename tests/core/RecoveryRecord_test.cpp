@@ -40,7 +40,7 @@ bool SameBytes(const StampFrame& a, const StampFrame& b) {
            a.area.Bottom == b.area.Bottom && a.order == b.order && a.rotate == b.rotate &&
            a.fliphorz == b.fliphorz && a.flipvert == b.flipvert && a.filename == b.filename &&
            a.directory == b.directory && a.changed == b.changed && a.nameinfo == b.nameinfo &&
-           a.ScanDPI == b.ScanDPI && a.method == b.method;
+           a.ScanDPI == b.ScanDPI && a.method == b.method && a.description == b.description;
 }
 
 QByteArray Record(const QByteArray& page) {
@@ -82,6 +82,7 @@ TEST(RecoveryRecord, SplitsComeBackExactly) {
         f.filename = QStringLiteral("Ü \"quoted\" \\ / tab\t€ 𝄞.png");
         f.nameinfo = FileNameResult::fnSavedSeparately;
         f.method = -1;
+        f.description = QStringLiteral("Mi 12, \"inverted\"\nsecond line – Øland");
         splits.push_back(f);
     }
     {
@@ -193,6 +194,8 @@ TEST(RecoveryRecord, DamagedOrUnknownRecordsAreRefused) {
         {"flip not a flag", splitWith("\"flipVertical\":false", "\"flipVertical\":0")},
         {"name not a text", splitWith("\"name\":\"\"", "\"name\":{\"bytes\":\"@@\"}")},
         {"fractional order", splitWith("\"order\":0", "\"order\":0.5")},
+        {"description not a text",
+         splitWith("\"description\":\"\"", "\"description\":7")},
     };
     for (const Case& c : cases) {
         QString why;
@@ -207,6 +210,11 @@ TEST(RecoveryRecord, DamagedOrUnknownRecordsAreRefused) {
     const auto read = ParseRecoveryRecord(later);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->page.splits.size(), 1u);
+
+    // A record written before stamps had descriptions reads with none.
+    const auto older = ParseRecoveryRecord(splitWith(",\"description\":\"\"", ""));
+    ASSERT_TRUE(older.has_value());
+    EXPECT_EQ(older->page.splits.at(0).description, QString());
 }
 
 // The folder follows XDG_STATE_HOME when it is an absolute path, else ~/.local/state.

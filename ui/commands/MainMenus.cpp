@@ -146,6 +146,9 @@ MainMenus::MainMenus(QWidget* owner) {
     zoomAction = Expert(
         Item(splitMenu, QStringLiteral("zoomAction"), QStringLiteral("Zoom in ...")), expertItems);
     splitMenu->addSeparator();
+    describeAction =
+        Item(splitMenu, QStringLiteral("describeAction"), QStringLiteral("Description..."));
+    describeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     deleteAction = Item(splitMenu, QStringLiteral("deleteAction"), QStringLiteral("Delete split"));
     markCheckedAction =
         Item(splitMenu, QStringLiteral("markCheckedAction"), QStringLiteral("Mark as checked"));
@@ -179,7 +182,8 @@ MainMenus::MainMenus(QWidget* owner) {
         a->setCheckable(true);
     selectionItems = {duplicateAction, noRotationAction,   turnRightAction,      turnLeftAction,
                       turn180Action,   flipVerticalAction, flipHorizontalAction, fineTuneAction,
-                      shrinkAction,    expandAction,       deleteAction,         zoomAction};
+                      shrinkAction,    expandAction,       deleteAction,         zoomAction,
+                      describeAction};
 }
 
 } // namespace tilvane::ui

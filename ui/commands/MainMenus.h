@@ -58,6 +58,7 @@ struct MainMenus {
     QAction* shrinkAction;
     QAction* expandAction;
     QAction* fineTuneAction;
+    QAction* describeAction; ///< the selected stamp's description, Ctrl+D
     QAction* zoomAction;
     QAction* deleteAction;
     QAction* markCheckedAction; ///< enabled while the selected split needs a look

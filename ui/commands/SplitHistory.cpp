@@ -30,7 +30,7 @@ bool SameRecord(const core::StampFrame& a, const core::StampFrame& b) {
            a.area.Right == b.area.Right && a.area.Bottom == b.area.Bottom && a.order == b.order &&
            a.filename == b.filename && a.directory == b.directory && a.changed == b.changed &&
            a.nameinfo == b.nameinfo && a.ScanDPI == b.ScanDPI && a.method == b.method &&
-           a.check == b.check;
+           a.check == b.check && a.description == b.description;
 }
 
 bool SameSnapshot(const SplitSnapshot& a, const SplitSnapshot& b) {

@@ -108,6 +108,10 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     fineTuneDialog_ = new FineTuneDialog(ws_.doc, *this, this);
     connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::openFineTune);
     connect(menus_->zoomAction, &QAction::triggered, this, &MainWindow::onZoomTriggered);
+    connect(menus_->describeAction, &QAction::triggered, this, &MainWindow::describeSelectedStamp);
+    // The description key works wherever the focus is in the window, like the menu's.
+    addAction(menus_->describeAction);
+    menus_->describeAction->setShortcutContext(Qt::WindowShortcut);
     buildHelp();
     // A page file dropped on the window opens as "Open File" opens it.
     setAcceptDrops(true);
@@ -517,6 +521,7 @@ void MainWindow::validateControls() {
     // was typed in, so that leaving it still renames.
     if (!baseNameEdit_->hasFocus())
         ws_.doc.fnamechanged = false;
+    showSelectedSize();
     // Every change of the page ends here.
     if (crashRecovery_)
         crashRecovery_->documentTouched();

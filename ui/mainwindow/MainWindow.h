@@ -238,6 +238,17 @@ class MainWindow : public QMainWindow,
     void previewDoubleClicked(int i) override;
     void previewMenuRequested(int i, const QPoint& globalPos) override;
     bool previewInfoAllowed() const override;
+    void previewDescriptionCommitted(int i, const QString& typed) override;
+
+    // Descriptions and true sizes (MainWindowDescribing.cpp).
+    /// Stores `text` (trimmed, cut to its limit) as stamp `i`'s description, one undoable edit.
+    void setStampDescription(int i, const QString& text);
+    /// The key on the selected stamp: its popup with the keyboard in the description field,
+    /// or a small text box when the popup is switched off.
+    void describeSelectedStamp();
+    void splitDragged(int frame) override;
+    /// The status line's standing text: the selected frame's true size, or nothing.
+    void showSelectedSize();
 
     // Undo and redo of split edits (MainWindowHistory.cpp).
     SplitSnapshot takeSnapshot() const;

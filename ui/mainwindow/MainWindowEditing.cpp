@@ -70,7 +70,7 @@ bool MainWindow::frameAtRequested(const detect::PointF& at) {
             return false;
         }
     }
-    statusLine_->hide();
+    statusLine_->clearMessage();
     addSplit(*shape, QStringLiteral("New stamp framed where it was clicked"));
     return true;
 }

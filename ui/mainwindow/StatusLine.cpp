@@ -12,7 +12,7 @@ StatusLine::StatusLine(QWidget* panel) : QLabel(panel) {
     setStyleSheet(QStringLiteral("QLabel#statusLine { background: #FFF4CE; color: #3B3B3B; "
                                  "border-top: 1px solid #E0C97A; padding: 3px 8px; }"));
     hideTimer_.setSingleShot(true);
-    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&hideTimer_, &QTimer::timeout, this, &StatusLine::messageEnded);
     panel->installEventFilter(this);
     hide();
 }
@@ -23,6 +23,29 @@ void StatusLine::showMessage(const QString& text) {
     show();
     raise();
     hideTimer_.start(kShownMs);
+}
+
+void StatusLine::setStandingText(const QString& text) {
+    standing_ = text;
+    if (hideTimer_.isActive())
+        return; // the message keeps the line until its time is up
+    messageEnded();
+}
+
+void StatusLine::clearMessage() {
+    hideTimer_.stop();
+    messageEnded();
+}
+
+void StatusLine::messageEnded() {
+    if (standing_.isEmpty()) {
+        hide();
+        return;
+    }
+    setText(standing_);
+    place();
+    show();
+    raise();
 }
 
 bool StatusLine::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,11 @@ class StatusLine : public QLabel {
 
     /// Shows `text` for kShownMs (replacing a line already shown).
     void showMessage(const QString& text);
+    /// Sets the standing text; empty hides the line when no message shows.
+    void setStandingText(const QString& text);
+    QString standingText() const { return standing_; }
+    /// Ends the passing message now; the standing text, if any, shows again.
+    void clearMessage();
 
     static constexpr int kShownMs = 6000;
 
@@ -23,8 +28,10 @@ class StatusLine : public QLabel {
 
   private:
     void place();
+    void messageEnded();
 
     QTimer hideTimer_;
+    QString standing_;
 };
 
 } // namespace tilvane::ui

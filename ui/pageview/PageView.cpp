@@ -362,6 +362,8 @@ void PageView::moveAt(QPoint p) {
     default:
         return;
     }
+    if (valid && host_ && mouseAction_.funct != MouseActionKind::asfAddFrame)
+        host_->splitDragged(frame);
     update();
 }
 

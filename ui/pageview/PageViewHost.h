@@ -33,6 +33,8 @@ class PageViewHost {
     virtual void fineTuneRequested() = 0;
     /// The split menu, at a global position.
     virtual void splitMenuRequested(const QPoint& globalPos) = 0;
+    /// A drag moved, resized or turned split `frame`; its record holds the new shape.
+    virtual void splitDragged(int frame) { (void)frame; }
 };
 
 } // namespace tilvane::ui

@@ -3,6 +3,7 @@
 #include "core/PageDocument.h"
 #include "core/Settings.h"
 #include "output/FrameChecks.h"
+#include "output/StampMeasure.h"
 #include "ui/BitmapImage.h"
 #include "ui/pageview/SplitPainter.h"
 #include "ui/preview/PreviewIcons.h"
@@ -30,7 +31,7 @@ constexpr const char* kTag = "tag";
 
 constexpr int kWheelNotch = 120; ///< angle delta of one wheel notch
 constexpr int kPopupWidth = 335;
-constexpr int kPopupHeight = 181;
+constexpr int kPopupHeight = 225; // two rows more: true size, description
 
 void SetBase(QWidget* w, const QColor& c) {
     if (w->palette().color(QPalette::Base) == c)
@@ -188,6 +189,7 @@ void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
         {"Dimensions:", "dimensionsLabel", &dimensionsLabel_},
         {"Rotation:", "rotationLabel", &rotationLabel_},
         {"Flip:", "flipLabel", &flipLabel_},
+        {"True size:", "sizeLabel", &sizeLabel_},
     };
     int y = 38;
     for (const auto& row : rows) {
@@ -197,6 +199,16 @@ void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
         (*row.value)->setObjectName(QString::fromUtf8(row.name));
         y += 21;
     }
+    PopupLabel(QStringLiteral("Description:"), infoPopupFrame_, QRect(captionX, y + 1, 88, 18),
+               true);
+    descriptionEdit_ = new QLineEdit(infoPopupFrame_);
+    descriptionEdit_->setObjectName(QStringLiteral("descriptionEdit"));
+    descriptionEdit_->setGeometry(valueX, y - 1, valueW, 22);
+    descriptionEdit_->setMaxLength(core::kMaxDescriptionLength);
+    descriptionEdit_->setPlaceholderText(QStringLiteral("catalogue number, country, note"));
+    connect(descriptionEdit_, &QLineEdit::editingFinished, this,
+            &PreviewPanel::commitDescription);
+    y += 23;
     auto* note =
         PopupLabel(QStringLiteral("This info popup can be disabled under the Options menu"),
                    infoPopupFrame_, QRect(captionX, y + 2, kPopupWidth - 2 * captionX, 30));
@@ -635,7 +647,8 @@ void PreviewPanel::onCursorTimer() {
         const bool overPopup =
             infoPopupFrame_->rect().contains(infoPopupFrame_->mapFromGlobal(pointer));
         const bool leftOfPanel = pointer.x() < mapToGlobal(QPoint(0, 0)).x();
-        if (overPopup || leftOfPanel)
+        // A description being typed keeps the popup until the field is left.
+        if ((overPopup || leftOfPanel) && !descriptionEdit_->hasFocus())
             hideInfoPopup();
     }
     if (hover_ == -1 && !(infoPopupFrame_ && infoPopupFrame_->isVisible()))
@@ -644,7 +657,29 @@ void PreviewPanel::onCursorTimer() {
 
 // ---- Information popup ----
 
+void PreviewPanel::commitDescription() {
+    const int i = infoPopupFrame_ ? infoPopupFrame_->property(kTag).toInt() : -1;
+    if (!host_ || i < 0 || i >= splitCount() ||
+        descriptionEdit_->text() == doc_.Splits[i].description)
+        return;
+    host_->previewDescriptionCommitted(i, descriptionEdit_->text());
+    refreshInfoPopup();
+}
+
+bool PreviewPanel::editDescription(int i) {
+    if (!showStampInfo(i))
+        return false;
+    infoPopupFrame_->raise();
+    infoPopupFrame_->show();
+    descriptionEdit_->setFocus(Qt::ShortcutFocusReason);
+    descriptionEdit_->selectAll();
+    return true;
+}
+
 bool PreviewPanel::showStampInfo(int i) {
+    // The popup moving on to another stamp first stores what was typed for the last one.
+    if (descriptionEdit_ && descriptionEdit_->hasFocus() && i != popupIndex_)
+        commitDescription();
     hover_ = i;
     if (!infoPopupFrame_ || !host_ || !host_->previewInfoAllowed())
         return false;
@@ -661,6 +696,10 @@ bool PreviewPanel::showStampInfo(int i) {
     dimensionsLabel_->setText(texts.dimensions);
     rotationLabel_->setText(texts.rotation);
     flipLabel_->setText(texts.flip);
+    sizeLabel_->setText(output::StampSizeText(doc_.Splits[i], doc_.PageDPI));
+    // A description being typed stays as it is until the field is left.
+    if (!descriptionEdit_->hasFocus() || popupIndex_ != i)
+        descriptionEdit_->setText(doc_.Splits[i].description);
     methodLabel_->setText(texts.method);
     methodLabel_->setVisible(settings_.DebugMode);
     const QString check = output::CheckNote(doc_.Splits[i].check);

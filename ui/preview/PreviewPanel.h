@@ -78,12 +78,16 @@ class PreviewPanel : public QScrollArea {
     bool showStampInfo(int i);
     /// Hides the information popup.
     void hideInfoPopup();
+    /// Shows the popup of stamp `i` with the keyboard in its description field (the key on
+    /// the selected stamp). False when the popup may not show or `i` has no cell.
+    bool editDescription(int i);
     /// Fills an open popup again from its stamp's split.
     void refreshInfoPopup();
 
     // For the window and the tests.
     QWidget* stampsCanvas() const;
     QFrame* infoPopup() const { return infoPopupFrame_; }
+    QLineEdit* descriptionEdit() const { return descriptionEdit_; }
     QToolButton* turnLeftButton() const { return turnLeftButton_; }
     QToolButton* turnRightButton() const { return turnRightButton_; }
     /// Name field and status line of split `i`; null when it has none (before a layout, or
@@ -125,6 +129,7 @@ class PreviewPanel : public QScrollArea {
     void rotateStamp(bool left);
     void onCursorTimer();
     void buildInfoPopup(QWidget* popupParent);
+    void commitDescription();
 
     const core::PageDocument& doc_;
     const core::Settings& settings_;
@@ -145,6 +150,8 @@ class PreviewPanel : public QScrollArea {
     QLabel* dimensionsLabel_ = nullptr;
     QLabel* rotationLabel_ = nullptr;
     QLabel* flipLabel_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;          ///< the stamp's true size in millimetres
+    QLineEdit* descriptionEdit_ = nullptr; ///< the stamp's description, typed in place
     QLabel* methodLabel_ = nullptr;
     QLabel* checkLabel_ = nullptr; ///< why the frame needs a look, in place of the note
     QLabel* popupNote_ = nullptr;

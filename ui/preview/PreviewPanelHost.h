@@ -37,6 +37,13 @@ class PreviewPanelHost {
     /// True when the information popup may show: the InfoPopup option is on and the progress
     /// window is not visible.
     virtual bool previewInfoAllowed() const = 0;
+    /// The popup's description field of stamp `i` was left or Enter was pressed in it,
+    /// holding `typed`: store it as the stamp's description (an undoable edit). The panel then
+    /// fills the popup again from the split.
+    virtual void previewDescriptionCommitted(int i, const QString& typed) {
+        (void)i;
+        (void)typed;
+    }
 };
 
 } // namespace tilvane::ui
