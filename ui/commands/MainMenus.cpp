@@ -99,6 +99,8 @@ MainMenus::MainMenus(QWidget* owner) {
         Item(saveMenu, QStringLiteral("saveAllAction"), QStringLiteral("Save all splits"));
     saveScanAction = Item(saveMenu, QStringLiteral("saveScanAction"),
                           QStringLiteral("Save scanned image in JPG"));
+    printAction = Item(saveMenu, QStringLiteral("printAction"),
+                       QStringLiteral("Print stamps at true size..."));
     saveMenu->addSeparator();
     saveFormatAction = Item(saveMenu, QStringLiteral("saveFormatAction"),
                             QStringLiteral("Set file format and quality"));

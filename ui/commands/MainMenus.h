@@ -40,6 +40,7 @@ struct MainMenus {
     QAction* saveAllAction;
     QAction* saveScanAction;
     QAction* saveFormatAction;
+    QAction* printAction; ///< "Print stamps at true size..."
 
     // splitMenu, the split menu of both panels.
     QMenu* splitMenu;

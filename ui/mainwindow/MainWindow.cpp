@@ -109,6 +109,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     connect(menus_->fineTuneAction, &QAction::triggered, this, &MainWindow::openFineTune);
     connect(menus_->zoomAction, &QAction::triggered, this, &MainWindow::onZoomTriggered);
     connect(menus_->describeAction, &QAction::triggered, this, &MainWindow::describeSelectedStamp);
+    connect(menus_->printAction, &QAction::triggered, this, &MainWindow::onPrintTriggered);
     // The description key works wherever the focus is in the window, like the menu's.
     addAction(menus_->describeAction);
     menus_->describeAction->setShortcutContext(Qt::WindowShortcut);
@@ -540,6 +541,7 @@ void MainWindow::applyControlState(const ControlState& s) {
     saveOptionsButton_->setVisible(s.saveAllButton);
     menus_->saveAllToFolderAction->setVisible(s.saveAllButton);
     menus_->saveScanAction->setEnabled(s.pageCommands);
+    menus_->printAction->setEnabled(s.pageCommands && !ws_.doc.Splits.empty());
     menus_->saveAllAction->setEnabled(s.pageCommands);
     for (QAction* a : menus_->selectionItems)
         a->setEnabled(s.selectionCommands);

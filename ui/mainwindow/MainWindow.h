@@ -250,6 +250,9 @@ class MainWindow : public QMainWindow,
     /// The status line's standing text: the selected frame's true size, or nothing.
     void showSelectedSize();
 
+    // Printing at true size (MainWindowPrinting.cpp).
+    void onPrintTriggered();
+
     // Undo and redo of split edits (MainWindowHistory.cpp).
     SplitSnapshot takeSnapshot() const;
     void beginEdit();
