@@ -76,7 +76,36 @@ void destTerm(j_compress_ptr cinfo) {
 /// A marker segment holds at most 65533 bytes after its length field.
 constexpr std::size_t kMaxMarkerData = 65533;
 
-void writeMetadataMarkers(jpeg_compress_struct* cinfo, const EmbeddedMetadata* meta) {
+/// An EXIF block holding only the resolution: "Exif\0\0", a big-endian TIFF header and one
+/// directory with XResolution and YResolution (`dpi`/1) and ResolutionUnit inch.
+void writeResolutionExif(jpeg_compress_struct* cinfo, std::uint32_t dpi) {
+    static constexpr unsigned char kHead[] = {
+        'E', 'x', 'i', 'f', 0, 0,                  // identifier
+        'M', 'M', 0, 42, 0, 0, 0, 8,               // TIFF header, directory at 8
+        0, 3,                                      // three entries
+        0x01, 0x1A, 0, 5, 0, 0, 0, 1, 0, 0, 0, 50, // XResolution, rational at 50
+        0x01, 0x1B, 0, 5, 0, 0, 0, 1, 0, 0, 0, 58, // YResolution, rational at 58
+        0x01, 0x28, 0, 3, 0, 0, 0, 1, 0, 2, 0, 0,  // ResolutionUnit: inch
+        0, 0, 0, 0,                                // no further directory
+    };
+    const unsigned char rational[8] = {static_cast<unsigned char>(dpi >> 24),
+                                       static_cast<unsigned char>(dpi >> 16),
+                                       static_cast<unsigned char>(dpi >> 8),
+                                       static_cast<unsigned char>(dpi),
+                                       0, 0, 0, 1};
+    jpeg_write_m_header(cinfo, JPEG_APP0 + 1, sizeof kHead + 2 * sizeof rational);
+    for (unsigned char b : kHead)
+        jpeg_write_m_byte(cinfo, b);
+    for (int r = 0; r < 2; ++r)
+        for (unsigned char b : rational)
+            jpeg_write_m_byte(cinfo, b);
+}
+
+void writeMetadataMarkers(jpeg_compress_struct* cinfo, const EmbeddedMetadata* meta, int dpi) {
+    // Readers of the resolution look for EXIF in the first APP1 after the JFIF header, where
+    // the XMP segment would otherwise stand; the EXIF block repeats the JFIF density there.
+    if (dpi > 0 && (!meta->xmpPacket.isEmpty() || !meta->iccProfile.isEmpty()))
+        writeResolutionExif(cinfo, static_cast<std::uint32_t>(dpi));
     const std::size_t idLength = sizeof kJpegXmpIdentifier; // with its zero
     const auto xmpLength = static_cast<std::size_t>(meta->xmpPacket.size());
     if (xmpLength > 0 && idLength + xmpLength <= kMaxMarkerData) {
@@ -94,8 +123,9 @@ void writeMetadataMarkers(jpeg_compress_struct* cinfo, const EmbeddedMetadata* m
 }
 
 // Holds no objects with destructors, so libjpeg's error jump may leave it at any point.
-bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality,
-                  std::uint16_t density, const EmbeddedMetadata* meta) {
+bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality, int dpi,
+                  const EmbeddedMetadata* meta) {
+    const auto density = static_cast<std::uint16_t>(dpi);
     if (setjmp(job->jump))
         return false;
     jpeg_compress_struct* cinfo = &job->cinfo;
@@ -113,7 +143,7 @@ bool compressJpeg(JpegWriteJob* job, const detect::Bitmap24* bitmap, int quality
     cinfo->Y_density = density;
     jpeg_start_compress(cinfo, TRUE);
     if (meta)
-        writeMetadataMarkers(cinfo, meta);
+        writeMetadataMarkers(cinfo, meta, dpi);
     while (cinfo->next_scanline < cinfo->image_height) {
         // libjpeg reads the rows only; its interface is not const-correct.
         JSAMPROW row = const_cast<JSAMPROW>(
@@ -143,7 +173,7 @@ bool EncodeJpeg(const detect::Bitmap24& bitmap, int quality, int dpi, QByteArray
     job.dest.empty_output_buffer = destEmpty;
     job.dest.term_destination = destTerm;
     const bool ok =
-        compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100), static_cast<std::uint16_t>(dpi), meta);
+        compressJpeg(&job, &bitmap, std::clamp(quality, 1, 100), dpi, meta);
     jpeg_destroy_compress(&job.cinfo);
     if (!ok) {
         *reason = QString::fromLocal8Bit(job.message);

@@ -83,7 +83,7 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
     QByteArray bytes;
     bool ok = extracted;
     StampRecord record =
-        DescribeStamp(ws, index, QFileInfo(target).fileName(), QDateTime::currentDateTime());
+        DescribeStamp(ws, index, QFileInfo(target).fileName(), WrittenNow());
     EmbeddedMetadata meta;
     if (ok && ws.settings.StampMetadata) {
         meta.iccProfile = doc.PageIccProfile;

@@ -22,6 +22,14 @@ StampRecord DescribeStamp(const core::Workspace& ws, int index, const QString& f
     return r;
 }
 
+QDateTime WrittenNow() {
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (ok && epoch >= 0)
+        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    return QDateTime::currentDateTime();
+}
+
 QString FlipText(bool horizontal, bool vertical) {
     if (horizontal && vertical)
         return QStringLiteral("horizontal and vertical");

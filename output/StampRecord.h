@@ -27,6 +27,11 @@ struct StampRecord {
 StampRecord DescribeStamp(const core::Workspace& ws, int index, const QString& file,
                           const QDateTime& when);
 
+/// The time a stamp is written: now, in local time; or, when the environment sets
+/// SOURCE_DATE_EPOCH (seconds since 1970, the convention of reproducible builds), that time in
+/// UTC, so that runs which must give the same bytes do.
+QDateTime WrittenNow();
+
 /// "none", "horizontal", "vertical" or "horizontal and vertical".
 QString FlipText(bool horizontal, bool vertical);
 

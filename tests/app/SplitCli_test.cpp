@@ -159,6 +159,8 @@ class SplitCliTest : public ::testing::Test {
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("TILVANE_SPLIT"), QStringLiteral(TILVANE_SPLIT_PROGRAM));
+        // Stamps carry the time they were written; runs compared byte for byte share one.
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work_.path());
         if (inChild)
@@ -450,6 +452,7 @@ TEST_F(SplitCliTest, ManifestListsTheWrittenStampsOnlyWhenAskedFor) {
         ASSERT_EQ(fields.size(), 13) << rows[i].toStdString();
         EXPECT_TRUE(QFile::exists(listed + QLatin1Char('/') + QString::fromUtf8(fields[0])));
         EXPECT_EQ(fields[10].toInt(), SmallPages::kDpi);
+        EXPECT_EQ(fields[12], "2023-11-14T22:13:20Z\r"); // SOURCE_DATE_EPOCH
     }
     EXPECT_TRUE(rows.last().isEmpty());
 }

@@ -33,6 +33,8 @@ class PageWithStamps : public ::testing::Test {
         ws.dataFolder = home.configPath() + QStringLiteral("/Vantrel/Tilvane/");
         ASSERT_TRUE(QDir().mkpath(ws.dataFolder));
         ws.settings.OutputFolder = out.path() + QLatin1Char('/');
+        // These tests count the stamp files; the manifest beside them has tests of its own.
+        ws.settings.WriteManifest = false;
         makePage(5);
     }
 

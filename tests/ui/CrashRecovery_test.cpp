@@ -236,7 +236,7 @@ TEST_F(CrashRecovery, CleanCloseAndCompletedSaveAllRemoveTheRecord) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordOnDisk(); }, kWaitMs));
 
     app.window.menus().saveAllAction->trigger();
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(),
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(),
               static_cast<int>(ws.doc.Splits.size()))
         << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recordOnDisk(); }, kWaitMs));

@@ -406,7 +406,8 @@ TEST_F(EditingWindow, CtrlSSavesWhicheverKeyIsLetGoFirst) {
     QTest::keyPress(window.get(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyRelease(window.get(), Qt::Key_Control, Qt::ControlModifier);
     QTest::keyRelease(window.get(), Qt::Key_S);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), static_cast<int>(doc().Splits.size()))
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(),
+              static_cast<int>(doc().Splits.size()))
         << boxes.texts.join(QLatin1Char('|')).toStdString();
 
     // An S alone saves nothing.

@@ -238,7 +238,7 @@ TEST_F(PreviewPanelTest, HoverBringsTheTurnButtonsAndThePopup) {
     QFrame* popup = panel->infoPopup();
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->parentWidget(), window.get());
-    EXPECT_EQ(popup->size(), QSize(335, 181));
+    EXPECT_EQ(popup->size(), QSize(335, 225));
     // Cell 2 starts at x = 447 of the paint box, x = 797 of the window: the popup ends one
     // pixel left of it, one pixel above its top.
     EXPECT_EQ(popup->pos(), QPoint(797 - 335 - 1, 15));

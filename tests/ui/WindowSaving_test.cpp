@@ -224,6 +224,7 @@ TEST_F(WindowSaving, AWholeSessionOnTheFirstSampleLeavesEveryStampOnDiskAsEdited
     for (int i = 1; i <= 12; ++i)
         expected << (i == kRenamed + 1 ? QStringLiteral("my stamp.jpg")
                                        : QStringLiteral("stamps1_%1.jpg").arg(i));
+    expected << QStringLiteral("stamps.csv"); // the list of what was saved, on by default
     expected.sort();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), expected);
     for (int i = 0; i < 12; ++i) {
@@ -284,7 +285,7 @@ TEST_F(WindowSaving, StampsOfOneNameAreBothWrittenAfterYesAndTheRunCompletes) {
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("\"dup.jpg\"")));
     EXPECT_EQ(completionLines(), 1);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 11);
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 11);
     for (const core::StampFrame& f : doc.Splits) {
         EXPECT_EQ(f.nameinfo, core::FileNameResult::fnSaved) << f.filename.toStdString();
         EXPECT_FALSE(f.changed);
