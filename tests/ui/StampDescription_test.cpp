@@ -97,6 +97,7 @@ TEST_F(StampDescription, TheKeyOpensThePopupFieldAndTheTextIsKeptUndoably) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(doc().Splits[0].description, QStringLiteral("SG 12, \"red\""));
     EXPECT_EQ(window->undoStack().undoText(), QStringLiteral("Description"));
+    EXPECT_FALSE(panel->infoPopup()->isVisible()) << "Enter puts the popup away";
 
     window->undoStack().undo();
     EXPECT_EQ(doc().Splits[0].description, QString());

@@ -72,6 +72,10 @@ TEST(StampPrinting, APdfHoldsTheStampsAtTheirTrueSize) {
     core::Workspace ws;
     tt::ScriptedHost host;
     tt::MakeStampPage(ws, host, 3, QStringLiteral("/scans/album.jpg"));
+    for (core::StampFrame& f : ws.doc.Splits) {
+        f.changed = false;
+        f.nameinfo = core::FileNameResult::fnSaved;
+    }
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("stamps.pdf"));
     QPrinter printer(QPrinter::HighResolution);
@@ -98,7 +102,14 @@ TEST(StampPrinting, APdfHoldsTheStampsAtTheirTrueSize) {
         EXPECT_EQ(f[12], QStringLiteral("150")) << line.toStdString();
         EXPECT_EQ(f[13], QStringLiteral("150")) << line.toStdString();
     }
-    // The full-size stamps made for the paper are previews again.
-    for (const auto& stamp : ws.doc.StampBitmaps)
-        ASSERT_TRUE(stamp);
+    // The full-size stamps made for the paper are previews again, and saved stamps stay
+    // saved.
+    for (std::size_t i = 0; i < ws.doc.Splits.size(); ++i) {
+        ASSERT_TRUE(ws.doc.StampBitmaps[i] && ws.doc.PreviewImages[i]);
+        EXPECT_EQ(ws.doc.StampBitmaps[i]->width(), ws.doc.PreviewImages[i]->width());
+    }
+    for (const core::StampFrame& f : ws.doc.Splits) {
+        EXPECT_FALSE(f.changed);
+        EXPECT_EQ(f.nameinfo, core::FileNameResult::fnSaved);
+    }
 }

@@ -208,6 +208,12 @@ void PreviewPanel::buildInfoPopup(QWidget* popupParent) {
     descriptionEdit_->setPlaceholderText(QStringLiteral("catalogue number, country, note"));
     connect(descriptionEdit_, &QLineEdit::editingFinished, this,
             &PreviewPanel::commitDescription);
+    // Enter ends the typing: the text is stored and the popup gets out of the way.
+    connect(descriptionEdit_, &QLineEdit::returnPressed, this, [this] {
+        commitDescription();
+        descriptionEdit_->clearFocus();
+        hideInfoPopup();
+    });
     y += 23;
     auto* note =
         PopupLabel(QStringLiteral("This info popup can be disabled under the Options menu"),

@@ -45,6 +45,10 @@ bool PrintStamps(core::Workspace& ws, core::EngineHost& host, QPrinter& printer,
             sheet = at.sheet;
         }
         const int index = static_cast<int>(i);
+        // Extraction marks a stamp as changed and checks its name again: printing changes
+        // neither, so a saved stamp stays saved.
+        const bool changed = doc.Splits[i].changed;
+        const core::FileNameResult nameState = doc.Splits[i].nameinfo;
         if (!output::Split(ws, host, index, output::AntiAlias::aaResample, false, reason)) {
             painter.end();
             return false;
@@ -56,6 +60,8 @@ bool PrintStamps(core::Workspace& ws, core::EngineHost& host, QPrinter& printer,
                          Qt::AlignLeft | Qt::AlignVCenter, doc.Splits[i].filename);
         // The full-size image was for the paper only.
         output::Split(ws, host, index, output::AntiAlias::aaNone, true);
+        doc.Splits[i].changed = changed;
+        doc.Splits[i].nameinfo = nameState;
     }
     painter.end();
     return true;
