@@ -8,7 +8,7 @@
 namespace tilvane::output {
 
 /// The namespace of the stamp's own XMP properties, prefix "tilvane".
-inline constexpr char kStampXmpNamespace[] = "http://ns.tilvane.org/stamp/1.0/";
+inline constexpr char kStampXmpNamespace[] = "http://ns.tilvane.example/stamp/1.0/";
 
 /// An XMP packet (UTF-8, compact, without padding or wrapper) describing a written stamp:
 /// xmp:CreatorTool "Tilvane", xmp:CreateDate and xmp:MetadataDate (the time written),

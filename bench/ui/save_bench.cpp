@@ -10,6 +10,9 @@
 //   - window / command line (target <= 1.2).
 // After "Save all" of the 600 DPI page: the process's resident memory (VmRSS) against the
 // page bitmap + previews + 100 MB, and its peak (VmHWM).
+// What a stamp carries: "Save all" of the 600 DPI page with a 64 KiB colour profile, XMP and
+// the manifest against the same without them, runs interleaved, best of RUNS each
+// (target <= 1.10).
 #include "bench/ui/BenchWindow.h"
 #include "bench/ui/BestOf.h"
 #include "core/EngineHost.h"
@@ -107,6 +110,49 @@ Figures Measure(ui::MainWindow& window, const QString& path, const QString& work
     return f;
 }
 
+/// "Save all" of the page open in the window, with and without profile, XMP and manifest.
+void MeasureMetadata(ui::MainWindow& window, const QString& work, int runs) {
+    core::Workspace& ws = window.workspace();
+    auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
+    auto* log = window.activityLog();
+    QByteArray profile(64 * 1024, '\x5A');
+    // A header that agrees with its length is all the writers look at.
+    const auto size = static_cast<std::uint32_t>(profile.size());
+    for (int i = 0; i < 4; ++i)
+        profile[i] = static_cast<char>((size >> (24 - 8 * i)) & 0xFF);
+    int folder = 0;
+    auto once = [&](bool carry) {
+        ws.settings.StampMetadata = carry;
+        ws.settings.WriteManifest = carry;
+        ws.doc.PageIccProfile = carry ? profile : QByteArray();
+        const QString dir = work + QStringLiteral("/meta%1").arg(++folder);
+        QDir().mkpath(dir);
+        output::SetOutputFolder(ws, window.host(), dir);
+        log->clear();
+        QElapsedTimer t;
+        t.start();
+        save->click();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!log->toPlainText().contains(QStringLiteral("All stamps saved"))) {
+            std::fprintf(stderr, "Save all did not complete\n");
+            std::exit(1);
+        }
+        return ms;
+    };
+    double with = 1e300, without = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        without = std::min(without, once(false));
+        with = std::min(with, once(true));
+    }
+    ws.settings.StampMetadata = true;
+    ws.settings.WriteManifest = true;
+    const double ratio = with / without;
+    std::printf("%-22s %2zu stamps  with profile+XMP+manifest %8.1f ms  without %8.1f ms  "
+                "ratio %5.3f  target <= 1.10  %s\n",
+                "A4 600 DPI metadata", ws.doc.Splits.size(), with, without, ratio,
+                ratio <= 1.1 ? "ok" : "OVER");
+}
+
 void Report(const char* name, const Figures& f) {
     const double ratio = f.windowMs / f.splitSaveMs;
     std::printf("%-22s %2zu stamps  window %8.1f ms  command line %8.1f ms  ratio %5.2f  "
@@ -149,6 +195,7 @@ int main(int argc, char** argv) {
     const double budget = pageMiB + previews / (1 << 20) + 100;
     const double rss = StatusMiB("VmRSS");
     std::printf("\n");
+    MeasureMetadata(window, home.filePath(QStringLiteral("meta")), runs);
     Report("stamps1.jpg", small);
     Report("A4 600 DPI", large);
     std::printf("memory after Save all (A4 600 DPI): VmRSS %.0f MiB, budget %.0f MiB (page %.0f + "
