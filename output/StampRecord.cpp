@@ -17,7 +17,11 @@ StampRecord DescribeStamp(const core::Workspace& ws, int index, const QString& f
     r.flipHorizontal = f.fliphorz;
     r.flipVertical = f.flipvert;
     r.dpi = StampDPI(f, ws.doc.PageDPI);
-    r.description = f.description.left(core::kMaxDescriptionLength);
+    // XML cannot hold the other control characters; a pasted one would cost the whole packet.
+    for (const QChar c : f.description.left(core::kMaxDescriptionLength))
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
+            r.description += c;
     r.written = when;
     return r;
 }

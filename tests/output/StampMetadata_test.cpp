@@ -130,7 +130,8 @@ TEST_F(SavedStamps, XmpOfEveryFormatReadsBackWithTheSplitsValues) {
     f.fliphorz = true;
     f.rotangle = 358.5L;
     detect::UpdateCorners(f);
-    f.description = QStringLiteral("Mi 123, \"Penny\" – Øland");
+    // A control character that XML cannot hold is left out, not the whole packet.
+    f.description = QStringLiteral("Mi 123, \"Penny\" \x01– Øland");
     struct Format {
         StampFileFormat format;
         const char* extension;
