@@ -3,6 +3,7 @@
 // corner drag.
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -34,11 +35,7 @@ class ClickToFrame : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
-        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(progressWindow.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(tilvane::testing::ShowMainWindow(window, progressWindow));
         // Two copies of a stamp turned by 12 degrees, on a page detection leaves unframed.
         stamp = pagegen::GenerateSingleStampPage(kDpi, kAngle, kPaper, 7);
         detect::Bitmap24 page(1500, 800, kPaper);

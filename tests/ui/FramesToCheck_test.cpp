@@ -2,6 +2,7 @@
 // reached with N, explained in the info popup and cleared by an edit or "Mark as checked".
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 #include "ui/commands/MainMenus.h"
@@ -47,11 +48,7 @@ class FramesToCheck : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
-        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(progressWindow.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(tilvane::testing::ShowMainWindow(window, progressWindow));
         window->acceptScannedPage(PageWithAStampOnTheEdge(), 150);
         QTest::qWait(20);
     }

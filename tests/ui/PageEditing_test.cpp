@@ -5,6 +5,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
 #include "ui/AppCursors.h"
@@ -45,11 +46,7 @@ class EditingWindow : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
-        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(progressWindow.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(tilvane::testing::ShowMainWindow(window, progressWindow));
         core::Workspace& ws = window->workspace();
         ws.settings.AutoSplit = false;
         window->acceptScannedPage(detect::Bitmap24(2000, 1000, detect::RGB32{200, 220, 240}), 300);

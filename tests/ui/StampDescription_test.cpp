@@ -4,6 +4,7 @@
 #include "output/StampMeasure.h"
 #include "tests/support/MouseDrag.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -34,11 +35,7 @@ class StampDescription : public ::testing::Test {
     void SetUp() override {
         tilvane::testing::EnsureQtApp();
         home.skipFirstRunHelp();
-        window = std::make_unique<ui::MainWindow>(QStringList{QStringLiteral("tilvane")});
-        progressWindow = std::make_unique<ui::ProgressWindow>(window.get());
-        window->attachProgressWindow(progressWindow.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(tilvane::testing::ShowMainWindow(window, progressWindow));
         window->activateWindow();
         stamp = pagegen::GenerateSingleStampPage(kDpi, 0, kPaper, 3);
         detect::Bitmap24 page(900, 700, kPaper);
