@@ -61,6 +61,24 @@ void RunSplit(const QStringList& arguments) {
     }
 }
 
+/// Clicks "Save all" into `folder` and returns the milliseconds to the completion line; ends
+/// the bench when the save did not complete.
+double TimedSaveAll(ui::MainWindow& window, const QString& folder) {
+    output::SetOutputFolder(window.workspace(), window.host(), folder);
+    auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
+    auto* log = window.activityLog();
+    log->clear();
+    QElapsedTimer t;
+    t.start();
+    save->click();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!log->toPlainText().contains(QStringLiteral("All stamps saved"))) {
+        std::fprintf(stderr, "Save all did not complete:\n%s\n", qPrintable(log->toPlainText()));
+        std::exit(1);
+    }
+    return ms;
+}
+
 struct Figures {
     double windowMs = 0;
     double splitSaveMs = 0;
@@ -71,8 +89,6 @@ struct Figures {
 Figures Measure(ui::MainWindow& window, const QString& path, const QString& work, int runs) {
     window.openImageFile(path);
     core::Workspace& ws = window.workspace();
-    auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
-    auto* log = window.activityLog();
     int folder = 0;
     auto freshFolder = [&] {
         const QString dir = work + QStringLiteral("/out%1").arg(++folder);
@@ -83,20 +99,8 @@ Figures Measure(ui::MainWindow& window, const QString& path, const QString& work
     Figures f;
     f.stamps = ws.doc.Splits.size();
     f.windowMs = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        output::SetOutputFolder(ws, window.host(), freshFolder());
-        log->clear();
-        QElapsedTimer t;
-        t.start();
-        save->click();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (!log->toPlainText().contains(QStringLiteral("All stamps saved"))) {
-            std::fprintf(stderr, "Save all did not complete:\n%s\n",
-                         qPrintable(log->toPlainText()));
-            std::exit(1);
-        }
-        f.windowMs = std::min(f.windowMs, ms);
-    }
+    for (int i = 0; i < runs; ++i)
+        f.windowMs = std::min(f.windowMs, TimedSaveAll(window, freshFolder()));
     const double wholeMs = BestMs(runs, [&] {
         RunSplit({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output"),
                   freshFolder(), path});
@@ -113,8 +117,6 @@ Figures Measure(ui::MainWindow& window, const QString& path, const QString& work
 /// "Save all" of the page open in the window, with and without profile, XMP and manifest.
 void MeasureMetadata(ui::MainWindow& window, const QString& work, int runs) {
     core::Workspace& ws = window.workspace();
-    auto* save = window.findChild<QToolButton*>(QStringLiteral("saveAllButton"));
-    auto* log = window.activityLog();
     QByteArray profile(64 * 1024, '\x5A');
     // A header that agrees with its length is all the writers look at.
     const auto size = static_cast<std::uint32_t>(profile.size());
@@ -127,17 +129,7 @@ void MeasureMetadata(ui::MainWindow& window, const QString& work, int runs) {
         ws.doc.PageIccProfile = carry ? profile : QByteArray();
         const QString dir = work + QStringLiteral("/meta%1").arg(++folder);
         QDir().mkpath(dir);
-        output::SetOutputFolder(ws, window.host(), dir);
-        log->clear();
-        QElapsedTimer t;
-        t.start();
-        save->click();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (!log->toPlainText().contains(QStringLiteral("All stamps saved"))) {
-            std::fprintf(stderr, "Save all did not complete\n");
-            std::exit(1);
-        }
-        return ms;
+        return TimedSaveAll(window, dir);
     };
     double with = 1e300, without = 1e300;
     for (int i = 0; i < runs; ++i) {
