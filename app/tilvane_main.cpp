@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // A running instance takes over a path; with one of the start words this start just ends.
     // One that does not answer still holds the settings: no second window beside it.
     tilvane::ui::SingleInstance instance;
-    const QString forwarded = tilvane::core::ForwardedPath(commandLine);
+    const QStringList forwarded = tilvane::core::ForwardedPaths(commandLine);
     switch (instance.forwardToRunning(forwarded)) {
     case tilvane::ui::SingleInstance::HandOverResult::HandedOver:
         return 0;
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
 
     QObject::connect(&mainWindow, &tilvane::ui::MainWindow::firstShown, &instance,
                      [&instance] { instance.listen(); });
-    QObject::connect(&instance, &tilvane::ui::SingleInstance::openFileRequested, &mainWindow,
-                     &tilvane::ui::MainWindow::openForwardedFile);
+    QObject::connect(&instance, &tilvane::ui::SingleInstance::openFilesRequested, &mainWindow,
+                     &tilvane::ui::MainWindow::openForwardedFiles);
     mainWindow.show();
     return app.exec();
 }

@@ -20,6 +20,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     else {
         result.word = StartWord::swPath;
         result.path = first;
+        for (qsizetype i = 1; i < arguments.size(); ++i)
+            if (!arguments.at(i).isEmpty())
+                result.paths << arguments.at(i);
     }
     return result;
 }
@@ -28,13 +31,27 @@ bool ForwardsToRunningInstance(const CommandLine& commandLine) {
     return commandLine.word == StartWord::swPath;
 }
 
+namespace {
+QString MadeAbsolute(const QString& path) {
+    // The working folder with its own bytes: a folder name that is not UTF-8 must survive.
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(CurrentFolder() + QLatin1Char('/') + path);
+}
+} // namespace
+
 QString ForwardedPath(const CommandLine& commandLine) {
     if (!ForwardsToRunningInstance(commandLine))
         return {};
-    // The working folder with its own bytes: a folder name that is not UTF-8 must survive.
-    if (QDir::isAbsolutePath(commandLine.path))
-        return QDir::cleanPath(commandLine.path);
-    return QDir::cleanPath(CurrentFolder() + QLatin1Char('/') + commandLine.path);
+    return MadeAbsolute(commandLine.path);
+}
+
+QStringList ForwardedPaths(const CommandLine& commandLine) {
+    QStringList paths;
+    if (ForwardsToRunningInstance(commandLine))
+        for (const QString& path : commandLine.paths)
+            paths << MadeAbsolute(path);
+    return paths;
 }
 
 } // namespace tilvane::core

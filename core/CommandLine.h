@@ -18,6 +18,9 @@ enum class StartWord {
 struct CommandLine {
     StartWord word = StartWord::swNone;
     QString path; ///< the argument when `word` is swPath, else empty
+    /// Every page path when `word` is swPath: the first argument and the non-empty ones after
+    /// it (`tilvane a.jpg b.jpg` opens a stack of pages); else empty.
+    QStringList paths;
 
     bool debugMode() const { return word == StartWord::swDebug; }
     bool saveIndividually() const { return word == StartWord::swSaveAs; }
@@ -25,7 +28,7 @@ struct CommandLine {
 };
 
 /// Reads the first argument of `arguments` as QCoreApplication::arguments() gives them
-/// (program name first). Later arguments are ignored. An empty first argument names no file
+/// (program name first). Later arguments are further page paths when the first is one. An empty first argument names no file
 /// and counts as no argument.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
@@ -38,5 +41,7 @@ bool ForwardsToRunningInstance(const CommandLine& commandLine);
 /// process's working folder (the running instance has its own); empty when nothing is
 /// forwarded.
 QString ForwardedPath(const CommandLine& commandLine);
+/// Every path a second start hands over, each made absolute as ForwardedPath makes the first.
+QStringList ForwardedPaths(const CommandLine& commandLine);
 
 } // namespace tilvane::core

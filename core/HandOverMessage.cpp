@@ -15,6 +15,31 @@ QByteArray FrameHandOver(const QString& path) {
     return frame + payload;
 }
 
+QList<QByteArray> FrameHandOvers(const QStringList& paths) {
+    QList<QByteArray> frames;
+    QByteArray payload;
+    const auto flush = [&] {
+        if (payload.isEmpty())
+            return;
+        QByteArray frame(kHandOverHeaderBytes, '\0');
+        qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
+        frames << frame + payload;
+        payload.clear();
+    };
+    for (const QString& path : paths) {
+        const QByteArray bytes = EncodeFileName(path);
+        if (bytes.isEmpty() || bytes.size() > kMaxHandOverBytes)
+            continue;
+        if (!payload.isEmpty() && payload.size() + 1 + bytes.size() > kMaxHandOverBytes)
+            flush();
+        if (!payload.isEmpty())
+            payload += '\0';
+        payload += bytes;
+    }
+    flush();
+    return frames;
+}
+
 qint64 HandOverReader::wanted() const {
     if (state_ != State::Incomplete)
         return 0;
@@ -39,9 +64,17 @@ HandOverReader::State HandOverReader::take(QByteArrayView bytes) {
             // The bytes are a name as the file system has it; a leading byte order mark is
             // part of the name, not a mark to drop.
             const QByteArray payload = buffer_.sliced(kHandOverHeaderBytes);
-            state_ = payload.contains('\0') ? State::Refused : State::Complete;
-            if (state_ == State::Complete)
-                path_ = DecodeFileName(payload);
+            state_ = State::Complete;
+            if (!payload.isEmpty()) {
+                for (const QByteArray& part : payload.split('\0')) {
+                    if (part.isEmpty()) {
+                        state_ = State::Refused;
+                        paths_.clear();
+                        break;
+                    }
+                    paths_ << DecodeFileName(part);
+                }
+            }
         }
     }
     return state_;

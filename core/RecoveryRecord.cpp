@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tilvane::core {
 
@@ -224,6 +225,54 @@ RecordedPage ReadPage(const QJsonObject& o) {
     return page;
 }
 
+QJsonObject QueueObject(const RecordedQueue& queue) {
+    QJsonArray pages;
+    for (const RecordedQueuePage& p : queue.pages)
+        pages.append(QJsonObject{
+            {QStringLiteral("path"), TextValue(p.path)},
+            {QStringLiteral("index"), p.index},
+            {QStringLiteral("count"), p.count},
+            {QStringLiteral("state"), p.state},
+            {QStringLiteral("reason"), TextValue(p.reason)},
+            {QStringLiteral("stamps"), p.stamps},
+        });
+    return QJsonObject{
+        {QStringLiteral("pages"), pages},
+        {QStringLiteral("current"), queue.current},
+        {QStringLiteral("keptAtClose"), queue.keptAtClose},
+    };
+}
+
+RecordedQueue ReadQueue(const QJsonValue& v) {
+    if (!v.isObject())
+        Fail(QStringLiteral("\"queue\" is not an object"));
+    const QJsonObject o = v.toObject();
+    const QJsonValue pages = Member(o, QStringLiteral("pages"));
+    if (!pages.isArray() || pages.toArray().size() > kMaxRecordedQueuePages)
+        Fail(QStringLiteral("\"pages\" is not a list of pages"));
+    RecordedQueue queue;
+    constexpr int kMaxInt = std::numeric_limits<std::int32_t>::max();
+    for (const QJsonValue& entry : pages.toArray()) {
+        if (!entry.isObject())
+            Fail(QStringLiteral("a queued page is not an object"));
+        const QJsonObject p = entry.toObject();
+        RecordedQueuePage page;
+        page.path = ReadText(p, QStringLiteral("path"));
+        if (page.path.isEmpty())
+            Fail(QStringLiteral("a queued page has no path"));
+        page.count = ReadInt(p, QStringLiteral("count"), 1, kMaxInt);
+        page.index = ReadInt(p, QStringLiteral("index"), 0, page.count - 1);
+        page.state = ReadInt(p, QStringLiteral("state"), 0, kMaxRecordedQueueState);
+        page.reason = ReadText(p, QStringLiteral("reason"));
+        page.stamps = ReadInt(p, QStringLiteral("stamps"), 0, kMaxInt);
+        queue.pages.push_back(std::move(page));
+    }
+    queue.current = ReadInt(o, QStringLiteral("current"), -1,
+                            static_cast<long long>(queue.pages.size()) - 1);
+    queue.keptAtClose = ReadBool(o, QStringLiteral("keptAtClose"));
+    return queue;
+}
+
 } // namespace
 
 RecordedPage CaptureRecordedPage(const PageDocument& doc, const QString& sourcePath,
@@ -273,11 +322,13 @@ QByteArray SerializeRecoveryRecord(const RecoveryRecord& record) {
         page.insert(QStringLiteral("source"), TextValue(p.sourcePath));
     if (!p.keptCopy.isEmpty())
         page.insert(QStringLiteral("copy"), TextValue(p.keptCopy));
-    const QJsonObject root{
+    QJsonObject root{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("version"), kRecoveryRecordVersion},
         {QStringLiteral("page"), page},
     };
+    if (record.queue)
+        root.insert(QStringLiteral("queue"), QueueObject(*record.queue));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -301,7 +352,10 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(const QByteArray& bytes, QStri
         const QJsonValue page = Member(root, QStringLiteral("page"));
         if (!page.isObject())
             Fail(QStringLiteral("\"page\" is not an object"));
-        return RecoveryRecord{ReadPage(page.toObject())};
+        RecoveryRecord record{ReadPage(page.toObject()), std::nullopt};
+        if (root.contains(QStringLiteral("queue")))
+            record.queue = ReadQueue(root.value(QStringLiteral("queue")));
+        return record;
     } catch (const Damaged& damaged) {
         return refuse(damaged.what);
     }

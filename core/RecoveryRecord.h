@@ -22,8 +22,11 @@ namespace tilvane::core {
 /// file name of the kept copy of a scanned page in the state folder), "name" (PageName),
 /// "dpi", "width", "height", "selected", "layoutChanged", "counterAdvanced" and "splits",
 /// one object per split with every field of the split record. Other members are left for
-/// later versions of the program to add (a queue of pages); readers ignore members they do
-/// not know. A record of another format or of a higher version is refused as a whole.
+/// later versions of the program to add; readers ignore members they do not know. "queue",
+/// when present, is the stack of pages the window works through: "pages", one object per page
+/// with "path", "index" and "count" (which page of which file), "state" and "reason"
+/// (QueuedPageState as a number, and why a page failed), "stamps" (how many were saved from
+/// it); "current" (the open page, or -1) and "keptAtClose" (the user kept it when closing). A record of another format or of a higher version is refused as a whole.
 ///
 /// Geometry is kept in the full precision of the split record: each coordinate is a string
 /// holding the shortest decimal that reads back as the same long double. Texts that are not
@@ -45,8 +48,31 @@ struct RecordedPage {
     std::vector<StampFrame> splits;
 };
 
+/// One page of a recorded queue: page `index` of the `count` pages of the file at `path`.
+struct RecordedQueuePage {
+    QString path;
+    int index = 0;
+    int count = 1;
+    int state = 0; ///< the window's QueuedPageState as a number
+    QString reason;
+    int stamps = 0;
+};
+
+/// The queue part of a recovery record.
+struct RecordedQueue {
+    std::vector<RecordedQueuePage> pages;
+    int current = -1;
+    bool keptAtClose = false;
+};
+
+/// Far more pages than any queue holds; a record claiming more is damaged.
+inline constexpr int kMaxRecordedQueuePages = 1000000;
+/// The highest state number a recorded page may have.
+inline constexpr int kMaxRecordedQueueState = 4;
+
 struct RecoveryRecord {
     RecordedPage page;
+    std::optional<RecordedQueue> queue;
 };
 
 /// The page of `doc` as a record would keep it, with where it came from.

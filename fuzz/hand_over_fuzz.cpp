@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(pieces.held() <= kHandOverHeaderBytes + kMaxHandOverBytes,
                    "the reader holds at most one message");
     }
-    FUZZ_CHECK(whole.state() == pieces.state() && whole.path() == pieces.path(),
+    FUZZ_CHECK(whole.state() == pieces.state() && whole.paths() == pieces.paths(),
                "pieces give what the whole gives");
     if (whole.state() == HandOverReader::State::Complete) {
-        const QByteArray again = FrameHandOver(whole.path());
+        const QList<QByteArray> frames = FrameHandOvers(whole.paths());
+        const QByteArray again = frames.isEmpty() ? FrameHandOver(QString()) : frames.front();
+        FUZZ_CHECK(frames.size() <= 1, "a message read fits one message again");
         FUZZ_CHECK(again == stream.first(again.size()).toByteArray(),
                    "a message read and framed again is the same bytes");
     }

@@ -83,6 +83,19 @@ SingleInstance::HandOverResult SingleInstance::forwardToRunning(const QString& p
     return send(core::FrameHandOver(pathOrEmpty));
 }
 
+SingleInstance::HandOverResult SingleInstance::forwardToRunning(const QStringList& paths) {
+    const QList<QByteArray> frames = core::FrameHandOvers(paths);
+    if (frames.isEmpty())
+        return send(core::FrameHandOver(QString()));
+    HandOverResult result = HandOverResult::NoInstance;
+    for (const QByteArray& frame : frames) {
+        result = send(frame);
+        if (result != HandOverResult::HandedOver)
+            break;
+    }
+    return result;
+}
+
 bool SingleInstance::isListening() const {
     return server_ != nullptr && server_->isListening();
 }
@@ -156,10 +169,10 @@ void SingleInstance::serve(QLocalSocket* socket) {
         *done = true;
         socket->write(QByteArray(1, kAnswer));
         socket->disconnectFromServer();
-        const QString path = reader->path();
-        if (!path.isEmpty())
+        const QStringList paths = reader->paths();
+        if (!paths.isEmpty())
             QMetaObject::invokeMethod(
-                this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);
+                this, [this, paths] { emit openFilesRequested(paths); }, Qt::QueuedConnection);
     };
     connect(socket, &QLocalSocket::readyRead, socket, readSome);
     if (socket->bytesAvailable() > 0)

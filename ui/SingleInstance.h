@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
@@ -56,6 +57,9 @@ class SingleInstance : public QObject {
     /// stays in its socket and is opened should that instance recover. Waits at most
     /// kClientTimeoutMs in all.
     HandOverResult forwardToRunning(const QString& pathOrEmpty);
+    /// The same for several paths, in as few messages as the limit allows, in order; an empty
+    /// list only checks. Ends at the first message not handed over and returns its result.
+    HandOverResult forwardToRunning(const QStringList& paths);
 
     /// Starts listening. A socket file left by an instance that ended abnormally is removed
     /// when nobody accepts connections on it. False when another instance already listens
@@ -65,9 +69,9 @@ class SingleInstance : public QObject {
     bool isListening() const;
 
   signals:
-    /// A path handed over by a second start. Emitted from the event loop after the
+    /// The paths of one message of a second start. Emitted from the event loop after the
     /// connection has been answered, never from inside the socket's own signal handlers.
-    void openFileRequested(const QString& path);
+    void openFilesRequested(const QStringList& paths);
 
   private:
     void acceptPending();

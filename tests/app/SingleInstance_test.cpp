@@ -186,6 +186,20 @@ TEST_F(SingleInstanceTest, StartWordsEndTheSecondStartWithoutTellingTheFirst) {
     EXPECT_EQ(nextLine(*first), QStringLiteral("open /a.jpg"));
 }
 
+TEST_F(SingleInstanceTest, SeveralPagesAreHandedOverInOrderAcrossMessages) {
+    QProcess* first = startFirst();
+    // Enough long paths that they need more than one message; they arrive all, in order.
+    // (Not so many that the first start's printed lines fill the pipe before they are read.)
+    QStringList paths;
+    const QString folder = QStringLiteral("/album/") + QString(1000, QLatin1Char('f'));
+    for (int i = 1; i <= 40; ++i)
+        paths << folder + QStringLiteral("/page%1.jpg").arg(i);
+    ASSERT_GT(tilvane::core::FrameHandOvers(paths).size(), 1);
+    EXPECT_EQ(runSecond(paths), QStringLiteral("handed over\n"));
+    for (const QString& path : paths)
+        EXPECT_EQ(nextLine(*first), QStringLiteral("open ") + path);
+}
+
 TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) {
     QProcess* first = startFirst();
     // Holds a connection without sending anything while the other clients are served.
@@ -195,7 +209,7 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndSilentClientsTimedOut) 
     const QByteArray cases[] = {
         Header(static_cast<quint32>(oversized.size())) + oversized,
         Header(0xFFFFFFFFu),               // a length nobody should allocate
-        Header(3) + QByteArray("a\0b", 3), // no path holds a NUL
+        Header(4) + QByteArray("a\0\0b", 4), // paths are never empty
     };
     for (const QByteArray& bytes : cases) {
         const auto [closed, answer] = sendRaw(bytes);

@@ -1,5 +1,5 @@
 // A stand-in for the application's start-up around the single-instance hand-over, used by
-// the hand-over tests: a second start forwards its first argument (unless it is one of the
+// the hand-over tests: a second start forwards its arguments (unless it is one of the
 // start words) and ends; a first start listens and prints every path it is handed.
 // Output lines: "handed over" | "not responding" (exit code 1) | "running <argument>" +
 // "listening" / "not listening" | "open <path>". It ends when its standard input closes.
@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
     const core::CommandLine commandLine = core::ParseCommandLine(arguments);
 
     ui::SingleInstance instance;
-    switch (instance.forwardToRunning(
-        core::ForwardsToRunningInstance(commandLine) ? commandLine.path : QString())) {
+    switch (instance.forwardToRunning(core::ForwardsToRunningInstance(commandLine)
+                                          ? commandLine.paths
+                                          : QStringList())) {
     case ui::SingleInstance::HandOverResult::HandedOver:
         Print(QStringLiteral("handed over"));
         return 0;
@@ -45,8 +46,11 @@ int main(int argc, char** argv) {
         break;
     }
     Print(QStringLiteral("running ") + arguments.value(1));
-    QObject::connect(&instance, &ui::SingleInstance::openFileRequested,
-                     [](const QString& path) { Print(QStringLiteral("open ") + path); });
+    QObject::connect(&instance, &ui::SingleInstance::openFilesRequested,
+                     [](const QStringList& paths) {
+                         for (const QString& path : paths)
+                             Print(QStringLiteral("open ") + path);
+                     });
     Print(instance.listen() ? QStringLiteral("listening") : QStringLiteral("not listening"));
 
     if (qEnvironmentVariableIntValue("SINGLE_INSTANCE_PROBE_FROZEN") == 1) {

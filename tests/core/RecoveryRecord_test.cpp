@@ -205,7 +205,7 @@ TEST(RecoveryRecord, DamagedOrUnknownRecordsAreRefused) {
 
     // Members beside "page" and inside it that this version does not know are ignored.
     QByteArray later = bytes;
-    later.insert(later.size() - 1, ",\"queue\":[{\"source\":\"/q.jpg\",\"done\":true}]");
+    later.insert(later.size() - 1, ",\"albums\":[{\"source\":\"/q.jpg\",\"done\":true}]");
     later.replace("\"dpi\":96", "\"dpi\":96,\"colour\":\"sepia\"");
     const auto read = ParseRecoveryRecord(later);
     ASSERT_TRUE(read.has_value());
@@ -218,6 +218,62 @@ TEST(RecoveryRecord, DamagedOrUnknownRecordsAreRefused) {
 }
 
 // The folder follows XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+// The stack of pages comes back page by page; a damaged one refuses the whole record.
+TEST(RecoveryRecord, TheQueueOfPagesComesBackAndADamagedOneIsRefused) {
+    RecoveryRecord record;
+    record.page.sourcePath = QStringLiteral("/album/b.pdf");
+    record.page.pageName = QStringLiteral("/album/b_p2");
+    record.page.pageWidth = 100;
+    record.page.pageHeight = 100;
+    RecordedQueue queue;
+    queue.pages = {
+        {QStringLiteral("/album/a.jpg"), 0, 1, 2, QString(), 12},
+        {QStringLiteral("/album/b.pdf"), 1, 3, 1, QString(), 0},
+        {DecodeFileName(QByteArray("/album/c \xFC.tif")), 0, 1, 4,
+         QStringLiteral("The file is damaged."), 0},
+    };
+    queue.current = 1;
+    queue.keptAtClose = true;
+    record.queue = queue;
+    const QByteArray bytes = SerializeRecoveryRecord(record);
+    const std::optional<RecoveryRecord> back = ParseRecoveryRecord(bytes);
+    ASSERT_TRUE(back.has_value() && back->queue.has_value());
+    ASSERT_EQ(back->queue->pages.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const RecordedQueuePage& a = back->queue->pages[i];
+        const RecordedQueuePage& b = queue.pages[i];
+        EXPECT_EQ(EncodeFileName(a.path), EncodeFileName(b.path));
+        EXPECT_EQ(a.index, b.index);
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(a.state, b.state);
+        EXPECT_EQ(a.reason, b.reason);
+        EXPECT_EQ(a.stamps, b.stamps);
+    }
+    EXPECT_EQ(back->queue->current, 1);
+    EXPECT_TRUE(back->queue->keptAtClose);
+    EXPECT_FALSE(ParseRecoveryRecord(SerializeRecoveryRecord({record.page, std::nullopt}))
+                     ->queue.has_value());
+
+    const auto damaged = [&](const char* from, const char* to) {
+        QByteArray b = bytes;
+        EXPECT_TRUE(b.contains(from)) << from;
+        return b.replace(from, to);
+    };
+    const QByteArray cases[] = {
+        damaged("\"index\":1", "\"index\":3"),     // page 4 of 3
+        damaged("\"state\":4", "\"state\":9"),     // no such state
+        damaged("\"current\":1", "\"current\":3"), // past the end
+        damaged("\"stamps\":12", "\"stamps\":-1"),
+        damaged("\"path\":\"/album/a.jpg\"", "\"path\":\"\""),
+        damaged("\"keptAtClose\":true", "\"keptAtClose\":1"),
+    };
+    for (const QByteArray& c : cases) {
+        QString why;
+        EXPECT_FALSE(ParseRecoveryRecord(c, &why).has_value()) << c.toStdString();
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
 TEST(RecoveryRecord, StateFolderFollowsTheEnvironment) {
     const QByteArray oldHome = qgetenv("HOME");
     const QByteArray oldState = qgetenv("XDG_STATE_HOME");

@@ -14,6 +14,7 @@
 #include "ui/mainwindow/CrashRecovery.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/progress/ProgressWindow.h"
+#include "ui/queue/PageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -66,7 +69,7 @@ class CrashRecovery : public ::testing::Test {
         QDir().mkpath(home.statePath() + QStringLiteral("/Tilvane"));
         QFile file(recordPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(core::SerializeRecoveryRecord(core::RecoveryRecord{page}));
+        file.write(core::SerializeRecoveryRecord(core::RecoveryRecord{page, std::nullopt}));
     }
 
     tilvane::testing::TempHome home;
@@ -85,7 +88,7 @@ void ExpectSameDocument(const core::PageDocument& doc, const core::RecordedPage&
     for (std::size_t i = 0; i < doc.Splits.size(); ++i)
         EXPECT_TRUE(ui::SameRecord(doc.Splits[i], expected.splits[i]))
             << "split " << i << ": restored "
-            << core::SerializeRecoveryRecord({core::CaptureRecordedPage(doc, {}, {})})
+            << core::SerializeRecoveryRecord({core::CaptureRecordedPage(doc, {}, {}), std::nullopt})
                    .toStdString();
     // Every split has its stamp again.
     ASSERT_EQ(doc.StampBitmaps.size(), doc.Splits.size());
@@ -163,6 +166,70 @@ TEST_F(CrashRecovery, AWindowKilledAfterEditsComesBackAsItWas) {
         EXPECT_FALSE(recordOnDisk());
         EXPECT_TRUE(keptCopies().isEmpty());
     }
+}
+
+// A stack of pages: the child saves its first page with Ctrl+Enter, edits the second and is
+// killed. The next window has the stack again, with the first page saved, the second open
+// with its edits and the third waiting; a clean close with pages left keeps the stack when
+// the user says so, and the start after that offers to continue.
+TEST_F(CrashRecovery, AStackOfPagesComesBackAfterAKillAndCanBeKeptAtClose) {
+    QTemporaryDir pages;
+    QTemporaryDir out;
+    for (const auto& [name, sample] : {std::pair{"p1.jpg", 1}, {"p2.jpg", 1}, {"p3.jpg", 2}})
+        ASSERT_TRUE(QFile::copy(tilvane::testing::SamplePage(sample), pages.filePath(name)));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OUT_FOLDER"), out.path() + QStringLiteral("/"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(TILVANE_CRASH_RECOVERY_CHILD),
+                {QStringLiteral("queue"), pages.path()});
+    ASSERT_TRUE(child.waitForStarted(kWaitMs));
+    QByteArray line;
+    while (!line.startsWith("RECORDED ") && child.state() == QProcess::Running) {
+        if (!child.canReadLine())
+            child.waitForReadyRead(1000);
+        else
+            line = child.readLine().trimmed();
+    }
+    ASSERT_TRUE(line.startsWith("RECORDED ")) << child.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(kWaitMs));
+    const std::optional<core::RecoveryRecord> edited =
+        core::ParseRecoveryRecord(line.mid(int(sizeof("RECORDED ")) - 1));
+    ASSERT_TRUE(edited.has_value());
+    const int savedStamps =
+        QDir(out.path()).entryList({QStringLiteral("p1_*.jpg")}, QDir::Files).size();
+    EXPECT_GT(savedStamps, 0);
+
+    MessageBoxAnswerer boxes;
+    boxes.answers = {QMessageBox::Yes};
+    {
+        Started app;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+        EXPECT_EQ(boxes.texts, QStringList{ui::CrashRecovery::kQuestion});
+        const ui::PageQueue& queue = app.window.pageQueue();
+        ASSERT_EQ(queue.size(), 3);
+        EXPECT_EQ(queue.at(0).state, ui::QueuedPageState::Saved);
+        EXPECT_EQ(queue.at(0).stamps, savedStamps);
+        EXPECT_EQ(queue.current(), 1);
+        EXPECT_EQ(queue.at(2).state, ui::QueuedPageState::Waiting);
+        ExpectSameDocument(app.window.workspace().doc, edited->page);
+
+        // Closing with pages left: kept for the next start.
+        boxes.texts.clear();
+        boxes.answers = {QMessageBox::Yes, QMessageBox::Yes}; // unsaved stamps; keep the stack
+        EXPECT_TRUE(app.window.close());
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("Keep them for next time?")));
+        EXPECT_TRUE(recordOnDisk());
+    }
+    boxes.texts.clear();
+    boxes.answers = {QMessageBox::Yes};
+    Started again;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again.window));
+    EXPECT_EQ(boxes.texts, QStringList{ui::CrashRecovery::kKeptQuestion});
+    EXPECT_EQ(again.window.pageQueue().current(), 1);
+    ExpectSameDocument(again.window.workspace().doc, edited->page);
 }
 
 // A record that cannot or should not come back is removed, and the window starts empty.

@@ -396,11 +396,12 @@ TEST_F(MainWindow, AHandOverWaitsForAnOpenBoxAndIsDroppedWhileClosing) {
         f.changed = false;
 }
 
-TEST_F(MainWindow, AFolderNamedOnTheCommandLineIsNotAPage) {
+// A folder named on the command line is a stack of its pages; one without any says so.
+TEST_F(MainWindow, AFolderWithoutPagesOnTheCommandLineSaysSo) {
     QTemporaryDir folder;
     MessageBoxAnswerer boxes;
     Started app({folder.path()});
-    EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("Could not find file, sorry!")}));
+    EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("No page files found in ") + folder.path()}));
     EXPECT_EQ(app.window.workspace().doc.PageWidth, 0);
 }
 

@@ -1,5 +1,6 @@
 // The window that ends uncleanly, for the crash recovery test: opens a page ("file PATH": a
-// page file; "scan PATH": the file's pixels handed over as a scanned page), edits its splits
+// page file; "scan PATH": the file's pixels handed over as a scanned page; "queue FOLDER": a
+// folder of pages, the first saved with Ctrl+Enter into OUT_FOLDER), edits its splits
 // through the window's own commands and real events, waits until the recovery record on disk
 // holds exactly those splits, prints the document as a record on one line starting with
 // "RECORDED " and sleeps until it is killed.
@@ -35,12 +36,13 @@ int Fail(const char* what) {
 }
 
 /// The record on disk holds the document's page and splits exactly.
-bool RecordMatches(const core::PageDocument& doc) {
+bool RecordMatches(const core::PageDocument& doc, bool withQueue) {
     const std::optional<QByteArray> bytes = core::ReadRecordFile(core::StateFolder());
     if (!bytes)
         return false;
     const std::optional<core::RecoveryRecord> record = core::ParseRecoveryRecord(*bytes);
-    if (!record || record->page.splits.size() != doc.Splits.size() ||
+    if (!record || record->queue.has_value() != withQueue ||
+        record->page.splits.size() != doc.Splits.size() ||
         record->page.selected != doc.selected || record->page.pageName != doc.PageName ||
         record->page.layoutChanged != doc.LayoutChanged)
         return false;
@@ -60,7 +62,7 @@ QPoint ToView(const ui::PageView& view, detect::PointF p) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3)
-        return Fail("usage: crash_recovery_child file|scan PATH");
+        return Fail("usage: crash_recovery_child file|scan|queue PATH");
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
 
@@ -72,7 +74,16 @@ int main(int argc, char** argv) {
     window.activateWindow();
     if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitForWindowActive(&window))
         return Fail("the window was not shown");
-    if (mode == QStringLiteral("scan")) {
+    if (mode == QStringLiteral("queue")) {
+        window.workspace().settings.OutputFolder = qEnvironmentVariable("OUT_FOLDER");
+        window.openPages({path});
+        if (window.pageQueue().size() < 3 || window.pageQueue().current() != 0)
+            return Fail("the folder did not make a stack of pages");
+        window.pageView()->setFocus();
+        QTest::keyClick(window.pageView(), Qt::Key_Return, Qt::ControlModifier);
+        if (window.pageQueue().current() != 1)
+            return Fail("Ctrl+Enter did not move on");
+    } else if (mode == QStringLiteral("scan")) {
         core::DecodedPage page = core::DecodePageFile(path, core::LoaderFor(path));
         if (page.status != core::DecodeStatus::Ok)
             return Fail("the page could not be decoded");
@@ -123,9 +134,11 @@ int main(int argc, char** argv) {
     // The selection ends on split 1.
     select(1);
 
-    if (!QTest::qWaitFor([&] { return RecordMatches(doc); }, 30000))
+    if (!QTest::qWaitFor([&] { return RecordMatches(doc, mode == QStringLiteral("queue")); },
+                         30000))
         return Fail("the record on disk never matched the document");
-    const core::RecoveryRecord record{core::CaptureRecordedPage(doc, path, QString())};
+    const core::RecoveryRecord record{core::CaptureRecordedPage(doc, path, QString()),
+                                      std::nullopt};
     std::printf("RECORDED %s\n", core::SerializeRecoveryRecord(record).constData());
     std::fflush(stdout);
     for (;;)

@@ -97,6 +97,14 @@ MainMenus::MainMenus(QWidget* owner) {
     saveMenu = NewMenu(QStringLiteral("saveMenu"), owner);
     saveAllAction =
         Item(saveMenu, QStringLiteral("saveAllAction"), QStringLiteral("Save all splits"));
+    saveNextAction = Item(saveMenu, QStringLiteral("saveNextAction"),
+                          QStringLiteral("Save all and next page"));
+    saveNextAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
+    skipPageAction = Item(saveMenu, QStringLiteral("skipPageAction"), QStringLiteral("Skip page"));
+    skipPageAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Return")));
+    // The keys are handled on release by the window; the menu only shows them.
+    for (QAction* a : {saveNextAction, skipPageAction})
+        a->setShortcutContext(Qt::WidgetShortcut);
     saveScanAction = Item(saveMenu, QStringLiteral("saveScanAction"),
                           QStringLiteral("Save scanned image in JPG"));
     printAction = Item(saveMenu, QStringLiteral("printAction"),

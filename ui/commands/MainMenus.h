@@ -38,6 +38,8 @@ struct MainMenus {
     // saveMenu, under Save all.
     QMenu* saveMenu;
     QAction* saveAllAction;
+    QAction* saveNextAction; ///< "Save all and next page" (Ctrl+Enter), while pages wait
+    QAction* skipPageAction; ///< "Skip page" (Ctrl+Shift+Enter)
     QAction* saveScanAction;
     QAction* saveFormatAction;
     QAction* printAction; ///< "Print stamps at true size..."

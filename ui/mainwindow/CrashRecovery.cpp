@@ -28,6 +28,9 @@ namespace tilvane::ui {
 const QString CrashRecovery::kQuestion = QStringLiteral(
     "Tilvane was not closed properly. Restore the page and its frames as they were?");
 
+const QString CrashRecovery::kKeptQuestion =
+    QStringLiteral("Continue with the pages left from last time?");
+
 CrashRecovery::CrashRecovery(MainWindow& window, core::Workspace& ws, core::EngineHost& host,
                              QObject* pageView)
     : window_(window), ws_(ws), host_(host), folder_(core::StateFolder()) {
@@ -83,10 +86,17 @@ void CrashRecovery::offerRestore() {
         writer_->removeAll();
         return;
     }
-    const auto answer = QMessageBox::question(&window_, QStringLiteral("Tilvane"), kQuestion,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const bool kept = record->queue && record->queue->keptAtClose;
+    const auto answer =
+        QMessageBox::question(&window_, QStringLiteral("Tilvane"), kept ? kKeptQuestion : kQuestion,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         writer_->removeAll();
+        return;
+    }
+    if (record->queue) {
+        restoring_ = std::move(record);
+        restoreQueue();
         return;
     }
     const core::RecordedPage& page = record->page;
@@ -117,12 +127,35 @@ void CrashRecovery::offerRestore() {
     }
 }
 
+void CrashRecovery::restoreQueue() {
+    restoreDoesNotFit_ = false;
+    const core::RecordedQueue queue = *restoring_->queue;
+    // The open page's frames come back only onto that page; another page opened instead
+    // (its file is gone) is found afresh.
+    if (queue.current < 0)
+        restoreDoesNotFit_ = true;
+    const core::LoadResult result = window_.restoreQueue(queue);
+    const bool didNotFit = restoreDoesNotFit_;
+    restoring_.reset();
+    restoreDoesNotFit_ = false;
+    if (result != core::LoadResult::Loaded) {
+        host_.warn(QStringLiteral("The pages left from last time cannot be opened."));
+        writer_->removeAll();
+    } else if (didNotFit && queue.current >= 0) {
+        host_.warn(QStringLiteral("The open page has changed since; its frames cannot be "
+                                  "restored and were found again."));
+    } else {
+        log(QStringLiteral("The stack of pages was restored"));
+    }
+}
+
 bool CrashRecovery::fillRestoredPage() {
     if (!restoring_)
         return false;
     core::PageDocument& doc = ws_.doc;
     const core::RecordedPage& page = restoring_->page;
-    if (doc.PageBitmap.width() != page.pageWidth || doc.PageBitmap.height() != page.pageHeight) {
+    if (restoreDoesNotFit_ || doc.PageBitmap.width() != page.pageWidth ||
+        doc.PageBitmap.height() != page.pageHeight) {
         restoreDoesNotFit_ = true;
         return false;
     }
@@ -204,25 +237,46 @@ void CrashRecovery::writeNow() {
     if (!writer_ || !origin_ || doc.PageWidth <= 0 || doc.PageBitmap.isEmpty())
         return;
     sinceWrite_.restart();
-    const core::RecoveryRecord record{
-        core::CaptureRecordedPage(doc, origin_->sourcePath, origin_->keptCopy)};
-    QByteArray bytes = core::SerializeRecoveryRecord(record);
+    QByteArray bytes = core::SerializeRecoveryRecord(currentRecord());
     if (bytes == lastBytes_)
         return;
     lastBytes_ = bytes;
     writer_->writeRecord(std::move(bytes), origin_->keptCopy);
 }
 
+core::RecoveryRecord CrashRecovery::currentRecord() const {
+    core::RecoveryRecord record{
+        core::CaptureRecordedPage(ws_.doc, origin_->sourcePath, origin_->keptCopy),
+        queueSource_ ? queueSource_() : std::nullopt};
+    return record;
+}
+
 void CrashRecovery::allSaved() {
     if (!writer_ || !origin_)
         return;
     // The state just saved counts as written, so that only a later change brings the record
-    // back.
+    // back; pages of a stack still waiting keep it.
     timer_.stop();
-    const core::RecoveryRecord record{
-        core::CaptureRecordedPage(ws_.doc, origin_->sourcePath, origin_->keptCopy)};
+    const core::RecoveryRecord record = currentRecord();
     lastBytes_ = core::SerializeRecoveryRecord(record);
-    writer_->removeRecord();
+    if (record.queue)
+        writer_->writeRecord(QByteArray(lastBytes_), origin_->keptCopy);
+    else
+        writer_->removeRecord();
+}
+
+void CrashRecovery::keepForNextStart() {
+    const core::PageDocument& doc = ws_.doc;
+    if (!writer_ || !origin_ || doc.PageWidth <= 0 || doc.PageBitmap.isEmpty() || !queueSource_)
+        return;
+    core::RecoveryRecord record = currentRecord();
+    if (!record.queue)
+        return;
+    record.queue->keptAtClose = true;
+    timer_.stop();
+    writer_->writeRecord(core::SerializeRecoveryRecord(record), origin_->keptCopy);
+    writer_->waitUntilIdle();
+    keptForNextStart_ = true;
 }
 
 void CrashRecovery::cleanEnd() {
@@ -231,7 +285,8 @@ void CrashRecovery::cleanEnd() {
     timer_.stop();
     origin_.reset();
     lastBytes_.clear();
-    writer_->removeAll();
+    if (!keptForNextStart_)
+        writer_->removeAll();
     writer_->waitUntilIdle();
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,16 @@ class CrashRecovery : public QObject {
 
     /// True when this window keeps the record (it holds the lock).
     bool keepsRecord() const { return writer_ != nullptr; }
+    /// True while a record is being restored.
+    bool restoring() const { return restoring_.has_value(); }
+    /// Where the record gets the stack of pages from (nothing while no stack is worked on).
+    void setQueueSource(std::function<std::optional<core::RecordedQueue>()> source) {
+        queueSource_ = std::move(source);
+    }
+    /// A clean close that keeps the stack of pages for the next start: the record is written
+    /// now and stays.
+    void keepForNextStart();
+    static const QString kKeptQuestion;
 
     /// At the first showing: when a record was left by an unclean end, asks whether to restore
     /// it and does so on Yes. A damaged or unknown record is logged and removed.
@@ -79,6 +90,9 @@ class CrashRecovery : public QObject {
         QString keptCopy;
     };
     void writeNow();
+    core::RecoveryRecord currentRecord() const;
+    /// Restores a record that holds a stack of pages.
+    void restoreQueue();
     void log(const QString& text);
 
     MainWindow& window_;
@@ -92,6 +106,8 @@ class CrashRecovery : public QObject {
     std::optional<Origin> origin_; ///< where the page in the document comes from
     QByteArray lastBytes_;         ///< the record as last handed to the writer
     std::optional<core::RecoveryRecord> restoring_;
+    std::function<std::optional<core::RecordedQueue>()> queueSource_;
+    bool keptForNextStart_ = false; ///< the clean end leaves the record in place
     bool restoreDoesNotFit_ = false; ///< the page read back is not the page of the record
 };
 

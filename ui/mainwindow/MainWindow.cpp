@@ -60,8 +60,8 @@ namespace tilvane::ui {
 
 namespace {
 const QString kCaption = QStringLiteral("Tilvane v1.0.0");
-const QString kOpenFilter =
-    QStringLiteral("JPEG, BMP, PNG, GIF, TIF (*.jpg *.jpeg *.jpe *.bmp *.png *.gif *.tif *.tiff)");
+const QString kOpenFilter = QStringLiteral(
+    "JPEG, BMP, PNG, GIF, TIF, PDF (*.jpg *.jpeg *.jpe *.bmp *.png *.gif *.tif *.tiff *.pdf)");
 
 /// Centres `child` in `parent` as floating panels are centred.
 void CentreIn(QWidget* child, const QWidget* parent) {
@@ -114,12 +114,14 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     addAction(menus_->describeAction);
     menus_->describeAction->setShortcutContext(Qt::WindowShortcut);
     buildHelp();
+    buildQueue();
     // A page file dropped on the window opens as "Open File" opens it.
     setAcceptDrops(true);
     // Hotkeys act on key release wherever the focus is inside the window.
     qApp->installEventFilter(this);
     createWindow();
     crashRecovery_ = std::make_unique<CrashRecovery>(*this, ws_, *host_, pageView_);
+    crashRecovery_->setQueueSource([this] { return recordedQueue(); });
 }
 
 MainWindow::~MainWindow() {
@@ -218,9 +220,13 @@ void MainWindow::openCommandLineFile() {
     const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
     if (commandLine.word != core::StartWord::swPath)
         return;
-    // A folder of that name is not a page file.
+    // Several pages, or a folder of them, make a stack of pages.
+    if (commandLine.paths.size() > 1 || QFileInfo(commandLine.path).isDir()) {
+        openPages(commandLine.paths);
+        return;
+    }
     if (core::RegularFileExists(commandLine.path))
-        openImageFile(commandLine.path);
+        openPages({commandLine.path});
     else
         host_->warn(QStringLiteral("Could not find file, sorry!"));
 }
@@ -237,6 +243,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
         log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
+    offerToKeepQueue();
     crashRecovery_->cleanEnd();
     event->accept();
 }
@@ -257,6 +264,17 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     placeFloatingPanels();
 }
 
+namespace {
+/// The local files among dropped URLs, in their order.
+QStringList LocalFiles(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.front().isLocalFile())
@@ -270,10 +288,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drop ends first, so that the program the file came from is not held while the
     // unsaved-stamps question waits for an answer.
-    const QString path = urls.front().toLocalFile();
-    QTimer::singleShot(0, this, [this, path] {
+    const QStringList paths = LocalFiles(urls);
+    QTimer::singleShot(0, this, [this, paths] {
         if (!closing_ && busy_ == 0)
-            openImageFile(path, true);
+            openPages(paths, true);
     });
 }
 
@@ -282,17 +300,21 @@ void MainWindow::log(const QString& text) {
 }
 
 void MainWindow::openForwardedFile(const QString& path) {
-    if (closing_)
+    openForwardedFiles({path});
+}
+
+void MainWindow::openForwardedFiles(const QStringList& paths) {
+    if (closing_ || paths.isEmpty())
         return;
     // Handling it inside an open box would nest a second question in the first, or drop a
     // page with unsaved stamps behind the user's back; it waits until the box is gone, and
     // until a page being loaded has arrived.
     if (busy_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        heldForwards_ << path;
+        heldForwards_ << paths;
         QTimer::singleShot(200, this, &MainWindow::deliverHeldForwards);
         return;
     }
-    openImageFile(path);
+    openPages(paths);
 }
 
 void MainWindow::deliverHeldForwards() {
@@ -302,8 +324,8 @@ void MainWindow::deliverHeldForwards() {
         QTimer::singleShot(200, this, &MainWindow::deliverHeldForwards);
         return;
     }
-    const QString path = heldForwards_.takeFirst();
-    openImageFile(path);
+    const QStringList paths = heldForwards_.takeFirst();
+    openPages(paths);
     if (!heldForwards_.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::deliverHeldForwards);
 }
@@ -348,6 +370,12 @@ void MainWindow::acceptScannedPage(detect::Bitmap24 bitmap, int dpi) {
     pageView_->cancelAction();
     pageView_->finishPreparation(); // the old page is about to go
     crashRecovery_->pageLeaving();
+    // A scan takes the place of a page of the stack, which waits again.
+    if (queue_.current() >= 0) {
+        const int left = queue_.current();
+        queue_.setCurrent(-1);
+        queueChanged(left);
+    }
     ws_.doc.PageDPI = dpi;
     core::LoadBMP(ws_, *host_, std::move(bitmap), output::GetBaseFileName(ws_.baseNames),
                   [this] { processPage(); });
@@ -371,11 +399,15 @@ void MainWindow::afterPageArrived() {
 }
 
 void MainWindow::onOpenClicked() {
-    // The dialog shows names that are not UTF-8 with U+FFFD; get their bytes back.
-    const QString path = core::RecoverFileName(
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), kOpenFilter));
-    if (!path.isEmpty())
-        openImageFile(path, true);
+    // Several files picked at once make a stack of pages. The dialog shows names that are not
+    // UTF-8 with U+FFFD; get their bytes back.
+    const QStringList picked =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), kOpenFilter);
+    QStringList paths;
+    for (const QString& path : picked)
+        paths << core::RecoverFileName(path);
+    if (!paths.isEmpty())
+        openPages(paths, true);
 }
 
 void MainWindow::loadSample(int number) {
@@ -543,6 +575,13 @@ void MainWindow::applyControlState(const ControlState& s) {
     menus_->saveScanAction->setEnabled(s.pageCommands);
     menus_->printAction->setEnabled(s.pageCommands && !ws_.doc.Splits.empty());
     menus_->saveAllAction->setEnabled(s.pageCommands);
+    // The keys of a stack of pages, while pages wait.
+    const bool stack = queueActive();
+    saveNextButton_->setVisible(stack && s.saveAllButton);
+    menus_->saveNextAction->setVisible(stack);
+    menus_->skipPageAction->setVisible(stack);
+    if (stack && busy_ == 0)
+        prefetchNext();
     for (QAction* a : menus_->selectionItems)
         a->setEnabled(s.selectionCommands);
     menus_->showNumbersAction->setChecked(s.showNumber);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PageLoader.h"
+#include "core/RecoveryRecord.h"
 #include "core/Workspace.h"
 #include "detect/DetectionState.h"
 #include "output/Splitter.h"
@@ -9,6 +10,7 @@
 #include "ui/finetune/FineTuneHost.h"
 #include "ui/pageview/PageViewHost.h"
 #include "ui/preview/PreviewPanelHost.h"
+#include "ui/queue/PageQueue.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -40,6 +43,9 @@ class StatusLine;
 class PreviewPanel;
 class BaseNameDialog;
 class CrashRecovery;
+class PagePrefetcher;
+class PageStrip;
+struct PreparedPage;
 class FileFormatDialog;
 class FineTuneDialog;
 class ZoomWindow;
@@ -85,6 +91,24 @@ class MainWindow : public QMainWindow,
     /// Takes a scanned page (the scanning module calls this): PageDPI = `dpi`, the page named
     /// by the base-name scheme, detected and shown.
     void acceptScannedPage(detect::Bitmap24 bitmap, int dpi);
+    /// Opens page files and folders: one page file as openImageFile does; anything more
+    /// (several files, a folder, a file of several pages) as a stack of pages to go through.
+    /// While pages of a stack are left, new ones join its end.
+    void openPages(const QStringList& paths, bool fromOpenCommand = false);
+    /// "Save all and next page": saves the open page's stamps as "Save all" does and, when
+    /// every one was written, opens the next waiting page.
+    void saveAllAndNextPage();
+    /// "Skip page": opens the next waiting page without saving.
+    void skipPage();
+    /// Opens page `i` of the stack (asking before unsaved stamps are dropped).
+    void openQueuedPage(int i);
+    /// Puts back a stack kept by the recovery record and opens its open page (or the next
+    /// waiting one); the record's frames are filled in by the crash recovery.
+    core::LoadResult restoreQueue(const core::RecordedQueue& queue);
+    const PageQueue& pageQueue() const { return queue_; }
+    PageStrip* pageStrip() const { return pageStrip_; }
+    PagePrefetcher* prefetcher() const { return prefetcher_; }
+
     /// Opens the sample page 1 or 2 from the program's samples folder.
     void loadSample(int number);
     /// Brings every control up to date with the document and the settings.
@@ -142,6 +166,8 @@ class MainWindow : public QMainWindow,
     /// A path handed over by a second start of the program. Held while a modal box is open
     /// and dropped while the window closes.
     void openForwardedFile(const QString& path);
+    /// Paths handed over by a second start: one page opens as today, more join the stack.
+    void openForwardedFiles(const QStringList& paths);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -172,6 +198,26 @@ class MainWindow : public QMainWindow,
     QWidget* buildStampsPanel();
     void buildMenus();
     void layOutToolbar();
+
+    // The stack of pages (MainWindowQueue.cpp).
+    void buildQueue();
+    /// True while a stack of several pages is worked through.
+    bool queueActive() const;
+    /// Loads page `i` now (the prepared one when it is ready): true when it opened. A page
+    /// that cannot be loaded is marked failed.
+    bool loadQueuedPage(int i);
+    void adoptPreparedPage(PreparedPage&& page);
+    /// Opens the first waiting page after `from`, skipping pages that fail; says the summary
+    /// when none is left.
+    void moveOnFrom(int from);
+    /// Starts reading and detecting the page after the open one.
+    void prefetchNext();
+    void queueChanged(int page);
+    std::optional<core::RecordedQueue> recordedQueue() const;
+    /// Asks on a clean close with pages left whether to keep them for the next start.
+    void offerToKeepQueue();
+    /// Saves every stamp as "Save all" does; true when each was written.
+    bool saveAllStamps();
 
     // Hints, tutorials and the troubleshooter (MainWindowHelp.cpp).
     void buildHelp();
@@ -292,7 +338,7 @@ class MainWindow : public QMainWindow,
     KeyDelivery keyDelivery_; ///< a hotkey acts once, however far its event climbs
     bool closing_ = false;
     bool pageMenuAttached_ = false; ///< the split menu opens on the page view once a page came
-    QStringList heldForwards_;      ///< hand-overs that arrived while a modal box was open
+    QList<QStringList> heldForwards_; ///< hand-overs that arrived while a modal box was open
     int busy_ = 0;                  ///< a page is being loaded or detected
     QUndoStack* undoStack_ = nullptr;
     SplitSnapshot editStart_;   ///< the splits as the edit under way found them
@@ -348,6 +394,10 @@ class MainWindow : public QMainWindow,
     QPushButton* browseButton_ = nullptr;
     QPlainTextEdit* activityLog_ = nullptr;
     QPlainTextEdit* debugLog_ = nullptr;
+    PageQueue queue_;
+    PageStrip* pageStrip_ = nullptr;
+    PagePrefetcher* prefetcher_ = nullptr;
+    QToolButton* saveNextButton_ = nullptr;
     /// Last, so that it goes first: the record is removed while the window still stands.
     std::unique_ptr<CrashRecovery> crashRecovery_;
 };

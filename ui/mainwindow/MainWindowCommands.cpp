@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/queue/PagePrefetcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,6 +161,8 @@ void MainWindow::onEnhancedDetectionTriggered() {
         return;
     }
     ws_.settings.EnhancedDetection = !ws_.settings.EnhancedDetection;
+    // The next page was prepared with the other detector.
+    prefetcher_->discard();
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
         log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
     if (!ws_.doc.PageBitmap.isEmpty())
@@ -260,6 +263,14 @@ void MainWindow::handleKeyRelease(int key, Qt::KeyboardModifiers modifiers) {
         onScanClicked();
     if (key == Qt::Key_S && (modifiers & Qt::ControlModifier) && !saveAllButton_->isHidden())
         onSaveAllClicked();
+    // One key per page of a stack: Ctrl+Enter saves and moves on, with Shift it only moves on.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & Qt::ControlModifier) &&
+        !inEditor()) {
+        if (modifiers & Qt::ShiftModifier)
+            skipPage();
+        else
+            saveAllAndNextPage();
+    }
     // Undo and redo of the splits; a text box keeps these keys for its own text.
     const bool inText = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
     if (!inText && (modifiers & Qt::ControlModifier)) {

@@ -203,6 +203,14 @@ QWidget* MainWindow::buildToolbar() {
         makeArrowButton(QStringLiteral("saveOptionsButton"),
                         QStringLiteral("Save scanned image or all splits"), toolbar_);
     saveOptionsButton_->move(x + 72 - 23, top + 64 + 1);
+    x += 76;
+    // Shown while pages of a stack wait.
+    saveNextButton_ =
+        makeToolButton(QStringLiteral("saveNextButton"), QStringLiteral("Save && Next"),
+                       QStringLiteral("Save all splits and open the next page (CTRL-ENTER)"),
+                       QStyle::SP_MediaSkipForward, toolbar_);
+    saveNextButton_->move(x, top);
+    saveNextButton_->hide();
     x += 84;
     // The share block sits after the save button while the window is wide enough for it.
     shareBlock_ = new ShareBlock(toolbar_);

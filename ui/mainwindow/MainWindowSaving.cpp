@@ -52,9 +52,18 @@ void MainWindow::refreshAfterSave() {
 }
 
 void MainWindow::onSaveAllClicked() {
+    if (saveAllStamps() && queue_.current() >= 0) {
+        // The page of the stack has its stamps saved.
+        queue_.setState(queue_.current(), QueuedPageState::Saved);
+        queue_.setStampsSaved(queue_.current(), static_cast<int>(ws_.doc.Splits.size()));
+        queueChanged(queue_.current());
+    }
+}
+
+bool MainWindow::saveAllStamps() {
     commitFileNameEdit();
     if (ws_.doc.Splits.empty())
-        return;
+        return false;
     int alreadySaved = 0;
     for (const core::StampFrame& f : ws_.doc.Splits)
         alreadySaved += f.nameinfo == core::FileNameResult::fnSavedSeparately;
@@ -70,9 +79,10 @@ void MainWindow::onSaveAllClicked() {
         savedNotice_->showSaved(static_cast<int>(ws_.doc.Splits.size()) - alreadySaved,
                                 ws_.settings.OutputFolder);
         crashRecovery_->allSaved();
-    } else {
-        savedNotice_->hide();
+        return true;
     }
+    savedNotice_->hide();
+    return false;
 }
 
 void MainWindow::onSaveSeparatelyTriggered() {

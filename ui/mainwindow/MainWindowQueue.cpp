@@ -1,0 +1,344 @@
+// The stack of pages: opening several pages, moving on with one key, the strip of pages, the
+// next page prepared on the other core, and the stack kept across an unclean end.
+#include "MainWindow.h"
+
+#include "output/SplitNames.h"
+#include "pages/DecodePageRef.h"
+#include "pages/ExpandPages.h"
+#include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/CrashRecovery.h"
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/StatusLine.h"
+#include "ui/pageview/PageView.h"
+#include "ui/queue/PagePrefetcher.h"
+#include "ui/queue/PageStrip.h"
+#include "ui/queue/PageStripModel.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <limits>
+#include <utility>
+
+namespace tilvane::ui {
+
+namespace {
+
+/// Marks the window busy with a page for the length of a scope.
+class QueueBusy {
+  public:
+    explicit QueueBusy(int& counter) : counter_(counter) { ++counter_; }
+    ~QueueBusy() { --counter_; }
+    QueueBusy(const QueueBusy&) = delete;
+    QueueBusy& operator=(const QueueBusy&) = delete;
+
+  private:
+    int& counter_;
+};
+
+} // namespace
+
+void MainWindow::buildQueue() {
+    pageStrip_ = new PageStrip(queue_, pagePanel_);
+    pageStrip_->hide();
+    // Below the page, above the bar with the page's size and base name.
+    if (auto* column = qobject_cast<QBoxLayout*>(pagePanel_->layout()))
+        column->insertWidget(column->indexOf(pageArea_) + 1, pageStrip_);
+    connect(pageStrip_, &PageStrip::pageClicked, this, &MainWindow::openQueuedPage);
+    prefetcher_ = new PagePrefetcher(this);
+    connect(prefetcher_, &PagePrefetcher::ready, this, [this](const pages::PageRef& ref) {
+        const PrefetchKey key = PrefetchKey::Of(ref, ws_.settings);
+        for (int i = 0; i < queue_.size(); ++i)
+            if (queue_.at(i).ref == ref && !pageStrip_->model().hasThumbnail(i))
+                pageStrip_->model().setThumbnail(i, prefetcher_->readyThumbnail(key));
+    });
+    connect(menus_->saveNextAction, &QAction::triggered, this, &MainWindow::saveAllAndNextPage);
+    connect(menus_->skipPageAction, &QAction::triggered, this, &MainWindow::skipPage);
+    connect(saveNextButton_, &QToolButton::clicked, this, &MainWindow::saveAllAndNextPage);
+}
+
+bool MainWindow::queueActive() const {
+    return queue_.size() > 1 &&
+           (queue_.current() >= 0 || queue_.count(QueuedPageState::Waiting) > 0);
+}
+
+void MainWindow::openPages(const QStringList& paths, bool fromOpenCommand) {
+    if (paths.isEmpty() || closing_)
+        return;
+    const std::vector<pages::PageRef> refs = pages::ExpandPagePaths(paths);
+    // One page file alone opens as it always has, with its own messages.
+    if (refs.size() == 1 && refs.front().count == 1 && !QFileInfo(paths.front()).isDir()) {
+        const int left = queue_.current();
+        if (openImageFile(refs.front().path, fromOpenCommand) == core::LoadResult::Loaded &&
+            left >= 0) {
+            queue_.setCurrent(-1); // the page of the stack waits again
+            queueChanged(left);
+        }
+        return;
+    }
+    if (refs.empty()) {
+        host_->warn(QStringLiteral("No page files found in %1").arg(paths.front()));
+        return;
+    }
+    // While pages of a stack are left, new ones join its end.
+    if (queueActive()) {
+        const int first = queue_.append(refs);
+        pageStrip_->model().pagesAppended(first);
+        queueChanged(-1);
+        statusLine_->showMessage(
+            QStringLiteral("%1 pages added to the stack").arg(static_cast<int>(refs.size())));
+        prefetchNext();
+        return;
+    }
+    commitFileNameEdit();
+    if (!core::ConfirmUnsaved(ws_.doc, *host_))
+        return;
+    prefetcher_->discard();
+    queue_.clear();
+    queue_.append(refs);
+    pageStrip_->queueReset();
+    log(QStringLiteral("%1 pages to go through").arg(queue_.size()));
+    moveOnFrom(-1);
+}
+
+void MainWindow::openQueuedPage(int i) {
+    if (i < 0 || i >= queue_.size() || i == queue_.current() || busy_ > 0 || closing_)
+        return;
+    commitFileNameEdit();
+    if (!core::ConfirmUnsaved(ws_.doc, *host_))
+        return;
+    if (loadQueuedPage(i))
+        prefetchNext();
+    else
+        moveOnFrom(i);
+}
+
+void MainWindow::saveAllAndNextPage() {
+    if (!queueActive() || busy_ > 0)
+        return;
+    const int at = queue_.current();
+    if (!ws_.doc.Splits.empty() && !saveAllStamps())
+        return; // a stamp was not written: the page stays
+    if (at >= 0) {
+        queue_.setState(at, QueuedPageState::Saved);
+        queue_.setStampsSaved(at, static_cast<int>(ws_.doc.Splits.size()));
+        queueChanged(at);
+    }
+    moveOnFrom(at);
+}
+
+void MainWindow::skipPage() {
+    if (!queueActive() || busy_ > 0)
+        return;
+    commitFileNameEdit();
+    const int at = queue_.current();
+    if (at >= 0) {
+        queue_.setState(at, QueuedPageState::Skipped);
+        queueChanged(at);
+    }
+    moveOnFrom(at);
+}
+
+void MainWindow::moveOnFrom(int from) {
+    for (;;) {
+        const int next = queue_.nextWaiting(from);
+        if (next < 0)
+            break;
+        if (loadQueuedPage(next)) {
+            prefetchNext();
+            return;
+        }
+        statusLine_->showMessage(QStringLiteral("Page %1 could not be opened: %2")
+                                     .arg(pages::PageLabel(queue_.at(next).ref),
+                                          queue_.at(next).reason));
+        from = next;
+    }
+    // Nothing waits: the stack is done.
+    const int left = queue_.current();
+    if (left >= 0 && queue_.at(left).state == QueuedPageState::Open)
+        return; // the open page is the last one left
+    const QString summary = QueueSummary(queue_, ws_.settings.OutputFolder);
+    log(summary);
+    statusLine_->showMessage(summary);
+    validateControls();
+    host_->inform(summary);
+}
+
+bool MainWindow::loadQueuedPage(int i) {
+    QueueBusy busy(busy_);
+    const pages::PageRef ref = queue_.at(i).ref;
+    const int left = queue_.current();
+    const bool restoring = crashRecovery_->restoring();
+    // A restore fills the page from the record while it is processed, so it is read here.
+    std::optional<PreparedPage> prepared;
+    if (!restoring)
+        prepared = prefetcher_->take(PrefetchKey::Of(ref, ws_.settings));
+    pageView_->cancelAction();
+    pageView_->finishPreparation(); // the old page is about to go
+    crashRecovery_->pageLeaving();
+
+    bool loaded = false;
+    QString reason;
+    QImage thumbnail;
+    if (prepared && prepared->loaded) {
+        thumbnail = prepared->thumbnail;
+        adoptPreparedPage(std::move(*prepared));
+        loaded = true;
+    } else if (prepared) {
+        for (const QString& line : prepared->log)
+            log(line);
+        reason = prepared->reason;
+        host_->pageReplacing();
+        ws_.doc.ClearSplits();
+        ws_.doc.selected = -1;
+        ws_.doc.PageBitmap = detect::Bitmap24();
+        ws_.doc.PageWidth = 0;
+        ws_.doc.PageHeight = 0;
+    } else {
+        host_->progressInit();
+        host_->progressSet(0, QStringLiteral("Loading page..."));
+        pages::DecodedPageRef decoded = pages::DecodePageRef(ref);
+        core::PageDocument& doc = ws_.doc;
+        doc.ClearSplits();
+        doc.selected = -1;
+        host_->pageReplacing();
+        doc.PageBitmap = detect::Bitmap24();
+        doc.PageIccProfile.clear();
+        doc.PageWidth = 0;
+        doc.PageHeight = 0;
+        if (decoded.page.status != core::DecodeStatus::Ok) {
+            log(QStringLiteral("Cannot load ") + pages::PageLabel(ref) + QStringLiteral(": ") +
+                (decoded.page.detail.isEmpty() ? decoded.page.reason : decoded.page.detail));
+            reason = decoded.page.reason;
+        } else {
+            doc.PageBitmap = std::move(decoded.page.bitmap);
+            doc.PageDPI = decoded.dpi > 0 ? decoded.dpi : 96;
+            doc.PageIccProfile = std::move(decoded.page.iccProfile);
+            doc.PageName = pages::PageRefName(ref);
+            doc.fnamechanged = false;
+            host_->progressSet(20, QStringLiteral("Creating object map"));
+            processPage();
+            log(QStringLiteral("File opened: ") + pages::PageLabel(ref));
+            thumbnail = PageThumbnail(doc.PageBitmap);
+            loaded = true;
+        }
+        host_->progressDone();
+    }
+
+    if (loaded) {
+        queue_.setCurrent(i);
+        if (!thumbnail.isNull())
+            pageStrip_->model().setThumbnail(i, thumbnail);
+    } else {
+        queue_.setCurrent(-1);
+        queue_.setState(i, QueuedPageState::Failed,
+                        reason.isEmpty() ? QStringLiteral("The page cannot be read.") : reason);
+    }
+    crashRecovery_->pageArrived(loaded ? ref.path : QString());
+    afterPageArrived();
+    queueChanged(left);
+    queueChanged(i);
+    return loaded;
+}
+
+void MainWindow::adoptPreparedPage(PreparedPage&& page) {
+    host_->pageReplacing();
+    ws_.doc = std::move(page.doc);
+    // The page counts as one processed here, as it would have counted when opened.
+    if (ws_.settings.ProcessCount < std::numeric_limits<int>::max())
+        ws_.settings.ProcessCount += 1;
+    // Files may have been written since the names were checked (the page before was saved).
+    for (int i = 0; i < static_cast<int>(ws_.doc.Splits.size()); ++i)
+        output::CheckFileName(ws_, i);
+    for (const QString& line : page.log)
+        log(line);
+    howToStartLabel_->hide();
+    pageView_->clearDebugImage();
+    prepareViewOfNewPage();
+    undoStack_->clear();
+    showHintsAfterFirstPage();
+    pageView_->pageChanged();
+    pageMenuAttached_ = true;
+    drawGui();
+    validateControls();
+    for (const QString& message : page.messages)
+        host_->message(message);
+}
+
+void MainWindow::prefetchNext() {
+    if (!queueActive() || closing_)
+        return;
+    const int next = queue_.nextWaiting(queue_.current());
+    if (next < 0) {
+        prefetcher_->discard();
+        return;
+    }
+    // A key made of the settings now: a changed detector or setting drops what was prepared.
+    prefetcher_->prepare(PrefetchKey::Of(queue_.at(next).ref, ws_.settings), ws_);
+}
+
+void MainWindow::queueChanged(int page) {
+    if (page >= 0)
+        pageStrip_->pageChanged(page);
+    else
+        pageStrip_->pageChanged(queue_.current());
+    pageStrip_->setVisible(queue_.size() > 1);
+    validateControls();
+}
+
+std::optional<core::RecordedQueue> MainWindow::recordedQueue() const {
+    if (!queueActive())
+        return std::nullopt;
+    core::RecordedQueue recorded;
+    recorded.pages.reserve(static_cast<std::size_t>(queue_.size()));
+    for (const QueuedPage& page : queue_.pages())
+        recorded.pages.push_back(core::RecordedQueuePage{page.ref.path, page.ref.index,
+                                                         page.ref.count,
+                                                         static_cast<int>(page.state),
+                                                         page.reason, page.stamps});
+    recorded.current = queue_.current();
+    return recorded;
+}
+
+core::LoadResult MainWindow::restoreQueue(const core::RecordedQueue& recorded) {
+    std::vector<QueuedPage> pages;
+    pages.reserve(recorded.pages.size());
+    for (const core::RecordedQueuePage& p : recorded.pages)
+        pages.push_back(QueuedPage{pages::PageRef{p.path, p.index, p.count},
+                                   static_cast<QueuedPageState>(p.state), p.reason, p.stamps});
+    prefetcher_->discard();
+    queue_.restore(std::move(pages), -1);
+    // The open page is opened again below; until then it waits like the others.
+    if (recorded.current >= 0)
+        queue_.setState(recorded.current, QueuedPageState::Waiting);
+    pageStrip_->queueReset();
+    const int first = recorded.current >= 0 ? recorded.current : queue_.nextWaiting(-1);
+    if (first < 0)
+        return core::LoadResult::CannotOpen;
+    if (!loadQueuedPage(first))
+        return core::LoadResult::CannotDecode;
+    // Restored frames first; the next page is prepared once the restore is over.
+    QTimer::singleShot(0, this, &MainWindow::prefetchNext);
+    return core::LoadResult::Loaded;
+}
+
+void MainWindow::offerToKeepQueue() {
+    if (!queueActive() || !crashRecovery_->keepsRecord())
+        return;
+    const int left = queue_.count(QueuedPageState::Waiting) + (queue_.current() >= 0 ? 1 : 0);
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Tilvane"),
+        QStringLiteral("%1 pages of the stack are not done yet. Keep them for next time?")
+            .arg(left),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        crashRecovery_->keepForNextStart();
+}
+
+} // namespace tilvane::ui
