@@ -79,7 +79,7 @@ class PageQueue : public ::testing::Test {
 } // namespace
 
 TEST_F(PageQueue, CtrlEnterGoesThroughAFolderPastADamagedPage) {
-    const QString folder = folderOf({2, 0, 1});
+    const QString folder = folderOf({2, 0, 1, 0});
     MessageBoxAnswerer boxes;
     Started app;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
@@ -88,14 +88,14 @@ TEST_F(PageQueue, CtrlEnterGoesThroughAFolderPastADamagedPage) {
     app.window.openPages({folder});
 
     const ui::PageQueue& queue = app.window.pageQueue();
-    ASSERT_EQ(queue.size(), 3);
+    ASSERT_EQ(queue.size(), 4);
     EXPECT_EQ(queue.current(), 0);
     EXPECT_TRUE(ws.doc.PageName.endsWith(QStringLiteral("page1.jpg")));
     const int firstStamps = static_cast<int>(ws.doc.Splits.size());
     ASSERT_GT(firstStamps, 0);
     ui::PageStrip* strip = app.window.pageStrip();
     EXPECT_TRUE(strip->isVisible());
-    EXPECT_EQ(strip->list()->model()->rowCount(), 3);
+    EXPECT_EQ(strip->list()->model()->rowCount(), 4);
     EXPECT_TRUE(app.window.findChild<QToolButton*>(QStringLiteral("saveNextButton"))->isVisible());
 
     // Page 1 saved; page 2 cannot be read and is passed over with its reason; page 3 opens.
@@ -117,15 +117,19 @@ TEST_F(PageQueue, CtrlEnterGoesThroughAFolderPastADamagedPage) {
     ASSERT_GT(thirdStamps, 0);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
 
-    // The last page: saved, then the summary.
+    // The last good page: saved; the page after it cannot be read either, so the saved page
+    // stays in view and the summary follows.
     ctrlEnter(app.window);
     EXPECT_EQ(written(QStringLiteral("page3_*.jpg")).size(), thirdStamps);
+    EXPECT_EQ(queue.at(3).state, ui::QueuedPageState::Failed);
+    EXPECT_TRUE(ws.doc.PageName.endsWith(QStringLiteral("page3.jpg")));
+    EXPECT_EQ(static_cast<int>(ws.doc.Splits.size()), thirdStamps);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts.front(),
               ui::QueueSummary(queue, ws.settings.OutputFolder));
     EXPECT_TRUE(boxes.texts.front().contains(
         QStringLiteral("2 pages and %1 stamps saved").arg(firstStamps + thirdStamps)));
-    EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("1 could not be opened")));
+    EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("2 could not be opened")));
 }
 
 // The next page is read and detected while the user works; moving on takes it as it is. A

@@ -116,7 +116,8 @@ void MainWindow::openQueuedPage(int i) {
     if (loadQueuedPage(i))
         prefetchNext();
     else
-        moveOnFrom(i);
+        statusLine_->showMessage(QStringLiteral("Page %1 could not be opened: %2")
+                                     .arg(pages::PageLabel(queue_.at(i).ref), queue_.at(i).reason));
 }
 
 void MainWindow::saveAllAndNextPage() {
@@ -174,77 +175,66 @@ bool MainWindow::loadQueuedPage(int i) {
     QueueBusy busy(busy_);
     const pages::PageRef ref = queue_.at(i).ref;
     const int left = queue_.current();
-    const bool restoring = crashRecovery_->restoring();
     // A restore fills the page from the record while it is processed, so it is read here.
     std::optional<PreparedPage> prepared;
-    if (!restoring)
+    if (!crashRecovery_->restoring())
         prepared = prefetcher_->take(PrefetchKey::Of(ref, ws_.settings));
+    std::optional<pages::DecodedPageRef> decoded;
+    if (!prepared) {
+        host_->progressInit();
+        host_->progressSet(0, QStringLiteral("Loading page..."));
+        decoded = pages::DecodePageRef(ref);
+    }
+    // A page that cannot be read leaves the open page as it is.
+    if ((prepared && !prepared->loaded) ||
+        (decoded && decoded->page.status != core::DecodeStatus::Ok)) {
+        QString reason;
+        if (prepared) {
+            for (const QString& line : prepared->log)
+                log(line);
+            reason = prepared->reason;
+        } else {
+            host_->progressDone();
+            log(QStringLiteral("Cannot load ") + pages::PageLabel(ref) + QStringLiteral(": ") +
+                (decoded->page.detail.isEmpty() ? decoded->page.reason : decoded->page.detail));
+            reason = decoded->page.reason;
+        }
+        queue_.setState(i, QueuedPageState::Failed,
+                        reason.isEmpty() ? QStringLiteral("The page cannot be read.") : reason);
+        queueChanged(i);
+        return false;
+    }
+
     pageView_->cancelAction();
     pageView_->finishPreparation(); // the old page is about to go
     crashRecovery_->pageLeaving();
-
-    bool loaded = false;
-    QString reason;
     QImage thumbnail;
-    if (prepared && prepared->loaded) {
+    if (prepared) {
         thumbnail = prepared->thumbnail;
         adoptPreparedPage(std::move(*prepared));
-        loaded = true;
-    } else if (prepared) {
-        for (const QString& line : prepared->log)
-            log(line);
-        reason = prepared->reason;
-        host_->pageReplacing();
-        ws_.doc.ClearSplits();
-        ws_.doc.selected = -1;
-        ws_.doc.PageBitmap = detect::Bitmap24();
-        ws_.doc.PageWidth = 0;
-        ws_.doc.PageHeight = 0;
     } else {
-        host_->progressInit();
-        host_->progressSet(0, QStringLiteral("Loading page..."));
-        pages::DecodedPageRef decoded = pages::DecodePageRef(ref);
         core::PageDocument& doc = ws_.doc;
         doc.ClearSplits();
         doc.selected = -1;
         host_->pageReplacing();
-        doc.PageBitmap = detect::Bitmap24();
-        doc.PageIccProfile.clear();
-        doc.PageWidth = 0;
-        doc.PageHeight = 0;
-        if (decoded.page.status != core::DecodeStatus::Ok) {
-            log(QStringLiteral("Cannot load ") + pages::PageLabel(ref) + QStringLiteral(": ") +
-                (decoded.page.detail.isEmpty() ? decoded.page.reason : decoded.page.detail));
-            reason = decoded.page.reason;
-        } else {
-            doc.PageBitmap = std::move(decoded.page.bitmap);
-            doc.PageDPI = decoded.dpi > 0 ? decoded.dpi : 96;
-            doc.PageIccProfile = std::move(decoded.page.iccProfile);
-            doc.PageName = pages::PageRefName(ref);
-            doc.fnamechanged = false;
-            host_->progressSet(20, QStringLiteral("Creating object map"));
-            processPage();
-            log(QStringLiteral("File opened: ") + pages::PageLabel(ref));
-            thumbnail = PageThumbnail(doc.PageBitmap);
-            loaded = true;
-        }
+        doc.PageBitmap = std::move(decoded->page.bitmap);
+        doc.PageDPI = decoded->dpi > 0 ? decoded->dpi : 96;
+        doc.PageIccProfile = std::move(decoded->page.iccProfile);
+        doc.PageName = pages::PageRefName(ref);
+        doc.fnamechanged = false;
+        host_->progressSet(20, QStringLiteral("Creating object map"));
+        processPage();
         host_->progressDone();
+        log(QStringLiteral("File opened: ") + pages::PageLabel(ref));
+        thumbnail = PageThumbnail(doc.PageBitmap);
     }
-
-    if (loaded) {
-        queue_.setCurrent(i);
-        if (!thumbnail.isNull())
-            pageStrip_->model().setThumbnail(i, thumbnail);
-    } else {
-        queue_.setCurrent(-1);
-        queue_.setState(i, QueuedPageState::Failed,
-                        reason.isEmpty() ? QStringLiteral("The page cannot be read.") : reason);
-    }
-    crashRecovery_->pageArrived(loaded ? ref.path : QString());
+    queue_.setCurrent(i);
+    pageStrip_->model().setThumbnail(i, thumbnail);
+    crashRecovery_->pageArrived(ref.path);
     afterPageArrived();
     queueChanged(left);
     queueChanged(i);
-    return loaded;
+    return true;
 }
 
 void MainWindow::adoptPreparedPage(PreparedPage&& page) {
