@@ -13,13 +13,15 @@
 
 namespace tilvane::bench {
 
-/// Selects the offscreen platform and points HOME and XDG_CONFIG_HOME into `home`, so that
-/// the benchmark's window neither shows nor touches the user's settings. Call before the
-/// QApplication is created.
+/// Selects the offscreen platform and points HOME, XDG_CONFIG_HOME and XDG_STATE_HOME into
+/// `home`, so that the benchmark's window neither shows nor touches the user's settings. Call
+/// before the QApplication is created.
 inline void UseOffscreenHome(const QTemporaryDir& home) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    // A recovery record of the user's own window would greet the benchmark with a question.
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
 }
 
 /// Writes the large page of the window benchmarks, a synthetic A4 album page at 600 DPI
