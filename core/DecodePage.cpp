@@ -103,7 +103,8 @@ class WatchedSource : public ByteSource {
 
 } // namespace
 
-DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitPageFn& admit) {
+DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitPageFn& admit,
+                             int tiffPage) {
     DecodedPage page;
     auto refuse = [&](DecodeFailure kind, const QString& detail) {
         page.bitmap = detect::Bitmap24();
@@ -119,6 +120,7 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
         return page;
     WatchedSource in(source);
     DecodeError error;
+    TiffPageInfo tiffInfo;
     bool ok = false;
     try {
         switch (loader) {
@@ -129,7 +131,8 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
             ok = DecodePng(in, &page.bitmap, &error, admit);
             break;
         case PageLoader::LoadTIF:
-            ok = DecodeTiff(in, &page.bitmap, &error, admit);
+            ok = DecodeTiff(in, &page.bitmap, &error, admit, tiffPage, &tiffInfo);
+            page.directoryDpi = tiffInfo.dpi;
             break;
         case PageLoader::LoadGIF:
             ok = DecodeGif(in, &page.bitmap, &error, admit);
@@ -153,9 +156,21 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
         return refuse(error.kind, error.detail);
     }
     try {
-        IccProfileRead icc = ReadIccProfile(source, loader);
-        page.iccProfile = std::move(icc.profile);
-        page.iccDropped = std::move(icc.dropped);
+        if (loader == PageLoader::LoadTIF && tiffPage > 0) {
+            // The reader of profiles looks at the first image only; a later page's profile
+            // came with its directory.
+            QString why;
+            if (tiffInfo.iccTooLarge)
+                page.iccDropped = QStringLiteral("the profile is larger than 4 MiB");
+            else if (!tiffInfo.iccProfile.isEmpty() && !IccProfileUsable(tiffInfo.iccProfile, &why))
+                page.iccDropped = why;
+            else
+                page.iccProfile = std::move(tiffInfo.iccProfile);
+        } else {
+            IccProfileRead icc = ReadIccProfile(source, loader);
+            page.iccProfile = std::move(icc.profile);
+            page.iccDropped = std::move(icc.dropped);
+        }
     } catch (const std::bad_alloc&) {
         page.iccDropped = QStringLiteral("not enough memory for the profile");
     }

@@ -27,6 +27,9 @@ struct DecodedPage {
     QString detail;
     QByteArray iccProfile; ///< the page's embedded colour profile on Ok, when one is kept
     QString iccDropped;    ///< on Ok, why a profile in the file was not kept (for the log)
+    /// On Ok, for a TIFF: the resolution its image's directory gives (see TiffPageInfo::dpi),
+    /// 0 when it gives none. 0 for the other formats, whose resolution ReadImageDPI reads.
+    int directoryDpi = 0;
 };
 
 /// Files beyond this size are refused before reading.
@@ -38,7 +41,10 @@ inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
 /// has given the page size and before the page is allocated. Never returns CannotOpen.
 /// A decoded page also carries its embedded ICC profile (see ReadIccProfile); a profile that
 /// cannot be kept never fails the page.
-DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit = {});
+/// `tiffPage` picks the image of a multi-page TIFF (see CountTiffPages); the other formats
+/// have one image and ignore it.
+DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit = {},
+                             int tiffPage = 0);
 
 /// Opens the file at `path` (regular files only, see InputFile) and decodes it from the file.
 DecodedPage DecodePageFile(const QString& path, PageLoader loader);

@@ -24,6 +24,34 @@ class ProgressGuard {
     EngineHost& host_;
 };
 
+/// Takes a decoded page into the emptied document, or reports why there is none.
+LoadResult TakeDecodedPage(Workspace& ws, EngineHost& host, DecodedPage decoded,
+                           const QString& pageName, const QString& path,
+                           const ProcessPageFn& processPage, QString* reason) {
+    PageDocument& doc = ws.doc;
+    if (reason)
+        *reason = decoded.reason;
+    if (decoded.status != DecodeStatus::Ok) {
+        // The user reads why in plain words; the library's own words go to the log.
+        host.log(QStringLiteral("Cannot load ") + path + QStringLiteral(": ") + decoded.detail);
+        host.error(QStringLiteral("Error during load, cannot open file!\n") + decoded.reason);
+        return LoadResult::CannotDecode;
+    }
+    doc.PageBitmap = std::move(decoded.bitmap);
+    doc.PageIccProfile = std::move(decoded.iccProfile);
+    if (!decoded.iccDropped.isEmpty())
+        host.log(QStringLiteral("Colour profile of ") + path + QStringLiteral(" dropped: ") +
+                 decoded.iccDropped);
+
+    host.progressSet(20, QStringLiteral("Creating object map"));
+    doc.fnamechanged = false;
+    doc.PageName = pageName;
+    if (processPage)
+        processPage();
+    host.log(QStringLiteral("File opened: ") + path);
+    return LoadResult::Loaded;
+}
+
 } // namespace
 
 LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
@@ -52,8 +80,8 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
     InputFile file;
     QString openFailure;
     const bool opened = file.open(path, &openFailure);
-    if (opened && loader != PageLoader::LoadBMPFile)
-        doc.PageDPI = ReadImageDPI(file).value_or(96);
+    if (opened)
+        doc.PageDPI = PageFileDPI(file, loader);
 
     // The old page goes before decoding, so a failed load leaves an empty document.
     host.pageReplacing();
@@ -67,28 +95,38 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
             *reason = openFailure;
         return LoadResult::CannotOpen;
     }
-    DecodedPage decoded = DecodePageSource(file, loader, admit);
-    if (reason)
-        *reason = decoded.reason;
-    if (decoded.status != DecodeStatus::Ok) {
-        // The user reads why in plain words; the library's own words go to the log.
-        host.log(QStringLiteral("Cannot load ") + path + QStringLiteral(": ") + decoded.detail);
-        host.error(QStringLiteral("Error during load, cannot open file!\n") + decoded.reason);
-        return LoadResult::CannotDecode;
-    }
-    doc.PageBitmap = std::move(decoded.bitmap);
-    doc.PageIccProfile = std::move(decoded.iccProfile);
-    if (!decoded.iccDropped.isEmpty())
-        host.log(QStringLiteral("Colour profile of ") + path + QStringLiteral(" dropped: ") +
-                 decoded.iccDropped);
+    return TakeDecodedPage(ws, host, DecodePageSource(file, loader, admit), path, path, processPage,
+                           reason);
+}
 
-    host.progressSet(20, QStringLiteral("Creating object map"));
-    doc.fnamechanged = false;
-    doc.PageName = path;
-    if (processPage)
-        processPage();
-    host.log(QStringLiteral("File opened: ") + path);
-    return LoadResult::Loaded;
+int PageFileDPI(InputFile& file, PageLoader loader) {
+    if (loader == PageLoader::LoadBMPFile)
+        return 96;
+    return ReadImageDPI(file).value_or(96);
+}
+
+LoadResult LoadDecodedPage(Workspace& ws, EngineHost& host, DecodedPage decoded, int dpi,
+                           const QString& pageName, const QString& path,
+                           const ProcessPageFn& processPage, QString* reason) {
+    PageDocument& doc = ws.doc;
+    doc.ClearSplits();
+    doc.selected = -1;
+    host.progressInit();
+    ProgressGuard closeProgress(host);
+    host.progressSet(0, QStringLiteral("Loading page..."));
+    if (decoded.status == DecodeStatus::Ok)
+        doc.PageDPI = dpi;
+    host.pageReplacing();
+    doc.PageBitmap = detect::Bitmap24();
+    doc.PageIccProfile.clear();
+    doc.PageWidth = 0;
+    doc.PageHeight = 0;
+    if (decoded.status == DecodeStatus::CannotOpen) {
+        if (reason)
+            *reason = decoded.reason;
+        return LoadResult::CannotOpen;
+    }
+    return TakeDecodedPage(ws, host, std::move(decoded), pageName, path, processPage, reason);
 }
 
 void LoadBMP(Workspace& ws, EngineHost& host, detect::Bitmap24 bitmap, const QString& pageName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ByteSource.h"
+#include "core/PageFormat.h"
 #include "core/Workspace.h"
 #include "detect/Bitmap24.h"
 
@@ -11,6 +12,8 @@
 namespace tilvane::core {
 
 class EngineHost;
+class InputFile;
+struct DecodedPage;
 
 /// How an attempt to open a page ended.
 enum class LoadResult {
@@ -37,6 +40,20 @@ LoadResult OpenImageFile(Workspace& ws, EngineHost& host, const QString& path,
 LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
                         const ProcessPageFn& processPage, QString* reason = nullptr,
                         const AdmitPageFn& admit = {});
+
+/// The resolution a page file's loader gives the page, from the file open for it: 96 for a
+/// BMP file, otherwise what ReadImageDPI reads, 96 when it reads nothing.
+int PageFileDPI(InputFile& file, PageLoader loader);
+
+/// The end of the loader sequence for a page decoded beforehand (a page of a multi-page
+/// file, a page decoded on another thread): clears the document, drops the old page and, when
+/// `decoded` is Ok, takes its bitmap and profile with `dpi` as PageDPI and `pageName` as
+/// PageName and processes it, as LoadPageFile does after its decode. A failed `decoded`
+/// gives CannotOpen (its reason in `reason`, for the caller to report) or CannotDecode
+/// (logged with `path` and shown, as LoadPageFile does). `path` names the file in the log.
+LoadResult LoadDecodedPage(Workspace& ws, EngineHost& host, DecodedPage decoded, int dpi,
+                           const QString& pageName, const QString& path,
+                           const ProcessPageFn& processPage, QString* reason = nullptr);
 
 /// Takes a scanned bitmap as the new page. The caller sets PageDPI to the scan resolution
 /// first and passes the page name of the base-name scheme.

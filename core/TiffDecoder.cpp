@@ -1,5 +1,6 @@
 #include "TiffDecoder.h"
 
+#include "core/ReadIccProfile.h"
 #include "core/TiffSupport.h"
 
 #include <algorithm>
@@ -124,22 +125,83 @@ bool readPlainRgb(TIFF* tif, detect::Bitmap24* bitmap) {
     return true;
 }
 
-} // namespace
+/// A reduced-resolution copy of another image (a thumbnail), which is not a page of its own.
+bool isReducedImage(TIFF* tif) {
+    std::uint32_t subfileType = 0;
+    return TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfileType) &&
+           (subfileType & FILETYPE_REDUCEDIMAGE) != 0;
+}
 
-bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
-                const AdmitPageFn& admit) {
-    *out = detect::Bitmap24();
-    TiffReader reader;
+/// Moves on from the first directory to page `page` (see CountTiffPages).
+bool readDirectoryOfPage(TIFF* tif, int page) {
+    for (int seen = 0; seen < page;) {
+        if (!TIFFReadDirectory(tif))
+            return false;
+        if (!isReducedImage(tif))
+            ++seen;
+    }
+    return true;
+}
+
+int directoryDpi(TIFF* tif) {
+    float x = 0;
+    float y = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit != RESUNIT_INCH && unit != RESUNIT_CENTIMETER)
+        return 0;
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x))
+        x = 0;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
+        y = 0;
+    double dpi = std::max<double>(x, y);
+    if (unit == RESUNIT_CENTIMETER)
+        dpi *= 2.54;
+    // NaN and absurd values from a damaged directory say nothing.
+    if (!(dpi >= 1 && dpi <= 100000))
+        return 0;
+    return static_cast<int>(dpi + 0.5);
+}
+
+/// Opens `in` for libtiff with the program's limits and error handling; `mode` as for
+/// TIFFClientOpen.
+tiffsupport::HandlePtr openTiff(TiffReader& reader, ByteSource& in, const char* mode,
+                                DecodeError* error) {
     reader.in = &in;
     reader.size = static_cast<toff_t>(in.size());
-
     tiffsupport::OptionsPtr options(TIFFOpenOptionsAlloc());
-    if (!options)
-        return error->fail(DecodeFailure::OutOfMemory,
-                           QStringLiteral("cannot create the TIFF reader"));
+    if (!options) {
+        error->fail(DecodeFailure::OutOfMemory, QStringLiteral("cannot create the TIFF reader"));
+        return nullptr;
+    }
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffsupport::KeepFirstError, &reader.message);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffsupport::IgnoreWarning, nullptr);
+    return tiffsupport::HandlePtr(TIFFClientOpenExt("page", mode, &reader, tiffRead, tiffNoWrite,
+                                                    tiffSeek, tiffClose, tiffSize, tiffMap,
+                                                    tiffUnmap, options.get()));
+}
+
+} // namespace
+
+int CountTiffPages(ByteSource& in, int limit) {
+    TiffReader reader;
+    DecodeError error;
+    // "D": the strip and tile tables are not loaded, so counting reads the directories alone.
+    tiffsupport::HandlePtr tif = openTiff(reader, in, "rD", &error);
+    if (!tif)
+        return 0;
+    int pages = 1;
+    while (pages < limit && TIFFReadDirectory(tif.get()))
+        if (!isReducedImage(tif.get()))
+            ++pages;
+    return pages;
+}
+
+bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, DecodeError* error, const AdmitPageFn& admit,
+                int page, TiffPageInfo* info) {
+    *out = detect::Bitmap24();
+    TiffReader reader;
 
     // libtiff's words say little about the cause; a failure after a read past the end is
     // told apart by the caller.
@@ -149,11 +211,26 @@ bool DecodeTiff(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
                                                        : fallback);
     };
 
-    tiffsupport::HandlePtr tif(TIFFClientOpenExt("page", "r", &reader, tiffRead, tiffNoWrite,
-                                                 tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap,
-                                                 options.get()));
+    tiffsupport::HandlePtr tif = openTiff(reader, in, "r", error);
     if (!tif)
-        return failure(QStringLiteral("not a TIFF file"));
+        return error->kind == DecodeFailure::OutOfMemory
+                   ? false
+                   : failure(QStringLiteral("not a TIFF file"));
+    if (page > 0 && !readDirectoryOfPage(tif.get(), page))
+        return failure(QStringLiteral("the TIFF file has no image %1").arg(page + 1));
+    if (info) {
+        info->dpi = directoryDpi(tif.get());
+        std::uint32_t iccBytes = 0;
+        void* icc = nullptr;
+        if (page > 0 && TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccBytes, &icc) && icc &&
+            iccBytes > 0) {
+            if (iccBytes > static_cast<std::uint64_t>(kMaxIccProfileBytes))
+                info->iccTooLarge = true;
+            else
+                info->iccProfile =
+                    QByteArray(static_cast<const char*>(icc), static_cast<qsizetype>(iccBytes));
+        }
+    }
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
