@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   appstream desktop-file-utils dpkg-dev
-  poppler-utils
+  poppler-utils libpoppler-qt6-dev
 )
 # Ubuntu names the libjpeg-turbo headers differently.
 if ! apt-cache show libjpeg62-turbo-dev >/dev/null 2>&1; then

@@ -1,0 +1,55 @@
+#include "DecodePageRef.h"
+
+#include "core/InputFile.h"
+#include "core/PageFormat.h"
+#include "core/PageLoader.h"
+#include "pages/PdfPages.h"
+
+namespace tilvane::pages {
+
+bool IsPdfName(const QString& path) {
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit) {
+    DecodedPageRef result;
+    if (IsPdfName(ref.path)) {
+        result.page = RenderPdfPage(ref.path, ref.index, admit);
+        if (result.page.status == core::DecodeStatus::Ok)
+            result.dpi = kPdfDpi;
+        return result;
+    }
+    core::InputFile file;
+    if (!file.open(ref.path, &result.page.reason)) {
+        result.page.status = core::DecodeStatus::CannotOpen;
+        result.page.detail = result.page.reason;
+        return result;
+    }
+    const core::PageLoader loader = core::LoaderFor(ref.path);
+    if (loader == core::PageLoader::LoadTIF && ref.count > 1) {
+        result.page = core::DecodePageSource(file, loader, admit, ref.index);
+        if (result.page.status == core::DecodeStatus::Ok)
+            result.dpi = result.page.directoryDpi > 0 ? result.page.directoryDpi : 96;
+        return result;
+    }
+    const int dpi = core::PageFileDPI(file, loader);
+    result.page = core::DecodePageSource(file, loader, admit);
+    if (result.page.status == core::DecodeStatus::Ok)
+        result.dpi = dpi;
+    return result;
+}
+
+QString PageRefName(const PageRef& ref) {
+    if (ref.count <= 1)
+        return ref.path;
+    // The stamp names take the file name up to its first dot (see PageBaseName).
+    const qsizetype nameStart = ref.path.lastIndexOf(QLatin1Char('/')) + 1;
+    qsizetype dot = ref.path.indexOf(QLatin1Char('.'), nameStart);
+    if (dot < 0)
+        dot = ref.path.size();
+    QString name = ref.path;
+    name.insert(dot, QStringLiteral("_p%1").arg(ref.index + 1));
+    return name;
+}
+
+} // namespace tilvane::pages
