@@ -7,6 +7,7 @@
 #include "core/SettingsStore.h"
 #include "output/CheckOutputFolder.h"
 #include "output/TemporaryFiles.h"
+#include "pages/ExpandPages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +75,18 @@ int main(int argc, char** argv) {
     const core::Settings settings = userSettings();
     app::PageBudget budget(options.memoryBytes.value_or(app::PageBudget::DefaultBytes()));
 
-    const int pageCount = static_cast<int>(options.pages.size());
+    // Folders, TIFFs of several images and PDFs give a page each; each page is one job.
+    std::vector<pages::PageRef> pageRefs;
+    bool anyFailed = false;
+    for (const QString& path : options.pages) {
+        const std::vector<pages::PageRef> found = pages::ExpandPagePaths({path});
+        if (found.empty()) {
+            printError(path + QStringLiteral(": no page files in the folder"));
+            anyFailed = true;
+        }
+        pageRefs.insert(pageRefs.end(), found.begin(), found.end());
+    }
+    const int pageCount = static_cast<int>(pageRefs.size());
     std::vector<std::optional<app::PageOutcome>> outcomes(pageCount);
     std::mutex mutex;
     std::condition_variable finished;
@@ -83,7 +95,8 @@ int main(int argc, char** argv) {
 
     auto worker = [&] {
         for (int i = next++; i < pageCount; i = next++) {
-            app::PageOutcome outcome = app::RunPage(i, options, settings, reservations, budget);
+            app::PageOutcome outcome =
+                app::RunPage(i, pageRefs[i], options, settings, reservations, budget);
             std::lock_guard lock(mutex);
             outcomes[i] = std::move(outcome);
             finished.notify_one();
@@ -96,7 +109,6 @@ int main(int argc, char** argv) {
 
     // Report pages in the order given, as soon as each one and all before it are done.
     app::ProgressBar bar(pageCount);
-    bool anyFailed = false;
     int totalStamps = 0;
     int totalWritten = 0;
     for (int reported = 0; reported < pageCount; ++reported) {

@@ -10,6 +10,7 @@
 #include "output/Naming.h"
 #include "output/ProcessPage.h"
 #include "output/SaveStamps.h"
+#include "pages/DecodePageRef.h"
 
 #include <QFileInfo>
 
@@ -135,8 +136,15 @@ void NameReservations::finishTurn(int page) {
     turn_.notify_all();
 }
 
-PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
-                    NameReservations& reservations, PageBudget& budget) {
+QString PageText(const pages::PageRef& page) {
+    if (page.count <= 1)
+        return page.path;
+    return QStringLiteral("page %1 of %2").arg(page.index + 1).arg(page.path);
+}
+
+PageOutcome RunPage(int index, const pages::PageRef& page, const SplitOptions& options,
+                    const core::Settings& settings, NameReservations& reservations,
+                    PageBudget& budget) {
     // Every way out of this function ends the page's turn, or the pages after it would wait
     // for ever.
     struct Turn {
@@ -145,7 +153,11 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
         ~Turn() { reservations.finishTurn(page); }
     } turn{reservations, index};
 
-    const QString& path = options.pages[index];
+    // Messages name the page; the JSON names its file and, for a file of several pages,
+    // the page in it.
+    const QString path = PageText(page);
+    const QString& file = page.path;
+    const PageInFile inFile{page.count > 1 ? page.index + 1 : 0, page.count};
     PageOutcome outcome;
     CommandLineHost host;
 
@@ -165,18 +177,25 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     Admission admission(budget, index);
     detect::DetectionState detection;
     QString reason;
-    const core::LoadResult loaded = core::LoadPageFile(
-        ws, host, path,
-        [&] {
-            output::ProcessPage(ws, detection, host, output::Previews::Skip);
-            // The maps are done with once the splits are found; writing the stamps needs
-            // their memory more.
-            detection = detect::DetectionState{};
-        },
-        &reason,
-        [&](int width, int height, std::int64_t decoderBytes) {
-            return admission.admit(width, height, decoderBytes);
-        });
+    const core::ProcessPageFn process = [&] {
+        output::ProcessPage(ws, detection, host, output::Previews::Skip);
+        // The maps are done with once the splits are found; writing the stamps needs
+        // their memory more.
+        detection = detect::DetectionState{};
+    };
+    const core::AdmitPageFn admit = [&](int width, int height, std::int64_t decoderBytes) {
+        return admission.admit(width, height, decoderBytes);
+    };
+    // A page file of its own goes the window's way for files; a page of a TIFF or PDF of
+    // several, and any PDF, is decoded from its file first.
+    const core::LoadResult loaded =
+        page.count <= 1 && !pages::IsPdfName(file)
+            ? core::LoadPageFile(ws, host, file, process, &reason, admit)
+            : [&] {
+                  pages::DecodedPageRef decoded = pages::DecodePageRef(page, admit);
+                  return core::LoadDecodedPage(ws, host, std::move(decoded.page), decoded.dpi,
+                                               pages::PageRefName(page), file, process, &reason);
+              }();
     if (loaded != core::LoadResult::Loaded) {
         outcome.pageFailed = true;
         if (loaded == core::LoadResult::CannotOpen)
@@ -189,7 +208,8 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
                                          ? QString()
                                          : QStringLiteral(" (") + reason + QLatin1Char(')'));
         if (options.json)
-            outcome.json = PageJson(path, ws.doc, QStringLiteral("cannot read the page"));
+            outcome.json =
+                PageJson(file, ws.doc, QStringLiteral("cannot read the page"), nullptr, inFile);
         return outcome;
     }
     for (const QString& m : host.errors + host.messages)
@@ -201,12 +221,12 @@ PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings
     if (!options.frameAt.empty()) {
         const FramePoints points = FrameStampsAtPoints(ws, options.frameAt);
         outcome.stamps = static_cast<int>(doc.Splits.size());
-        outcome.json = PageJson(path, doc, QString(), &points);
+        outcome.json = PageJson(file, doc, QString(), &points, inFile);
         return outcome;
     }
     outcome.stamps = static_cast<int>(doc.Splits.size());
     if (options.json)
-        outcome.json = PageJson(path, doc, QString());
+        outcome.json = PageJson(file, doc, QString(), nullptr, inFile);
     if (options.detectOnly)
         return outcome;
 

@@ -3,6 +3,7 @@
 #include "app/split/PageBudget.h"
 #include "app/split/SplitOptions.h"
 #include "core/Settings.h"
+#include "pages/PageRef.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -45,11 +46,17 @@ struct PageOutcome {
     QByteArray json;         ///< the page's JSON object (one line), when asked for
 };
 
-/// Opens, detects, names and (unless detect-only) writes the stamps of page `index` of the
-/// run with the same engine operations as the window. The page is decoded only once `budget`
-/// admits it. Never writes any settings file.
-PageOutcome RunPage(int index, const SplitOptions& options, const core::Settings& settings,
-                    NameReservations& reservations, PageBudget& budget);
+/// Opens, detects, names and (unless detect-only) writes the stamps of `page`, page `index`
+/// of the run (the pages of the paths given, see ExpandPagePaths), with the same engine
+/// operations as the window. The page is decoded only once `budget` admits it. Never writes
+/// any settings file.
+PageOutcome RunPage(int index, const pages::PageRef& page, const SplitOptions& options,
+                    const core::Settings& settings, NameReservations& reservations,
+                    PageBudget& budget);
+
+/// How the command line names a page in its messages: the path for a one-page file,
+/// "page 3 of PATH" for a page of a file of several.
+QString PageText(const pages::PageRef& page);
 
 /// An engine message as the command line prints it: the message, and for the diagnostic
 /// texts of the engine what happened in plain words. `stamp` is the 0-based index of the

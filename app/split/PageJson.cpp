@@ -15,9 +15,13 @@ QJsonArray point(long double x, long double y) {
 } // namespace
 
 QByteArray PageJson(const QString& path, const core::PageDocument& doc, const QString& error,
-                    const FramePoints* points) {
+                    const FramePoints* points, PageInFile inFile) {
     QJsonObject page;
     page.insert(QStringLiteral("page"), path);
+    if (inFile.number > 0) {
+        page.insert(QStringLiteral("pageInFile"), inFile.number);
+        page.insert(QStringLiteral("pagesInFile"), inFile.count);
+    }
     page.insert(QStringLiteral("width"), doc.PageWidth);
     page.insert(QStringLiteral("height"), doc.PageHeight);
     page.insert(QStringLiteral("dpi"), doc.PageDPI);

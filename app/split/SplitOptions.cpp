@@ -46,7 +46,9 @@ QString SplitUsage() {
     return QStringLiteral(
         "Usage: tilvane-split [options] PAGE...\n"
         "Finds the stamps on every scanned album page and writes each stamp as its own file,\n"
-        "named PAGE_1, PAGE_2, ... in reading order.\n"
+        "named PAGE_1, PAGE_2, ... in reading order. A PAGE may also be a folder (its page\n"
+        "files, in name order), a TIFF of several images or a PDF (each image or page is a\n"
+        "page of its own, drawn at 300 DPI for a PDF; page 3 of one is named PAGE_p3).\n"
         "\n"
         "Options:\n"
         "  --output DIR      folder the stamps are written to (default: the current folder)\n"

@@ -31,6 +31,18 @@ if(TARGET tilvane-split)
   add_dependencies(app_SplitCli_test tilvane-split)
   tilvane_target_defaults(app_SplitCli_test)
   gtest_discover_tests(app_SplitCli_test DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+
+  # Folders and PDFs on the command line; the test makes its PDFs with Qt's PDF writer.
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
+  add_executable(app_SplitPages_test ${CMAKE_CURRENT_SOURCE_DIR}/app/SplitPages_test.cpp)
+  target_link_libraries(app_SplitPages_test PRIVATE
+    tilvane_output tilvane_pagegen Qt6::Gui GTest::gtest GTest::gtest_main)
+  target_compile_definitions(app_SplitPages_test PRIVATE
+    TILVANE_SPLIT_PROGRAM="$<TARGET_FILE:tilvane-split>")
+  add_dependencies(app_SplitPages_test tilvane-split)
+  tilvane_target_defaults(app_SplitPages_test)
+  gtest_discover_tests(app_SplitPages_test DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 # The program itself as a real process: the "uninstall" start word.
