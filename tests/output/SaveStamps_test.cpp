@@ -189,8 +189,9 @@ TEST_F(PageWithStamps, SameNamesAfterYesReplaceEachOtherButNeverAFileFromElsewhe
                   intruded ? FileNameResult::fnInvalid : FileNameResult::fnSaved);
         QStringList errors = intruder.messages.filter(QStringLiteral("error: "));
         EXPECT_EQ(errors.size(), intruded ? 1 : 0) << errors.join(QLatin1Char('|')).toStdString();
-        if (intruded)
+        if (intruded) {
             EXPECT_TRUE(errors[0].contains(QStringLiteral("album_5.jpg (File exists)!")));
+        }
         EXPECT_EQ(intruder.logLines.filter(QStringLiteral("All stamps saved to ")).size(),
                   intruded ? 0 : 1);
     }
