@@ -144,7 +144,7 @@ TEST_F(PageQueue, ThePreparedPageIsTakenAndDroppedWhenTheDetectorChanges) {
     const ui::PageQueue& queue = app.window.pageQueue();
     ui::PagePrefetcher* prefetcher = app.window.prefetcher();
     const auto keyOf = [&](int i) { return ui::PrefetchKey::Of(queue.at(i).ref, ws.settings); };
-    ASSERT_TRUE(prefetcher->holds(keyOf(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prefetcher->holds(keyOf(1)); }, kWaitMs));
     // Its thumbnail reaches the strip once it is ready.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return app.window.pageStrip()->model().hasThumbnail(1); }, kWaitMs));
@@ -153,7 +153,7 @@ TEST_F(PageQueue, ThePreparedPageIsTakenAndDroppedWhenTheDetectorChanges) {
     EXPECT_EQ(queue.at(0).state, ui::QueuedPageState::Skipped);
     EXPECT_EQ(queue.current(), 1);
     EXPECT_TRUE(written(QStringLiteral("*")).isEmpty());
-    ASSERT_TRUE(prefetcher->holds(keyOf(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prefetcher->holds(keyOf(2)); }, kWaitMs));
     const ui::PrefetchKey standardKey = keyOf(2);
 
     boxes.answers = {QMessageBox::Yes}; // the open page's stamps are found again

@@ -103,6 +103,8 @@ void MainWindow::openPages(const QStringList& paths, bool fromOpenCommand) {
     queue_.clear();
     queue_.append(refs);
     pageStrip_->queueReset();
+    // The strip takes its room now, so that the first page is scaled for the view it gets.
+    pagePanel_->layout()->activate();
     log(QStringLiteral("%1 pages to go through").arg(queue_.size()));
     moveOnFrom(-1);
 }
@@ -152,7 +154,8 @@ void MainWindow::moveOnFrom(int from) {
         if (next < 0)
             break;
         if (loadQueuedPage(next)) {
-            prefetchNext();
+            // The page is painted first; then the one after it is prepared.
+            QTimer::singleShot(0, this, &MainWindow::prefetchNext);
             return;
         }
         statusLine_->showMessage(QStringLiteral("Page %1 could not be opened: %2")

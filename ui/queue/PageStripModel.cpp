@@ -31,15 +31,27 @@ QColor StateColour(QueuedPageState state) {
 } // namespace
 
 QImage PageThumbnail(const detect::Bitmap24& page, int side) {
-    const QImage whole = WrapBitmap(page);
-    if (whole.isNull())
+    if (page.isEmpty() || side <= 0)
         return {};
-    // A quick pass to a few times the size, then a smooth one: a 600 DPI page is 40 million
-    // pixels, of which a thumbnail needs a few thousand.
-    const QImage rough = whole.scaled(side * 4, side * 4, Qt::KeepAspectRatio,
-                                      Qt::FastTransformation);
-    return rough.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
+    // Nearest pixels to a few times the size, read straight from the page's rows, then a
+    // smooth pass: a 600 DPI page is 35 million pixels, of which a thumbnail needs a few
+    // thousand, and scaling the whole page as an image would convert all of them first.
+    const QSize rough = QSize(page.width(), page.height())
+                            .scaled(side * 4, side * 4, Qt::KeepAspectRatio)
+                            .boundedTo(QSize(page.width(), page.height()))
+                            .expandedTo(QSize(1, 1));
+    QImage sampled(rough, QImage::Format_RGB32);
+    for (int y = 0; y < rough.height(); ++y) {
+        const detect::RGB32* from = page.row(static_cast<int>(
+            (static_cast<qint64>(y) * 2 + 1) * page.height() / (2 * rough.height())));
+        auto* to = reinterpret_cast<QRgb*>(sampled.scanLine(y));
+        for (int x = 0; x < rough.width(); ++x) {
+            const detect::RGB32& p = from[(static_cast<qint64>(x) * 2 + 1) * page.width() /
+                                          (2 * rough.width())];
+            to[x] = qRgb(p.R, p.G, p.B);
+        }
+    }
+    return sampled.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage ReadThumbnail(const QString& path, int index, int side) {
