@@ -316,6 +316,15 @@ core::LoadResult MainWindow::restoreQueue(const core::RecordedQueue& recorded) {
         return core::LoadResult::CannotOpen;
     if (!loadQueuedPage(first))
         return core::LoadResult::CannotDecode;
+    // The open page keeps what was done with it: saved stays saved.
+    if (recorded.current >= 0) {
+        const auto state = static_cast<QueuedPageState>(
+            recorded.pages[static_cast<std::size_t>(recorded.current)].state);
+        if (state == QueuedPageState::Saved || state == QueuedPageState::Skipped) {
+            queue_.setState(first, state);
+            queueChanged(first);
+        }
+    }
     // Restored frames first; the next page is prepared once the restore is over.
     QTimer::singleShot(0, this, &MainWindow::prefetchNext);
     return core::LoadResult::Loaded;

@@ -1,6 +1,7 @@
 #include "PageStripModel.h"
 
 #include "core/FileName.h"
+#include "pages/DecodePageRef.h"
 #include "ui/BitmapImage.h"
 
 #include <QColor>
@@ -55,6 +56,12 @@ QImage PageThumbnail(const detect::Bitmap24& page, int side) {
 }
 
 QImage ReadThumbnail(const QString& path, int index, int side) {
+    // A PDF page has no pixels until it is drawn.
+    if (pages::IsPdfName(path)) {
+        const pages::DecodedPageRef page = pages::DecodePageRef(pages::PageRef{path, index, 1});
+        return page.page.status == core::DecodeStatus::Ok ? PageThumbnail(page.page.bitmap, side)
+                                                         : QImage();
+    }
     QImageReader reader(path);
     if (!reader.canRead())
         return {};

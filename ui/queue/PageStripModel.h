@@ -54,9 +54,9 @@ class PageStripModel : public QAbstractListModel {
 /// A thumbnail of a page already read, at most `side` pixels on its longer side.
 QImage PageThumbnail(const detect::Bitmap24& page, int side = PageStripModel::kThumbSide);
 
-/// A thumbnail of page `index` of the file at `path` (a PDF gives none), at most `side`
-/// pixels on its longer side; a null image when the file cannot be read. Reads at a reduced
-/// size where the format allows it.
+/// A thumbnail of page `index` of the file at `path`, at most `side` pixels on its longer
+/// side; a null image when the file cannot be read. Reads at a reduced size where the format
+/// allows it.
 QImage ReadThumbnail(const QString& path, int index, int side);
 
 } // namespace tilvane::ui
