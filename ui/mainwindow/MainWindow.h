@@ -109,6 +109,12 @@ class MainWindow : public QMainWindow,
     PageStrip* pageStrip() const { return pageStrip_; }
     PagePrefetcher* prefetcher() const { return prefetcher_; }
 
+    /// A sheet of a document feeder (the scanning module calls this for every sheet of a feeder
+    /// scan, in order, as it arrives): kept as a PNG file in the state folder and added to the
+    /// stack of pages; the first sheet of a scan starts a new stack and opens. PageDPI = `dpi`,
+    /// named by the base-name scheme like any scanned page.
+    void acceptFeederSheet(detect::Bitmap24 sheet, int dpi);
+
     /// Opens the sample page 1 or 2 from the program's samples folder.
     void loadSample(int number);
     /// Brings every control up to date with the document and the settings.

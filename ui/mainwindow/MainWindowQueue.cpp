@@ -330,6 +330,10 @@ core::LoadResult MainWindow::restoreQueue(const core::RecordedQueue& recorded) {
     return core::LoadResult::Loaded;
 }
 
+void MainWindow::acceptFeederSheet(detect::Bitmap24 sheet, int dpi) {
+    acceptScannedPage(std::move(sheet), dpi);
+}
+
 void MainWindow::offerToKeepQueue() {
     if (!queueActive() || !crashRecovery_->keepsRecord())
         return;
