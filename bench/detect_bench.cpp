@@ -177,7 +177,8 @@ BENCHMARK(BM_DetectAgainstDecode)
 
 /// The enhanced detector on the same pages, against the same decode. Targets: at most the
 /// decode time at 300 DPI and at most half of it at 600 DPI. Wall and processor times are
-/// each the best of the iterations.
+/// each the best of the iterations. The detector's working maps are kept from iteration to
+/// iteration as the window keeps them from page to page; the first iteration allocates them.
 void BM_EnhancedAgainstDecode(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     state.SetLabel(f.name);
@@ -185,6 +186,8 @@ void BM_EnhancedAgainstDecode(benchmark::State& state) {
     decodeJpeg(f.jpeg, decoded);
     double bestDecode = 1e30, bestDetect = 1e30, bestDecodeCpu = 1e30, bestDetectCpu = 1e30;
     std::vector<SplitShape> found;
+    // Kept from page to page, as the window's detection state keeps it.
+    const auto memory = tilvane::detect::enhanced::NewWorkingMemory();
     for (auto _ : state) {
         double c0 = cpuMs();
         auto t0 = std::chrono::steady_clock::now();
@@ -195,7 +198,7 @@ void BM_EnhancedAgainstDecode(benchmark::State& state) {
 
         c0 = cpuMs();
         t0 = std::chrono::steady_clock::now();
-        found = tilvane::detect::enhanced::DetectEnhancedSplitShapes(f.page, {});
+        found = tilvane::detect::enhanced::DetectEnhancedSplitShapes(f.page, {}, memory.get());
         const double detectMs = msSince(t0);
         bestDetectCpu = std::min(bestDetectCpu, cpuMs() - c0);
         state.SetIterationTime(detectMs / 1000);

@@ -10,13 +10,18 @@ namespace tilvane::detect {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Below this, rounding up to whole huge pages would waste too much (a grid map of a page is
-// about 2 MiB, which this still covers).
+// Below this a buffer holds no huge page, or hardly more than one: the heap serves it.
 constexpr std::size_t kMapThreshold = std::size_t{3} << 19;
 
-/// Maps `bytes` rounded up to whole huge pages, aligned to a huge page; null on failure.
+constexpr std::size_t kSmallPage = 4096;
+
+/// Maps `bytes` rounded up to whole small pages, starting at a huge-page boundary; null on
+/// failure. The whole huge pages of the mapping may become huge pages; the part beyond the last
+/// of them stays in small pages, so that a buffer of 2.1 MiB holds 2.1 MiB and not 4 once
+/// touched (the grid maps of a page are about that size, and the page bitmap's end would
+/// otherwise cost up to 2 MiB more at the peak of a run).
 void* mapAligned(std::size_t bytes, std::size_t* mapped) {
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t rounded = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
     if (rounded < bytes || rounded + kHugePage < rounded)
         return nullptr;
     // Map one huge page more than needed and trim both ends to the alignment.
@@ -32,7 +37,9 @@ void* mapAligned(std::size_t bytes, std::size_t* mapped) {
     if (end > aligned + rounded)
         munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE); // a hint only
+    const std::size_t whole = rounded / kHugePage * kHugePage;
+    if (whole > 0)
+        madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE); // a hint only
 #endif
     *mapped = rounded;
     return reinterpret_cast<void*>(aligned);

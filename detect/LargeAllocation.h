@@ -13,8 +13,10 @@ struct LargeDeleter {
 
 /// Memory for a page-sized buffer (bitmaps, grid maps). Buffers of a couple of megabytes or
 /// more are mapped straight from the system, aligned to 2 MiB and marked for transparent
-/// huge pages: they read as zero and cost nothing until touched, and touching them costs one
-/// fault per 2 MiB instead of one per 4 KiB. Smaller buffers come from the heap.
+/// huge pages: they read as zero and cost nothing until touched, touching them costs one
+/// fault per 2 MiB instead of one per 4 KiB (the part past the last whole 2 MiB in small
+/// pages), and freeing them gives them back to the system at once. Smaller buffers come from
+/// the heap.
 /// `zeroed` asks for zero-filled memory (free for mapped buffers). Throws std::bad_alloc.
 struct LargeBlock {
     void* memory = nullptr;

@@ -49,7 +49,11 @@ void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::Engine
         if (crossCheck == CrossCheck::WithStandard)
             second = std::async(std::launch::async, StandardShapes, std::cref(doc.PageBitmap),
                                 std::ref(state));
-        shapes = detect::enhanced::DetectEnhancedSplitShapes(doc.PageBitmap, progress);
+        // The standard detector beside it leaves this member alone.
+        if (!state.EnhancedMemory)
+            state.EnhancedMemory = detect::enhanced::NewWorkingMemory();
+        shapes = detect::enhanced::DetectEnhancedSplitShapes(doc.PageBitmap, progress,
+                                                             state.EnhancedMemory.get());
         if (second.valid()) {
             try {
                 standard = second.get();

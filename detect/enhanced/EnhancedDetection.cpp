@@ -4,8 +4,10 @@
 
 #include "detect/enhanced/ItemMask.h"
 #include "detect/enhanced/ItemOutline.h"
+#include "detect/enhanced/LargeMats.h"
 #include "detect/enhanced/PageBackground.h"
 #include "detect/enhanced/PaperMargin.h"
+#include "detect/enhanced/WorkingMemory.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -168,14 +170,24 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
 
 std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& grid,
                                      const cv::Mat& samples, const BackgroundModel& background,
-                                     const std::function<void(int percent)>& progress) {
+                                     const std::function<void(int percent)>& progress,
+                                     WorkingMemory* memory) {
     std::vector<SplitShape> shapes;
-    const cv::Mat matching = CountBackgroundPixels(page, grid, background);
+    cv::Mat matching =
+        CountBackgroundPixels(page, grid, background, memory ? &memory->counts : nullptr);
 
     // A cell belongs to an item when fewer than k of its page pixels match the background:
     // then no background row or column crosses it, and a one-pixel gap separates items.
     cv::Mat items;
+    if (memory) {
+        UseLargeMemory(memory->items);
+        memory->items.create(matching.rows, matching.cols, CV_8U);
+        items = memory->items;
+    } else {
+        items = LargeMat(matching.rows, matching.cols, CV_8U);
+    }
     cv::compare(matching, cv::Scalar(grid.k), items, cv::CMP_LT);
+    matching.release(); // the counts are done with; the steps below take memory of their own
     RemoveThinLines(items);
     const double minSide = kMinSideShare * grid.pageLonger;
     CutAtSeams(page, grid, background, minSide, items);
@@ -224,6 +236,16 @@ void UseOneThread() {
 
 std::vector<SplitShape>
 DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int percent)>& progress) {
+    return DetectEnhancedSplitShapes(page, progress, nullptr);
+}
+
+std::shared_ptr<WorkingMemory> NewWorkingMemory() {
+    return std::make_shared<WorkingMemory>();
+}
+
+std::vector<SplitShape> DetectEnhancedSplitShapes(const Bitmap24& page,
+                                                  const std::function<void(int percent)>& progress,
+                                                  WorkingMemory* memory) {
     UseOneThread();
     const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
     if (page.isEmpty() || grid.width < kMinGridSide || grid.height < kMinGridSide) {
@@ -233,9 +255,10 @@ DetectEnhancedSplitShapes(const Bitmap24& page, const std::function<void(int per
         }
         return {};
     }
-    const cv::Mat samples = SampleCells(page, grid);
-    const BackgroundModel background = EstimateBackground(samples);
-    return DetectOnGrid(page, grid, samples, background, progress);
+    const cv::Mat samples = SampleCells(page, grid, memory ? &memory->samples : nullptr);
+    const BackgroundModel background =
+        EstimateBackground(samples, memory ? &memory->colour : nullptr);
+    return DetectOnGrid(page, grid, samples, background, progress, memory);
 }
 
 } // namespace tilvane::detect::enhanced

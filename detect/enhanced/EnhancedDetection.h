@@ -4,6 +4,7 @@
 #include "detect/SplitGeometry.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tilvane::detect::enhanced {
@@ -25,5 +26,17 @@ namespace tilvane::detect::enhanced {
 /// grid cell area (a few megabytes for any accepted page).
 std::vector<SplitShape> DetectEnhancedSplitShapes(const Bitmap24& page,
                                                   const std::function<void(int percent)>& progress);
+
+/// The detector's working maps, kept between pages (see WorkingMemory.h).
+struct WorkingMemory;
+std::shared_ptr<WorkingMemory> NewWorkingMemory();
+
+/// The same, with its working maps in `memory` (may be null): the pages after the first find
+/// them in place instead of allocating and faulting in some megabytes of fresh memory each
+/// time, which cost more than half of the detector's time on some runs. `memory` must not be
+/// used by two detections at once.
+std::vector<SplitShape> DetectEnhancedSplitShapes(const Bitmap24& page,
+                                                  const std::function<void(int percent)>& progress,
+                                                  WorkingMemory* memory);
 
 } // namespace tilvane::detect::enhanced

@@ -6,6 +6,7 @@
 
 #include "detect/Bitmap24.h"
 #include "detect/SplitGeometry.h"
+#include "detect/enhanced/EnhancedDetection.h"
 #include "detect/enhanced/PageBackground.h"
 
 #include <opencv2/core.hpp>
@@ -20,9 +21,11 @@ inline constexpr int kMinGridSide = 16;
 
 /// Finds the items of `page` on `grid` against `background`; `samples` are the page's cell
 /// samples (SampleCells). The shapes are in `page`'s pixels. Progress as the public entry's.
+/// `memory` (may be null) holds the maps from page to page.
 std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& grid,
                                      const cv::Mat& samples, const BackgroundModel& background,
-                                     const std::function<void(int percent)>& progress);
+                                     const std::function<void(int percent)>& progress,
+                                     WorkingMemory* memory = nullptr);
 
 /// Keeps OpenCV's calls on the calling thread (set once per process).
 void UseOneThread();

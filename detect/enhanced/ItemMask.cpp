@@ -1,6 +1,7 @@
 #include "detect/enhanced/ItemMask.h"
 
 #include "detect/enhanced/BackgroundDistance.h"
+#include "detect/enhanced/LargeMats.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -54,7 +55,8 @@ std::optional<LongRunMap> LongRuns(const cv::Mat& items, int length, bool vertic
     };
     auto mark = [&](int line, int start, int end) {
         if (map.runs.empty()) {
-            map.runs = cv::Mat::zeros(items.size(), CV_8U);
+            map.runs = LargeMat(items.rows, items.cols, CV_8U);
+            map.runs.setTo(0);
             map.holds.assign(static_cast<std::size_t>(lines), 0);
         }
         map.holds[static_cast<std::size_t>(line)] = 1;

@@ -3,6 +3,7 @@
 #include "detect/enhanced/HistogramMedian.h"
 
 #include "detect/enhanced/BackgroundDistance.h"
+#include "detect/enhanced/LargeMats.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -268,8 +269,19 @@ WorkingGrid GridOfCells(int pageWidth, int pageHeight, int k, int pageLonger) {
     return grid;
 }
 
-cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
-    cv::Mat samples(grid.height, grid.width, CV_8UC3);
+namespace {
+/// A map of the grid's size in `into`'s memory when given, else in fresh memory.
+cv::Mat GridMap(int rows, int cols, int type, cv::Mat* into) {
+    if (!into)
+        return LargeMat(rows, cols, type);
+    UseLargeMemory(*into);
+    into->create(rows, cols, type);
+    return *into;
+}
+} // namespace
+
+cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid, cv::Mat* into) {
+    cv::Mat samples = GridMap(grid.height, grid.width, CV_8UC3, into);
     const int half = grid.k / 2;
     for (int y = 0; y < grid.height; ++y) {
         const RGB32* row = page.row(y * grid.k + half);
@@ -282,7 +294,7 @@ cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid) {
     return samples;
 }
 
-BackgroundModel EstimateBackground(const cv::Mat& cells) {
+BackgroundModel EstimateBackground(const cv::Mat& cells, cv::Mat* colourInto) {
     // The background is a smooth field over about 36 regions along the longer side and a
     // percentile of the spread: every second sample in both directions tells it as well on a
     // fine grid, at a quarter of the work.
@@ -316,7 +328,12 @@ BackgroundModel EstimateBackground(const cv::Mat& cells) {
             out[x] = likeness(p);
     }
     const cv::Mat regions = RegionColours(samples, like, dominant, nx, ny);
+    if (colourInto)
+        model.colour = *colourInto;
+    UseLargeMemory(model.colour);
     cv::resize(regions, model.colour, cells.size(), 0, 0, cv::INTER_LINEAR);
+    if (colourInto)
+        *colourInto = model.colour; // reallocated when the size changed
 
     // The threshold follows the spread of the background-like samples around the model:
     // clean paper gives the floor, textured paper and hazy film a higher one.
@@ -418,8 +435,8 @@ const std::uint8_t* ExpectedSpan(const BackgroundModel& background, const Workin
 }
 
 cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
-                              const BackgroundModel& background) {
-    cv::Mat counts(grid.height, grid.width, CV_16U);
+                              const BackgroundModel& background, cv::Mat* into) {
+    cv::Mat counts = GridMap(grid.height, grid.width, CV_16U, into);
     const int k = grid.k;
     const int n = grid.width * k;
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3 + 1);

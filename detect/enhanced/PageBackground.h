@@ -60,18 +60,23 @@ const std::uint8_t* ExpectedSpan(const BackgroundModel& background, const Workin
 
 /// One page pixel per working cell, the one at the cell's centre (CV_8UC3). Single pixels
 /// keep the page's own noise, which sets the threshold.
-cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid);
+/// With `into`, the samples are written into its memory (reallocated when its size differs),
+/// and the result shares it.
+cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid, cv::Mat* into = nullptr);
 
 /// Estimates the background from the cell samples: the dominant colour, then per region of
 /// about 1/36 of the longer side the median of the samples that look like that colour under
 /// other lighting (or, on dark pages, lie near it), regions without enough of them filled from
 /// their neighbours, and the whole smoothly stretched over the grid.
-BackgroundModel EstimateBackground(const cv::Mat& samples);
+/// With `colourInto`, the model's colour per cell is written into its memory as SampleCells
+/// does.
+BackgroundModel EstimateBackground(const cv::Mat& samples, cv::Mat* colourInto = nullptr);
 
 /// Counts per working cell the page pixels that match the background (CV_16U). A cell with
 /// fewer than k of them holds no complete background row or column, so a gap of one page
 /// pixel between two stamps keeps the cells it crosses apart.
+/// With `into`, as SampleCells.
 cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
-                              const BackgroundModel& background);
+                              const BackgroundModel& background, cv::Mat* into = nullptr);
 
 } // namespace tilvane::detect::enhanced
