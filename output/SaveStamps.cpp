@@ -1,23 +1,29 @@
 #include "SaveStamps.h"
 
 #include "core/FileSystem.h"
+#include "detect/RoundToInt.h"
 #include "core/Folders.h"
 #include "core/SettingsStore.h"
 #include "output/EncodeImage.h"
 #include "output/Manifest.h"
 #include "output/Naming.h"
+#include "output/OrderedWork.h"
 #include "output/SinglePhotoPath.h"
 #include "output/Splitter.h"
+#include "output/StampExtraction.h"
 #include "output/WriteFileAtomically.h"
 #include "output/XmpMetadata.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace tilvane::output {
 
@@ -28,13 +34,11 @@ using core::FileNameResult;
 /// Once a stamp is encoded its full-size bitmap is of no further use; a page of 30 stamps at
 /// 600 DPI would otherwise keep some hundred megabytes after "Save all". What stays is the
 /// preview (drawn from the full-size image), with the stamp's own size.
-void KeepPreviewSizedStamp(core::PageDocument& doc, int index) {
-    const auto i = static_cast<std::size_t>(index);
-    if (i >= doc.StampBitmaps.size() || i >= doc.PreviewImages.size() || !doc.StampBitmaps[i] ||
-        !doc.PreviewImages[i])
+void KeepPreviewSizedStamp(StampSlots& bitmaps) {
+    if (!bitmaps.stamp || !bitmaps.preview)
         return;
-    const core::StampBitmap& full = *doc.StampBitmaps[i];
-    const detect::Bitmap24& preview = *doc.PreviewImages[i];
+    const core::StampBitmap& full = *bitmaps.stamp;
+    const detect::Bitmap24& preview = *bitmaps.preview;
     if (full.byteCount() <= preview.byteCount())
         return; // a small stamp is its own preview or smaller
     try {
@@ -42,10 +46,151 @@ void KeepPreviewSizedStamp(core::PageDocument& doc, int index) {
         std::memcpy(small->bits(), preview.bits(), preview.byteCount());
         small->OutWidth = full.OutWidth;
         small->OutHeight = full.OutHeight;
-        doc.StampBitmaps[i] = std::move(small);
+        bitmaps.stamp = std::move(small);
     } catch (const std::bad_alloc&) {
-        doc.StampBitmaps[i].reset(); // the preview still shows the stamp
+        bitmaps.stamp.reset(); // the preview still shows the stamp
     }
+}
+
+/// One stamp on its way from the page to its file. Made on the document's thread
+/// (PrepareStamp), cut out and encoded on any thread (CutAndEncode, which reads only the page
+/// and this record), and written and reported on the document's thread (FinishStamp).
+struct StampWrite {
+    int index = -1;
+    QString target;
+    Replace replace = Replace::Allowed;
+    StampRecord record;
+    EmbeddedMetadata meta;
+    QString metadataLog; ///< the log line when no XMP packet could be made
+    // The split's geometry as Split() rounds it.
+    StampCorners corners;
+    int width = 0, height = 0;
+    bool flipHorz = false, flipVert = false;
+    core::Rotations rotate = core::Rotations::rotNone;
+    core::StampFileFormat format{};
+    int quality = 0;
+    int dpi = 0;
+    std::chrono::steady_clock::time_point started;
+    // What the cut and the encoding gave.
+    StampSlots bitmaps;
+    CutNotes notes;
+    bool cut = false;
+    bool encoded = false;
+    QByteArray bytes;
+    QString reason;
+};
+
+/// Everything of stamp `index` that is decided before it is cut out; false for an index
+/// outside the list.
+bool PrepareStamp(core::Workspace& ws, int index, const QString& path, Replace replace,
+                  StampWrite& w) {
+    using detect::RoundToInt;
+    core::PageDocument& doc = ws.doc;
+    if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
+        return false;
+    // A name that was free when the user (or the command line) decided must still be free
+    // when the file lands; one that was taken, or saved by us before, may be replaced. The
+    // name check is taken before the extraction checks it again.
+    if (path.isEmpty())
+        replace = doc.Splits[index].nameinfo == FileNameResult::fnAvailable ? Replace::Never
+                                                                            : Replace::Allowed;
+    const core::StampFrame& f = doc.Splits[index];
+    w.index = index;
+    w.replace = replace;
+    w.target = path.isEmpty()
+                   ? core::WithTrailingSeparator(ws.settings.OutputFolder) + f.filename
+                   : path;
+    w.record = DescribeStamp(ws, index, QFileInfo(w.target).fileName(), WrittenNow());
+    if (ws.settings.StampMetadata) {
+        w.meta.iccProfile = doc.PageIccProfile;
+        QString xmpFailure;
+        w.meta.xmpPacket = XmpPacket(w.record, &xmpFailure);
+        if (w.meta.xmpPacket.isEmpty())
+            w.metadataLog =
+                QStringLiteral("No metadata in ") + w.target + QStringLiteral(": ") + xmpFailure;
+    }
+    w.corners.X0 = RoundToInt(f.rotpts[0].X);
+    w.corners.Y0 = RoundToInt(f.rotpts[0].Y);
+    w.corners.X1 = RoundToInt(f.rotpts[1].X);
+    w.corners.Y1 = RoundToInt(f.rotpts[1].Y);
+    w.corners.X2 = RoundToInt(f.rotpts[2].X);
+    w.corners.Y2 = RoundToInt(f.rotpts[2].Y);
+    w.corners.X3 = RoundToInt(f.rotpts[3].X);
+    w.corners.Y3 = RoundToInt(f.rotpts[3].Y);
+    w.width = RoundToInt(f.width);
+    w.height = RoundToInt(f.height);
+    w.flipHorz = f.fliphorz;
+    w.flipVert = f.flipvert;
+    w.rotate = f.rotate;
+    w.format = static_cast<core::StampFileFormat>(ws.settings.FileFormat);
+    w.quality = ws.settings.JPGQuality;
+    w.dpi = f.ScanDPI;
+    return true;
+}
+
+/// The memory a stamp holds while it is in hand: its full-size bitmap and about as much again
+/// for its encoding.
+std::int64_t StampBytes(const StampWrite& w) {
+    return std::int64_t{std::max(0, w.width)} * std::max(0, w.height) * 3 * 2;
+}
+
+/// Cuts the stamp out of the page at full size with interpolation and encodes it; keeps only
+/// a preview-sized stamp afterwards. Touches nothing but `w` and reads the page.
+void CutAndEncode(const detect::Bitmap24& page, StampWrite& w) noexcept {
+    w.started = std::chrono::steady_clock::now();
+    try {
+        // A failed extraction leaves the preview-sized stamp in place: it must never be
+        // written as if it were the stamp.
+        w.cut = CutStamp(page, w.corners, w.index, w.width, w.height, w.flipHorz, w.flipVert,
+                         w.rotate, AntiAlias::aaResample, false, w.bitmaps, w.notes);
+        if (!w.cut) {
+            w.reason = w.notes.reason;
+            return;
+        }
+        w.encoded = EncodeImage(*w.bitmaps.stamp, w.format, w.quality, w.dpi, &w.bytes, &w.reason,
+                                w.meta);
+        KeepPreviewSizedStamp(w.bitmaps);
+    } catch (const std::bad_alloc&) {
+        w.encoded = false;
+        w.reason = QStringLiteral("there is not enough memory for the stamp");
+    } catch (const std::exception& e) {
+        // Reported as the stamp's failure on the document's thread, not lost with the worker.
+        w.encoded = false;
+        w.reason = QString::fromLocal8Bit(e.what());
+    }
+}
+
+/// Puts the stamp into the document, writes its file and reports, as SaveStamp does.
+bool FinishStamp(core::Workspace& ws, core::EngineHost& host, StampWrite& w, int& remaining,
+                 WrittenFiles* run, StampRecord* written) {
+    core::PageDocument& doc = ws.doc;
+    QString placeFailure;
+    const bool placed =
+        PlaceStamp(ws, host, w.index, w.cut, w.bitmaps, w.notes, w.started, &placeFailure);
+    if (w.cut && !placed)
+        w.reason = placeFailure;
+    core::StampFrame& frame = doc.Splits[static_cast<std::size_t>(w.index)];
+    if (placed && !w.metadataLog.isEmpty())
+        host.log(w.metadataLog);
+    bool ok = placed && w.encoded;
+    if (ok)
+        ok = WriteFileAtomically(w.target, w.bytes, &w.reason, w.replace, run);
+    w.bytes.clear();
+    if (!ok) {
+        frame.nameinfo = FileNameResult::fnInvalid;
+        const QString text = QStringLiteral("Could not save the stamp ") + w.target +
+                             QStringLiteral(" (") + w.reason + QStringLiteral(")!");
+        host.error(text);
+        host.log(text);
+        return false;
+    }
+    frame.nameinfo = FileNameResult::fnSaved;
+    frame.changed = false;
+    --remaining;
+    AdvanceCounter(ws);
+    if (written)
+        *written = std::move(w.record);
+    return true;
 }
 
 /// The pictures folder is the output folder of a fresh account, which may not have one yet;
@@ -62,60 +207,53 @@ void MakeDefaultOutputFolder(core::Workspace& ws, core::EngineHost& host) {
 
 bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& remaining,
                const QString& path, Replace replace, WrittenFiles* run, StampRecord* written) {
-    core::PageDocument& doc = ws.doc;
-    if (index < 0 || index >= static_cast<int>(doc.Splits.size()))
+    StampWrite w;
+    if (!PrepareStamp(ws, index, path, replace, w))
         return false;
-    // A name that was free when the user (or the command line) decided must still be free
-    // when the file lands; one that was taken, or saved by us before, may be replaced. The
-    // name check is taken before the extraction below checks it again.
-    if (path.isEmpty())
-        replace = doc.Splits[index].nameinfo == FileNameResult::fnAvailable ? Replace::Never
-                                                                            : Replace::Allowed;
-    QString reason;
-    // A failed extraction leaves the preview-sized stamp in place: it must never be written
-    // as if it were the stamp.
-    const bool extracted = Split(ws, host, index, AntiAlias::aaResample, false, &reason);
-    core::StampFrame& frame = doc.Splits[index];
+    TakeSlots(ws.doc, index, w.bitmaps);
+    CutAndEncode(ws.doc.PageBitmap, w);
+    return FinishStamp(ws, host, w, remaining, run, written);
+}
 
-    const QString target =
-        path.isEmpty() ? core::WithTrailingSeparator(ws.settings.OutputFolder) + frame.filename
-                       : path;
-    QByteArray bytes;
-    bool ok = extracted;
-    StampRecord record =
-        DescribeStamp(ws, index, QFileInfo(target).fileName(), WrittenNow());
-    EmbeddedMetadata meta;
-    if (ok && ws.settings.StampMetadata) {
-        meta.iccProfile = doc.PageIccProfile;
-        QString xmpFailure;
-        meta.xmpPacket = XmpPacket(record, &xmpFailure);
-        if (meta.xmpPacket.isEmpty())
-            host.log(QStringLiteral("No metadata in ") + target + QStringLiteral(": ") +
-                     xmpFailure);
-    }
-    if (ok)
-        ok = EncodeImage(*doc.StampBitmaps[index],
-                         static_cast<core::StampFileFormat>(ws.settings.FileFormat),
-                         ws.settings.JPGQuality, frame.ScanDPI, &bytes, &reason, meta);
-    if (extracted)
-        KeepPreviewSizedStamp(doc, index);
-    if (ok)
-        ok = WriteFileAtomically(target, bytes, &reason, replace, run);
-    if (!ok) {
-        frame.nameinfo = FileNameResult::fnInvalid;
-        const QString text = QStringLiteral("Could not save the stamp ") + target +
-                             QStringLiteral(" (") + reason + QStringLiteral(")!");
-        host.error(text);
-        host.log(text);
-        return false;
-    }
-    frame.nameinfo = FileNameResult::fnSaved;
-    frame.changed = false;
-    --remaining;
-    AdvanceCounter(ws);
-    if (written)
-        *written = std::move(record);
-    return true;
+void SaveStamps(core::Workspace& ws, core::EngineHost& host, const std::vector<int>& indices,
+                int& remaining, WrittenFiles* run, const StampThreads& limits,
+                const std::function<void(int index)>& before,
+                const std::function<void(int index, bool saved, StampRecord& record)>& after) {
+    core::PageDocument& doc = ws.doc;
+    std::vector<StampWrite> writes(indices.size());
+    std::vector<char> valid(indices.size(), 0);
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        valid[k] = PrepareStamp(ws, indices[k], QString(), Replace::Allowed, writes[k]);
+    // The old bitmaps leave the document before any thread reads them; each goes back with
+    // its stamp.
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        if (valid[k])
+            TakeSlots(doc, indices[k], writes[k].bitmaps);
+
+    OrderedWorkLimits order;
+    order.threads = limits.threads > 0 ? limits.threads : DefaultStampThreads();
+    order.bytes = limits.bytes >= 0 ? limits.bytes
+                                    : static_cast<std::int64_t>(doc.PageBitmap.byteCount());
+    const detect::Bitmap24& page = doc.PageBitmap;
+    RunInOrder(
+        static_cast<int>(indices.size()), order,
+        [&](int k) { return valid[static_cast<std::size_t>(k)] ? StampBytes(writes[static_cast<std::size_t>(k)]) : 0; },
+        [&](int k) {
+            if (valid[static_cast<std::size_t>(k)])
+                CutAndEncode(page, writes[static_cast<std::size_t>(k)]);
+        },
+        [&](int k) {
+            const int index = indices[static_cast<std::size_t>(k)];
+            if (before)
+                before(index);
+            StampWrite& w = writes[static_cast<std::size_t>(k)];
+            StampRecord record;
+            const bool saved = valid[static_cast<std::size_t>(k)] &&
+                               FinishStamp(ws, host, w, remaining, run, &record);
+            w = StampWrite{}; // its memory goes now, not at the end of the page
+            if (after)
+                after(index, saved, record);
+        });
 }
 
 void RecordInManifest(const core::Workspace& ws, core::EngineHost& host,
@@ -137,7 +275,7 @@ void RecordInManifest(const core::Workspace& ws, core::EngineHost& host,
 }
 
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
-                      const SelectSplitFn& selectInvalid) {
+                      const SelectSplitFn& selectInvalid, const StampThreads& threads) {
     core::PageDocument& doc = ws.doc;
     core::SaveBaseNameSettings(ws.baseNames, ws.dataFolder);
     if (doc.Splits.empty())
@@ -188,17 +326,23 @@ SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
     WrittenFiles written;
     bool manifestWarned = false;
     host.progressInit();
+    std::vector<int> indices;
     for (int i = 0; i < count; ++i) {
-        if (doc.Splits[i].nameinfo == FileNameResult::fnSavedSeparately) {
+        if (doc.Splits[i].nameinfo == FileNameResult::fnSavedSeparately)
             --remaining;
-            continue;
-        }
-        host.progressSet(static_cast<int>(std::nearbyint(100.0 * i / count)),
-                         QStringLiteral("Saving ") + doc.Splits[i].filename);
-        StampRecord record;
-        if (SaveStamp(ws, host, i, remaining, QString(), Replace::Allowed, &written, &record))
-            RecordInManifest(ws, host, record, &manifestWarned);
+        else
+            indices.push_back(i);
     }
+    SaveStamps(
+        ws, host, indices, remaining, &written, threads,
+        [&](int i) {
+            host.progressSet(static_cast<int>(std::nearbyint(100.0 * i / count)),
+                             QStringLiteral("Saving ") + doc.Splits[i].filename);
+        },
+        [&](int, bool saved, StampRecord& record) {
+            if (saved)
+                RecordInManifest(ws, host, record, &manifestWarned);
+        });
     const bool complete = remaining == 0;
     if (complete) {
         host.log(QStringLiteral("All stamps saved to ") + ws.settings.OutputFolder);

@@ -7,7 +7,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tilvane::output {
 
@@ -33,6 +35,24 @@ bool SaveStamp(core::Workspace& ws, core::EngineHost& host, int index, int& rema
                const QString& path = QString(), Replace replace = Replace::Allowed,
                WrittenFiles* run = nullptr, StampRecord* written = nullptr);
 
+/// How many stamps of a page are cut out and encoded at once.
+struct StampThreads {
+    int threads = 0;         ///< worker threads; 0 for DefaultStampThreads(), 1 for none
+    std::int64_t bytes = -1; ///< memory of the stamps in hand together; < 0 for the page's size
+};
+
+/// Writes the stamps `indices` into the output folder under their names, with the same
+/// files, marks, counters and host calls in the same order as SaveStamp(ws, host, i,
+/// remaining, QString(), Replace::Allowed, run, &record) for each in turn, but cuts out and
+/// encodes the next stamps on `limits.threads` worker threads while each is written. The
+/// stamps in hand hold at most `limits.bytes` together (a larger one runs alone). On the
+/// calling thread, in order: `before(i)` before the host hears of stamp i, and
+/// `after(i, saved, record)` once it is written or has failed.
+void SaveStamps(core::Workspace& ws, core::EngineHost& host, const std::vector<int>& indices,
+                int& remaining, WrittenFiles* run, const StampThreads& limits,
+                const std::function<void(int index)>& before,
+                const std::function<void(int index, bool saved, StampRecord& record)>& after);
+
 /// Appends the row of a written stamp to the manifest of the output folder (see Manifest)
 /// when settings.WriteManifest is on. A failure is logged, and reported as a warning once per
 /// run (`warned` tracks that); the stamp stays saved.
@@ -57,8 +77,9 @@ using SelectSplitFn = std::function<void(int index)>;
 /// created first. Each stamp written is appended to the manifest (RecordInManifest).
 /// On full success logs the completion, writes the settings and advances
 /// the base-name counter.
+/// The stamps are cut out and encoded on `threads` (see SaveStamps).
 SaveAllResult SaveAll(core::Workspace& ws, core::EngineHost& host,
-                      const SelectSplitFn& selectInvalid = {});
+                      const SelectSplitFn& selectInvalid = {}, const StampThreads& threads = {});
 
 /// "Save single photo as...": `chosenPath` is what the save dialog returned; the format's
 /// extension is appended when missing (SinglePhotoPath). An empty name is refused with a

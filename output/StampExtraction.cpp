@@ -34,18 +34,13 @@ PreviewDims PreviewSize(int width, int height) {
     return dims;
 }
 
-bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int nr,
-                  int width, int height, bool flipHorz, bool flipVert, Rotations rotate,
-                  AntiAlias antiAlias, bool thumbOnly, QString* reason) {
-    const auto started = std::chrono::steady_clock::now();
-    core::PageDocument& doc = ws.doc;
-    auto fail = [reason](const char* why) {
-        if (reason)
-            *reason = QString::fromLatin1(why);
+bool CutStamp(const Bitmap24& page, const StampCorners& corners, int nr, int width, int height,
+              bool flipHorz, bool flipVert, Rotations rotate, AntiAlias antiAlias, bool thumbOnly,
+              StampSlots& bitmaps, CutNotes& notes) {
+    auto fail = [&notes](const char* why) {
+        notes.reason = QString::fromLatin1(why);
         return false;
     };
-    if (nr < 0 || nr >= static_cast<int>(doc.Splits.size()))
-        return fail("there is no such stamp");
 
     // The quarter turn becomes flags and an exchange of the output axes.
     bool flipH = flipHorz;
@@ -102,25 +97,23 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
 
     Scratch& scratch = ThreadScratch();
     Source src;
-    const Window wx = ReachableWindow(left, bw, doc.PageBitmap.width());
-    const Window wy = ReachableWindow(top, bh, doc.PageBitmap.height());
+    const Window wx = ReachableWindow(left, bw, page.width());
+    const Window wy = ReachableWindow(top, bh, page.height());
     static const std::uint8_t whitePixel[3] = {kWhite, kWhite, kWhite};
     try {
-        PrepareSource(doc.PageBitmap, left, top, wx, wy, scratch, src);
+        PrepareSource(page, left, top, wx, wy, scratch, src);
     } catch (const std::bad_alloc&) {
-        host.message(QStringLiteral("scanline 1 fault at ") + QString::number(left + wx.lo) +
-                     QLatin1Char('/') + QString::number(top + wy.lo));
+        notes.messages << QStringLiteral("scanline 1 fault at ") + QString::number(left + wx.lo) +
+                              QLatin1Char('/') + QString::number(top + wy.lo);
         src = Source{whitePixel, 0, 0, 0, 0, 0};
     }
 
     // The old stamp and preview are replaced; when one already has the new size its memory
     // is written over instead of being freed and allocated again, which spares the page
     // faults of fresh memory on every edit of an unchanged size.
-    const auto slot = static_cast<std::size_t>(nr);
     std::unique_ptr<StampBitmap> stamp;
-    if (slot < doc.StampBitmaps.size() && doc.StampBitmaps[slot] &&
-        doc.StampBitmaps[slot]->width() == w && doc.StampBitmaps[slot]->height() == h)
-        stamp = std::move(doc.StampBitmaps[slot]);
+    if (bitmaps.stamp && bitmaps.stamp->width() == w && bitmaps.stamp->height() == h)
+        stamp = std::move(bitmaps.stamp);
     try {
         if (!stamp)
             stamp = std::make_unique<StampBitmap>(w, h);
@@ -128,9 +121,9 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         Fit(scratch.ty, static_cast<std::size_t>(w));
         Fit(scratch.rowOffsets, static_cast<std::size_t>(w));
     } catch (const std::bad_alloc&) {
-        host.message(QStringLiteral("scanline 2 fault at #") + QString::number(nr) +
-                     QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
-                     QString::number(y0));
+        notes.messages << QStringLiteral("scanline 2 fault at #") + QString::number(nr) +
+                              QStringLiteral(", ") + QString::number(x0) + QLatin1Char('/') +
+                              QString::number(y0);
         return fail("there is not enough memory for the stamp");
     }
     stamp->OutWidth = width;
@@ -146,14 +139,8 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
         FillWalk(*stamp, src, scratch, A, B, C, D, x0, y0, exchange, flipH, flipV, antiAlias);
 
     try {
-        const auto need = slot + 1;
-        if (doc.StampBitmaps.size() < need)
-            doc.StampBitmaps.resize(need);
-        if (doc.PreviewImages.size() < need)
-            doc.PreviewImages.resize(need);
-
         const PreviewDims pd = PreviewSize(w, h);
-        std::unique_ptr<Bitmap24>& preview = doc.PreviewImages[slot];
+        std::unique_ptr<Bitmap24>& preview = bitmaps.preview;
         if (pd.width == w && pd.height == h && preview && preview->width() == w &&
             preview->height() == h)
             std::memcpy(preview->bits(), stamp->bits(), stamp->byteCount());
@@ -162,9 +149,50 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     } catch (const std::bad_alloc&) {
         return fail("there is not enough memory for the stamp");
     }
-    doc.StampBitmaps[slot] = std::move(stamp);
+    bitmaps.stamp = std::move(stamp);
+    return true;
+}
 
-    doc.Splits[static_cast<std::size_t>(nr)].changed = true;
+void TakeSlots(core::PageDocument& doc, int nr, StampSlots& bitmaps) {
+    const auto slot = static_cast<std::size_t>(nr);
+    if (slot < doc.StampBitmaps.size())
+        bitmaps.stamp = std::move(doc.StampBitmaps[slot]);
+    if (slot < doc.PreviewImages.size())
+        bitmaps.preview = std::move(doc.PreviewImages[slot]);
+}
+
+bool PlaceStamp(core::Workspace& ws, core::EngineHost& host, int nr, bool cut, StampSlots& bitmaps,
+                const CutNotes& notes, std::chrono::steady_clock::time_point started,
+                QString* reason) {
+    core::PageDocument& doc = ws.doc;
+    for (const QString& m : notes.messages)
+        host.message(m);
+    const auto slot = static_cast<std::size_t>(nr);
+    if (!cut) {
+        // What was taken goes back: a failed extraction leaves the old stamp.
+        if (bitmaps.stamp && slot < doc.StampBitmaps.size())
+            doc.StampBitmaps[slot] = std::move(bitmaps.stamp);
+        if (bitmaps.preview && slot < doc.PreviewImages.size())
+            doc.PreviewImages[slot] = std::move(bitmaps.preview);
+        if (reason)
+            *reason = notes.reason;
+        return false;
+    }
+    try {
+        const auto need = slot + 1;
+        if (doc.StampBitmaps.size() < need)
+            doc.StampBitmaps.resize(need);
+        if (doc.PreviewImages.size() < need)
+            doc.PreviewImages.resize(need);
+    } catch (const std::bad_alloc&) {
+        if (reason)
+            *reason = QStringLiteral("there is not enough memory for the stamp");
+        return false;
+    }
+    doc.StampBitmaps[slot] = std::move(bitmaps.stamp);
+    doc.PreviewImages[slot] = std::move(bitmaps.preview);
+
+    doc.Splits[slot].changed = true;
     CheckFileName(ws, nr);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -172,6 +200,24 @@ bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorner
     host.debugLog(QStringLiteral("split time: ") + QString::number(elapsed.count()) +
                   QStringLiteral("ms"));
     return true;
+}
+
+bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int nr,
+                  int width, int height, bool flipHorz, bool flipVert, Rotations rotate,
+                  AntiAlias antiAlias, bool thumbOnly, QString* reason) {
+    const auto started = std::chrono::steady_clock::now();
+    core::PageDocument& doc = ws.doc;
+    if (nr < 0 || nr >= static_cast<int>(doc.Splits.size())) {
+        if (reason)
+            *reason = QStringLiteral("there is no such stamp");
+        return false;
+    }
+    StampSlots bitmaps;
+    TakeSlots(doc, nr, bitmaps);
+    CutNotes notes;
+    const bool cut = CutStamp(doc.PageBitmap, corners, nr, width, height, flipHorz, flipVert,
+                              rotate, antiAlias, thumbOnly, bitmaps, notes);
+    return PlaceStamp(ws, host, nr, cut, bitmaps, notes, started, reason);
 }
 
 } // namespace tilvane::output

@@ -4,6 +4,12 @@
 #include "core/StampFrame.h"
 #include "core/Workspace.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
 namespace tilvane::output {
 
 /// Sampling of the page during extraction: nearest pixel; the plain mean of a 2x2 block;
@@ -45,5 +51,35 @@ PreviewDims PreviewSize(int width, int height);
 bool ExtractStamp(core::Workspace& ws, core::EngineHost& host, const StampCorners& corners, int nr,
                   int width, int height, bool flipHorz, bool flipVert, core::Rotations rotate,
                   AntiAlias antiAlias, bool thumbOnly, QString* reason = nullptr);
+
+/// A stamp's bitmaps outside the page's document while it is cut out on another thread: on
+/// the way in the old ones (written over when they have the new size), on the way out the new.
+struct StampSlots {
+    std::unique_ptr<core::StampBitmap> stamp;
+    std::unique_ptr<detect::Bitmap24> preview;
+};
+
+/// What a cut has to tell: the messages for host.message in order, and why no stamp was made.
+struct CutNotes {
+    QStringList messages;
+    QString reason;
+};
+
+/// The part of ExtractStamp that touches neither the document nor the host, so that stamps
+/// can be cut out of `page` on several threads at once: on success `bitmaps` hold the new stamp
+/// and preview; on failure `notes.reason` says why.
+bool CutStamp(const detect::Bitmap24& page, const StampCorners& corners, int nr, int width,
+              int height, bool flipHorz, bool flipVert, core::Rotations rotate, AntiAlias antiAlias,
+              bool thumbOnly, StampSlots& bitmaps, CutNotes& notes);
+
+/// Moves split `nr`'s stamp and preview (when it has them) out of the document into `bitmaps`.
+void TakeSlots(core::PageDocument& doc, int nr, StampSlots& bitmaps);
+
+/// The rest of ExtractStamp once CutStamp is over, on the document's thread: reports the
+/// messages, puts the bitmaps into the document (the old ones back after a failed cut), marks
+/// the split changed, re-checks its name and logs the time since `started`.
+bool PlaceStamp(core::Workspace& ws, core::EngineHost& host, int nr, bool cut, StampSlots& bitmaps,
+                const CutNotes& notes, std::chrono::steady_clock::time_point started,
+                QString* reason);
 
 } // namespace tilvane::output

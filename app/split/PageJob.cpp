@@ -8,12 +8,14 @@
 #include "detect/enhanced/StampAtPoint.h"
 #include "output/FrameAtPoint.h"
 #include "output/Naming.h"
+#include "output/OrderedWork.h"
 #include "output/ProcessPage.h"
 #include "output/SaveStamps.h"
 #include "pages/DecodePageRef.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 namespace tilvane::app {
@@ -252,26 +254,42 @@ PageOutcome RunPage(int index, const pages::PageRef& page, const SplitOptions& o
     }
     reservations.finishTurn(index);
 
-    for (int i = 0; i < count; ++i) {
-        if (!skipped[i].isEmpty()) {
-            outcome.failures << skipped[i];
-            continue;
-        }
-        const QString target = ws.settings.OutputFolder + doc.Splits[i].filename;
-        int remaining = 1;
-        output::StampRecord record;
-        if (output::SaveStamp(ws, host, i, remaining, QString(), output::Replace::Allowed,
-                              nullptr, &record)) {
-            ++outcome.written;
-            bool warned = false;
-            output::RecordInManifest(ws, host, record, &warned);
-        }
-        for (const QString& m : host.messages)
-            outcome.failures << target + QStringLiteral(": ") + ExplainEngineMessage(m, i);
-        outcome.failures << host.errors;
-        host.errors.clear();
-        host.messages.clear();
-    }
+    // The stamps are cut out and encoded on a few threads, bounded by the cores the pages
+    // running at once leave; each is written and reported in order as it comes. The stamps in
+    // hand hold at most the page's size together (one larger stamp alone), which the page's
+    // share of the budget covers: the decoder's and the maps' parts of it are free by now.
+    std::vector<int> toWrite;
+    for (int i = 0; i < count; ++i)
+        if (skipped[i].isEmpty())
+            toWrite.push_back(i);
+    int next = 0; // the first stamp not yet reported
+    auto reportSkippedUpTo = [&](int end) {
+        for (; next < end; ++next)
+            if (!skipped[next].isEmpty())
+                outcome.failures << skipped[next];
+    };
+    output::StampThreads threads;
+    const int pagesAtOnce =
+        std::max(1, std::min(options.jobs, static_cast<int>(options.pages.size())));
+    threads.threads = std::max(1, output::DefaultStampThreads() / pagesAtOnce);
+    int remaining = static_cast<int>(toWrite.size());
+    output::SaveStamps(
+        ws, host, toWrite, remaining, nullptr, threads, reportSkippedUpTo,
+        [&](int i, bool saved, output::StampRecord& record) {
+            next = i + 1;
+            const QString target = ws.settings.OutputFolder + doc.Splits[i].filename;
+            if (saved) {
+                ++outcome.written;
+                bool warned = false;
+                output::RecordInManifest(ws, host, record, &warned);
+            }
+            for (const QString& m : host.messages)
+                outcome.failures << target + QStringLiteral(": ") + ExplainEngineMessage(m, i);
+            outcome.failures << host.errors;
+            host.errors.clear();
+            host.messages.clear();
+        });
+    reportSkippedUpTo(count);
     return outcome;
 }
 
