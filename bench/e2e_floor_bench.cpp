@@ -5,7 +5,7 @@
 //       writes a synthetic A4 album page at DPI (JPEG quality 90, JFIF density DPI)
 //   e2e_floor_bench compare CLI RUNS WORKDIR LABEL PAGE TARGET [LABEL PAGE TARGET]...
 //       for every page: (a) best of RUNS wall times of
-//           CLI --jobs 1 --format jpg --quality 80 --output <fresh folder> PAGE
+//           CLI --format jpg --quality 80 --output <fresh folder> PAGE
 //       and (b) best of RUNS of reading and decoding PAGE plus encoding every stamp that (a)
 //       wrote (the same pixels, decoded beforehand) at quality 80 into memory; prints a/b and
 //       whether it is within TARGET. Exit status 1 when a run of the command line failed.
@@ -139,7 +139,7 @@ double selfCpu() {
 Times runCli(const std::string& cli, const fs::path& page, const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const std::vector<std::string> args{cli, "--jobs", "1", "--format", "jpg", "--quality", "80",
+    const std::vector<std::string> args{cli, "--format", "jpg", "--quality", "80",
                                         "--output", folder.string(), page.string()};
     std::vector<char*> argv;
     for (const std::string& a : args)

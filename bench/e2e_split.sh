@@ -5,9 +5,11 @@
 #
 # For an A4 album page at 300 and at 600 DPI (synthetic, written as JPEG) and the two real
 # 300 DPI sample scans it times (a) the whole command line writing JPEG stamps at quality 80
-# into an empty folder (--jobs 1, wall time) against (b) decoding the page plus encoding the
-# stamps it wrote at quality 80 with libjpeg-turbo, best of RUNS (default 5) for both, and
-# prints a/b per page. Targets: a/b at most 1.5 at 300 DPI and at most 1.35 at 600 DPI.
+# into an empty folder (default jobs, one page; wall time) against (b) decoding the page plus
+# encoding the stamps it wrote at quality 80 with libjpeg-turbo on one thread, best of RUNS
+# (default 5) for both, and prints a/b per page with the processor times (user + system)
+# beside. Targets: a/b at most 0.95 at 300 DPI and at most 0.45 at 600 DPI. Then the same with
+# one stamp at a time (TILVANE_STAMP_THREADS=1), the saving of earlier versions.
 #
 # BUILD_DIR defaults to build-bench/ in the source tree, configured as a Release build when it
 # is not configured yet. Only tilvane-split and the helper e2e_floor_bench are built.
@@ -35,8 +37,11 @@ trap 'rm -rf "$work"' EXIT
 "$helper" make-page "$work/album_300.jpg" 300
 "$helper" make-page "$work/album_600.jpg" 600
 
-"$helper" compare "$cli" "$runs" "$work" \
-    album_300dpi "$work/album_300.jpg" 1.5 \
-    album_600dpi "$work/album_600.jpg" 1.35 \
-    stamps1 "$root/samples/stamps1.jpg" 1.5 \
-    stamps2 "$root/samples/stamps2.jpg" 1.5
+pages=(album_300dpi "$work/album_300.jpg" 0.95
+       album_600dpi "$work/album_600.jpg" 0.45
+       stamps1 "$root/samples/stamps1.jpg" 0.95
+       stamps2 "$root/samples/stamps2.jpg" 0.95)
+echo "stamps on the default threads:"
+"$helper" compare "$cli" "$runs" "$work" "${pages[@]}"
+echo "one stamp at a time (TILVANE_STAMP_THREADS=1):"
+TILVANE_STAMP_THREADS=1 "$helper" compare "$cli" "$runs" "$work" "${pages[@]}"

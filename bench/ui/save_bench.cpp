@@ -7,7 +7,10 @@
 //   - the window: from the click on "Save all" to the completion line in the activity log;
 //   - tilvane-split --jobs 1 writing the same stamps, without its start-up: its whole run
 //     less a --detect-only run of the same page (process start, decoding and detection);
-//   - window / command line (target <= 1.2).
+//   - window / command line (target <= 1.2);
+//   - the window with the stamps cut out and encoded on the default threads against one stamp
+//     at a time (TILVANE_STAMP_THREADS=1, the saving of earlier versions), runs interleaved,
+//     with the processor time (user + system) of each beside it (target <= 0.7).
 // After "Save all" of the 600 DPI page: the process's resident memory (VmRSS) against the
 // page bitmap + previews + 100 MB, and its peak (VmHWM).
 // What a stamp carries: "Save all" of the 600 DPI page with a 64 KiB colour profile, XMP and
@@ -32,6 +35,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/time.h>
 
 using namespace tilvane;
 using tilvane::bench::BestMs;
@@ -79,8 +85,19 @@ double TimedSaveAll(ui::MainWindow& window, const QString& folder) {
     return ms;
 }
 
+/// Processor time (user + system) of the process so far, in milliseconds.
+double CpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct Figures {
     double windowMs = 0;
+    double windowCpuMs = 0; ///< processor time of the fastest run
+    double serialMs = 0;    ///< the window with one stamp at a time (TILVANE_STAMP_THREADS=1)
+    double serialCpuMs = 0;
     double splitSaveMs = 0;
     std::size_t stamps = 0;
 };
@@ -98,9 +115,22 @@ Figures Measure(ui::MainWindow& window, const QString& path, const QString& work
 
     Figures f;
     f.stamps = ws.doc.Splits.size();
-    f.windowMs = 1e300;
+    f.windowMs = f.serialMs = 1e300;
+    // Runs interleaved: the default stamp threads, then one stamp at a time.
     for (int i = 0; i < runs; ++i)
-        f.windowMs = std::min(f.windowMs, TimedSaveAll(window, freshFolder()));
+        for (const bool serial : {false, true}) {
+            if (serial)
+                qputenv("TILVANE_STAMP_THREADS", "1");
+            const double cpu0 = CpuMs();
+            const double ms = TimedSaveAll(window, freshFolder());
+            const double cpu = CpuMs() - cpu0;
+            qunsetenv("TILVANE_STAMP_THREADS");
+            double& best = serial ? f.serialMs : f.windowMs;
+            if (ms < best) {
+                best = ms;
+                (serial ? f.serialCpuMs : f.windowCpuMs) = cpu;
+            }
+        }
     const double wholeMs = BestMs(runs, [&] {
         RunSplit({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output"),
                   freshFolder(), path});
@@ -150,6 +180,11 @@ void Report(const char* name, const Figures& f) {
     std::printf("%-22s %2zu stamps  window %8.1f ms  command line %8.1f ms  ratio %5.2f  "
                 "target <= 1.20  %s\n",
                 name, f.stamps, f.windowMs, f.splitSaveMs, ratio, ratio <= 1.2 ? "ok" : "OVER");
+    const double parallel = f.windowMs / f.serialMs;
+    std::printf("%-22s %2zu stamps  window: stamps in parallel %8.1f ms (user+sys %8.1f ms), "
+                "one at a time %8.1f ms (user+sys %8.1f ms)  ratio %5.2f  target <= 0.70  %s\n",
+                name, f.stamps, f.windowMs, f.windowCpuMs, f.serialMs, f.serialCpuMs, parallel,
+                parallel <= 0.7 ? "ok" : "OVER");
 }
 
 } // namespace
