@@ -235,6 +235,7 @@ QJsonObject QueueObject(const RecordedQueue& queue) {
             {QStringLiteral("state"), p.state},
             {QStringLiteral("reason"), TextValue(p.reason)},
             {QStringLiteral("stamps"), p.stamps},
+            {QStringLiteral("sheetDpi"), p.sheetDpi},
         });
     return QJsonObject{
         {QStringLiteral("pages"), pages},
@@ -265,6 +266,8 @@ RecordedQueue ReadQueue(const QJsonValue& v) {
         page.state = ReadInt(p, QStringLiteral("state"), 0, kMaxRecordedQueueState);
         page.reason = ReadText(p, QStringLiteral("reason"));
         page.stamps = ReadInt(p, QStringLiteral("stamps"), 0, kMaxInt);
+        if (p.contains(QStringLiteral("sheetDpi")))
+            page.sheetDpi = ReadInt(p, QStringLiteral("sheetDpi"), 0, kMaxInt);
         queue.pages.push_back(std::move(page));
     }
     queue.current = ReadInt(o, QStringLiteral("current"), -1,

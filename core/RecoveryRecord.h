@@ -26,7 +26,7 @@ namespace tilvane::core {
 /// when present, is the stack of pages the window works through: "pages", one object per page
 /// with "path", "index" and "count" (which page of which file), "state" and "reason"
 /// (QueuedPageState as a number, and why a page failed), "stamps" (how many were saved from
-/// it); "current" (the open page, or -1) and "keptAtClose" (the user kept it when closing). A record of another format or of a higher version is refused as a whole.
+/// it), "sheetDpi" (a scanned sheet kept in the state folder and its resolution, 0 for a file); "current" (the open page, or -1) and "keptAtClose" (the user kept it when closing). A record of another format or of a higher version is refused as a whole.
 ///
 /// Geometry is kept in the full precision of the split record: each coordinate is a string
 /// holding the shortest decimal that reads back as the same long double. Texts that are not
@@ -56,6 +56,7 @@ struct RecordedQueuePage {
     int state = 0; ///< the window's QueuedPageState as a number
     QString reason;
     int stamps = 0;
+    int sheetDpi = 0; ///< a feeder sheet kept in the state folder, scanned at this DPI; 0 else
 };
 
 /// The queue part of a recovery record.

@@ -228,7 +228,8 @@ TEST(RecoveryRecord, TheQueueOfPagesComesBackAndADamagedOneIsRefused) {
     RecordedQueue queue;
     queue.pages = {
         {QStringLiteral("/album/a.jpg"), 0, 1, 2, QString(), 12},
-        {QStringLiteral("/album/b.pdf"), 1, 3, 1, QString(), 0},
+        {QStringLiteral("/state/sheet-1700000000001.png"), 0, 1, 1, QString(), 0, 300},
+        {QStringLiteral("/album/b.pdf"), 1, 3, 0, QString(), 0},
         {DecodeFileName(QByteArray("/album/c \xFC.tif")), 0, 1, 4,
          QStringLiteral("The file is damaged."), 0},
     };
@@ -238,8 +239,8 @@ TEST(RecoveryRecord, TheQueueOfPagesComesBackAndADamagedOneIsRefused) {
     const QByteArray bytes = SerializeRecoveryRecord(record);
     const std::optional<RecoveryRecord> back = ParseRecoveryRecord(bytes);
     ASSERT_TRUE(back.has_value() && back->queue.has_value());
-    ASSERT_EQ(back->queue->pages.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(back->queue->pages.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
         const RecordedQueuePage& a = back->queue->pages[i];
         const RecordedQueuePage& b = queue.pages[i];
         EXPECT_EQ(EncodeFileName(a.path), EncodeFileName(b.path));
@@ -248,6 +249,7 @@ TEST(RecoveryRecord, TheQueueOfPagesComesBackAndADamagedOneIsRefused) {
         EXPECT_EQ(a.state, b.state);
         EXPECT_EQ(a.reason, b.reason);
         EXPECT_EQ(a.stamps, b.stamps);
+        EXPECT_EQ(a.sheetDpi, b.sheetDpi);
     }
     EXPECT_EQ(back->queue->current, 1);
     EXPECT_TRUE(back->queue->keptAtClose);
@@ -262,7 +264,8 @@ TEST(RecoveryRecord, TheQueueOfPagesComesBackAndADamagedOneIsRefused) {
     const QByteArray cases[] = {
         damaged("\"index\":1", "\"index\":3"),     // page 4 of 3
         damaged("\"state\":4", "\"state\":9"),     // no such state
-        damaged("\"current\":1", "\"current\":3"), // past the end
+        damaged("\"current\":1", "\"current\":4"), // past the end
+        damaged("\"sheetDpi\":300", "\"sheetDpi\":-300"),
         damaged("\"stamps\":12", "\"stamps\":-1"),
         damaged("\"path\":\"/album/a.jpg\"", "\"path\":\"\""),
         damaged("\"keptAtClose\":true", "\"keptAtClose\":1"),

@@ -1,7 +1,10 @@
 // A stack of pages driven through the real window: a folder opened, Ctrl+Enter from page to
 // page with a damaged page in the middle, the strip, the next page prepared on the other
 // core and dropped when the detector changes, several pages on the command line.
+#include "core/DecodePage.h"
+#include "core/PageFormat.h"
 #include "core/StampFrame.h"
+#include "output/BaseFileName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace tilvane;
 using tilvane::testing::MessageBoxAnswerer;
@@ -203,4 +208,48 @@ TEST_F(PageQueue, OnePageKeepsTheWindowAsItWasAndSeveralOnTheCommandLineMakeASta
     EXPECT_EQ(app.window.pageQueue().current(), 1);
     EXPECT_TRUE(app.window.workspace().doc.PageName.endsWith(QStringLiteral("page1.jpg")));
     EXPECT_EQ(app.window.pageQueue().at(0).state, ui::QueuedPageState::Waiting);
+}
+
+// The sheets of a document feeder become a stack of pages kept in the state folder, each named
+// by the base-name counter as it stands when the sheet opens; a close that does not keep the
+// stack removes them.
+TEST_F(PageQueue, FeederSheetsMakeAStackNamedByTheCounter) {
+    MessageBoxAnswerer boxes;
+    Started app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    core::Workspace& ws = app.window.workspace();
+    ws.settings.OutputFolder = out.path() + QStringLiteral("/");
+    for (int sample : {1, 2, 1}) {
+        core::DecodedPage page = core::DecodePageFile(tilvane::testing::SamplePage(sample),
+                                                      core::PageLoader::LoadJPG);
+        ASSERT_EQ(page.status, core::DecodeStatus::Ok);
+        app.window.acceptFeederSheet(std::move(page.bitmap), 300);
+    }
+    const ui::PageQueue& queue = app.window.pageQueue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue.size() == 3 && queue.current() == 0; },
+                                kWaitMs));
+    QStringList sheets;
+    for (const ui::QueuedPage& page : queue.pages()) {
+        EXPECT_EQ(page.sheetDpi, 300);
+        EXPECT_TRUE(QFile::exists(page.ref.path));
+        sheets << page.ref.path;
+    }
+    EXPECT_EQ(ws.doc.PageDPI, 300);
+    const QString firstName = ws.doc.PageName;
+    const int firstStamps = static_cast<int>(ws.doc.Splits.size());
+    ASSERT_GT(firstStamps, 0);
+    EXPECT_TRUE(ws.doc.Splits[0].filename.startsWith(output::PageBaseName(firstName)));
+
+    ctrlEnter(app.window);
+    ASSERT_EQ(queue.current(), 1);
+    const QString secondName = ws.doc.PageName;
+    EXPECT_NE(secondName, firstName); // the counter moved on with the save
+    EXPECT_EQ(written(output::PageBaseName(firstName) + QStringLiteral("_*.jpg")).size(),
+              firstStamps);
+    EXPECT_EQ(secondName, output::GetBaseFileName(ws.baseNames));
+
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No}; // drop the stamps; do not keep
+    EXPECT_TRUE(app.window.close());
+    for (const QString& sheet : sheets)
+        EXPECT_FALSE(QFile::exists(sheet)) << sheet.toStdString();
 }

@@ -26,6 +26,7 @@
 #include "ui/pageview/SplitEditing.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/progress/ProgressWindow.h"
+#include "ui/queue/SheetKeeper.h"
 #include "ui/zoom/ZoomWindow.h"
 
 #include <QAction>
@@ -212,6 +213,14 @@ void MainWindow::firstShow() {
         host_->warn(std::exchange(settingsResetMessage_, QString()));
     }
     crashRecovery_->offerRestore();
+    // Sheets of a feeder left by a window that ended, and not part of a stack brought back.
+    if (crashRecovery_->keepsRecord()) {
+        QStringList keep;
+        for (const QueuedPage& page : queue_.pages())
+            if (page.scannedSheet())
+                keep << page.ref.path;
+        SheetKeeper::RemoveSheets(keep);
+    }
     openCommandLineFile();
     showHintsAtFirstShowing();
 }
@@ -243,7 +252,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!core::SaveSettings(ws_.settings, ws_.dataFolder))
         log(QStringLiteral("Settings could not be written to ") + ws_.dataFolder);
-    offerToKeepQueue();
+    if (!offerToKeepQueue())
+        removeSheetFiles();
     crashRecovery_->cleanEnd();
     event->accept();
 }

@@ -45,6 +45,7 @@ class BaseNameDialog;
 class CrashRecovery;
 class PagePrefetcher;
 class PageStrip;
+class SheetKeeper;
 struct PreparedPage;
 class FileFormatDialog;
 class FineTuneDialog;
@@ -220,8 +221,15 @@ class MainWindow : public QMainWindow,
     void prefetchNext();
     void queueChanged(int page);
     std::optional<core::RecordedQueue> recordedQueue() const;
-    /// Asks on a clean close with pages left whether to keep them for the next start.
-    void offerToKeepQueue();
+    /// Asks on a clean close with pages left whether to keep them for the next start; true
+    /// when they are kept.
+    bool offerToKeepQueue();
+    /// A feeder sheet is on disk (or could not be written: empty `path`).
+    void feederSheetKept(const QString& path, int dpi, const QString& reason);
+    /// Names the open page and its stamps by the base-name scheme, as a scanned page is named.
+    void nameAsScannedPage();
+    /// Removes the kept sheet files of the stack.
+    void removeSheetFiles();
     /// Saves every stamp as "Save all" does; true when each was written.
     bool saveAllStamps();
 
@@ -403,6 +411,8 @@ class MainWindow : public QMainWindow,
     PageQueue queue_;
     PageStrip* pageStrip_ = nullptr;
     PagePrefetcher* prefetcher_ = nullptr;
+    SheetKeeper* sheetKeeper_ = nullptr;
+    int feederSheetsKept_ = 0; ///< sheets of the scan under way on disk so far
     QToolButton* saveNextButton_ = nullptr;
     /// Last, so that it goes first: the record is removed while the window still stands.
     std::unique_ptr<CrashRecovery> crashRecovery_;

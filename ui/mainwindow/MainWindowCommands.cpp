@@ -115,6 +115,7 @@ void MainWindow::onScanMenuAboutToShow() {
 
 void MainWindow::startScan(int trigger) {
     commitFileNameEdit();
+    feederSheetsKept_ = 0; // the first sheet of a feeder starts a new stack
     if (!scanner_) {
         if (core::ConfirmUnsaved(ws_.doc, *host_))
             host_->inform(QStringLiteral("No devices on system!"));

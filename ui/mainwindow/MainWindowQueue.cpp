@@ -2,6 +2,7 @@
 // next page prepared on the other core, and the stack kept across an unclean end.
 #include "MainWindow.h"
 
+#include "output/BaseFileName.h"
 #include "output/SplitNames.h"
 #include "pages/DecodePageRef.h"
 #include "pages/ExpandPages.h"
@@ -13,8 +14,11 @@
 #include "ui/queue/PagePrefetcher.h"
 #include "ui/queue/PageStrip.h"
 #include "ui/queue/PageStripModel.h"
+#include "ui/queue/SheetKeeper.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -53,14 +57,17 @@ void MainWindow::buildQueue() {
     connect(pageStrip_, &PageStrip::pageClicked, this, &MainWindow::openQueuedPage);
     prefetcher_ = new PagePrefetcher(this);
     connect(prefetcher_, &PagePrefetcher::ready, this, [this](const pages::PageRef& ref) {
-        const PrefetchKey key = PrefetchKey::Of(ref, ws_.settings);
         for (int i = 0; i < queue_.size(); ++i)
             if (queue_.at(i).ref == ref && !pageStrip_->model().hasThumbnail(i))
-                pageStrip_->model().setThumbnail(i, prefetcher_->readyThumbnail(key));
+                pageStrip_->model().setThumbnail(
+                    i, prefetcher_->readyThumbnail(
+                           PrefetchKey::Of(ref, ws_.settings, queue_.at(i).sheetDpi)));
     });
     connect(menus_->saveNextAction, &QAction::triggered, this, &MainWindow::saveAllAndNextPage);
     connect(menus_->skipPageAction, &QAction::triggered, this, &MainWindow::skipPage);
     connect(saveNextButton_, &QToolButton::clicked, this, &MainWindow::saveAllAndNextPage);
+    sheetKeeper_ = new SheetKeeper(this);
+    connect(sheetKeeper_, &SheetKeeper::kept, this, &MainWindow::feederSheetKept);
 }
 
 bool MainWindow::queueActive() const {
@@ -100,6 +107,7 @@ void MainWindow::openPages(const QStringList& paths, bool fromOpenCommand) {
     if (!core::ConfirmUnsaved(ws_.doc, *host_))
         return;
     prefetcher_->discard();
+    removeSheetFiles();
     queue_.clear();
     queue_.append(refs);
     pageStrip_->queueReset();
@@ -181,7 +189,7 @@ bool MainWindow::loadQueuedPage(int i) {
     // A restore fills the page from the record while it is processed, so it is read here.
     std::optional<PreparedPage> prepared;
     if (!crashRecovery_->restoring())
-        prepared = prefetcher_->take(PrefetchKey::Of(ref, ws_.settings));
+        prepared = prefetcher_->take(PrefetchKey::Of(ref, ws_.settings, queue_.at(i).sheetDpi));
     std::optional<pages::DecodedPageRef> decoded;
     if (!prepared) {
         host_->progressInit();
@@ -221,7 +229,9 @@ bool MainWindow::loadQueuedPage(int i) {
         doc.selected = -1;
         host_->pageReplacing();
         doc.PageBitmap = std::move(decoded->page.bitmap);
-        doc.PageDPI = decoded->dpi > 0 ? decoded->dpi : 96;
+        doc.PageDPI = queue_.at(i).sheetDpi > 0 ? queue_.at(i).sheetDpi
+                      : decoded->dpi > 0         ? decoded->dpi
+                                                 : 96;
         doc.PageIccProfile = std::move(decoded->page.iccProfile);
         doc.PageName = pages::PageRefName(ref);
         doc.fnamechanged = false;
@@ -231,6 +241,9 @@ bool MainWindow::loadQueuedPage(int i) {
         log(QStringLiteral("File opened: ") + pages::PageLabel(ref));
         thumbnail = PageThumbnail(doc.PageBitmap);
     }
+    // A sheet of a feeder is named when it opens, by the counter as it stands then.
+    if (queue_.at(i).scannedSheet() && !crashRecovery_->restoring())
+        nameAsScannedPage();
     queue_.setCurrent(i);
     pageStrip_->model().setThumbnail(i, thumbnail);
     crashRecovery_->pageArrived(ref.path);
@@ -273,7 +286,8 @@ void MainWindow::prefetchNext() {
         return;
     }
     // A key made of the settings now: a changed detector or setting drops what was prepared.
-    prefetcher_->prepare(PrefetchKey::Of(queue_.at(next).ref, ws_.settings), ws_);
+    prefetcher_->prepare(
+        PrefetchKey::Of(queue_.at(next).ref, ws_.settings, queue_.at(next).sheetDpi), ws_);
 }
 
 void MainWindow::queueChanged(int page) {
@@ -291,10 +305,9 @@ std::optional<core::RecordedQueue> MainWindow::recordedQueue() const {
     core::RecordedQueue recorded;
     recorded.pages.reserve(static_cast<std::size_t>(queue_.size()));
     for (const QueuedPage& page : queue_.pages())
-        recorded.pages.push_back(core::RecordedQueuePage{page.ref.path, page.ref.index,
-                                                         page.ref.count,
-                                                         static_cast<int>(page.state),
-                                                         page.reason, page.stamps});
+        recorded.pages.push_back(core::RecordedQueuePage{
+            page.ref.path, page.ref.index, page.ref.count, static_cast<int>(page.state),
+            page.reason, page.stamps, page.sheetDpi});
     recorded.current = queue_.current();
     return recorded;
 }
@@ -304,7 +317,8 @@ core::LoadResult MainWindow::restoreQueue(const core::RecordedQueue& recorded) {
     pages.reserve(recorded.pages.size());
     for (const core::RecordedQueuePage& p : recorded.pages)
         pages.push_back(QueuedPage{pages::PageRef{p.path, p.index, p.count},
-                                   static_cast<QueuedPageState>(p.state), p.reason, p.stamps});
+                                   static_cast<QueuedPageState>(p.state), p.reason, p.stamps,
+                                   p.sheetDpi});
     prefetcher_->discard();
     queue_.restore(std::move(pages), -1);
     // The open page is opened again below; until then it waits like the others.
@@ -331,20 +345,81 @@ core::LoadResult MainWindow::restoreQueue(const core::RecordedQueue& recorded) {
 }
 
 void MainWindow::acceptFeederSheet(detect::Bitmap24 sheet, int dpi) {
-    acceptScannedPage(std::move(sheet), dpi);
+    if (closing_ || sheet.isEmpty())
+        return;
+    sheetKeeper_->keep(std::move(sheet), dpi);
 }
 
-void MainWindow::offerToKeepQueue() {
-    if (!queueActive() || !crashRecovery_->keepsRecord())
+void MainWindow::feederSheetKept(const QString& path, int dpi, const QString& reason) {
+    if (closing_) {
+        QFile::remove(path);
         return;
+    }
+    if (path.isEmpty()) {
+        log(QStringLiteral("A sheet of the document feeder could not be kept: ") + reason);
+        host_->error(QStringLiteral("A sheet of the document feeder could not be kept: ") +
+                     reason);
+        return;
+    }
+    // A page being read or a box open: the sheet waits its turn.
+    if (busy_ > 0 || QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this,
+                           [this, path, dpi, reason] { feederSheetKept(path, dpi, reason); });
+        return;
+    }
+    QueuedPage sheet{pages::PageRef{path, 0, 1}, QueuedPageState::Waiting, QString(), 0, dpi};
+    if (feederSheetsKept_++ == 0) {
+        // The first sheet of a scan starts a new stack (the scan asked about unsaved stamps).
+        prefetcher_->discard();
+        removeSheetFiles();
+        queue_.restore({sheet}, -1);
+        pageStrip_->queueReset();
+        log(QStringLiteral("Sheets of the document feeder are coming in"));
+        moveOnFrom(-1);
+        return;
+    }
+    std::vector<QueuedPage> pages = queue_.pages();
+    pages.push_back(sheet);
+    const int current = queue_.current();
+    queue_.restore(std::move(pages), current);
+    pageStrip_->model().pagesAppended(queue_.size() - 1);
+    queueChanged(-1);
+    if (queue_.current() < 0)
+        moveOnFrom(-1); // the sheets before could not be read
+    else
+        prefetchNext();
+}
+
+void MainWindow::nameAsScannedPage() {
+    core::PageDocument& doc = ws_.doc;
+    doc.PageName = output::GetBaseFileName(ws_.baseNames);
+    for (int j = 0; j < static_cast<int>(doc.Splits.size()); ++j) {
+        doc.Splits[j].filename =
+            output::AutomaticSplitName(doc.PageName, j + 1, ws_.settings.FileFormat);
+        doc.Splits[j].directory = output::PageFolder(doc.PageName);
+        output::CheckFileName(ws_, j);
+    }
+}
+
+void MainWindow::removeSheetFiles() {
+    for (const QueuedPage& page : queue_.pages())
+        if (page.scannedSheet() && SheetKeeper::IsSheetFile(page.ref.path))
+            QFile::remove(page.ref.path);
+}
+
+bool MainWindow::offerToKeepQueue() {
+    if (!queueActive() || !crashRecovery_->keepsRecord())
+        return false;
     const int left = queue_.count(QueuedPageState::Waiting) + (queue_.current() >= 0 ? 1 : 0);
     const auto answer = QMessageBox::question(
         this, QStringLiteral("Tilvane"),
         QStringLiteral("%1 pages of the stack are not done yet. Keep them for next time?")
             .arg(left),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        crashRecovery_->keepForNextStart();
+    if (answer != QMessageBox::Yes)
+        return false;
+    crashRecovery_->keepForNextStart();
+    return true;
 }
 
 } // namespace tilvane::ui

@@ -43,9 +43,14 @@ struct PagePrefetcher::Job {
     std::optional<PreparedPage> page; ///< the result, taken from `result` once it is in
 };
 
-PrefetchKey PrefetchKey::Of(const pages::PageRef& ref, const core::Settings& settings) {
-    return PrefetchKey{ref, settings.AutoSplit, settings.EnhancedDetection, settings.FileFormat,
-                       settings.OutputFolder};
+PrefetchKey PrefetchKey::Of(const pages::PageRef& ref, const core::Settings& settings,
+                            int dpi) {
+    return PrefetchKey{ref,
+                       settings.AutoSplit,
+                       settings.EnhancedDetection,
+                       settings.FileFormat,
+                       settings.OutputFolder,
+                       dpi};
 }
 
 PagePrefetcher::PagePrefetcher(QObject* parent)
@@ -76,7 +81,7 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
         ws.dataFolder = request.dataFolder;
         core::PageDocument& doc = ws.doc;
         doc.PageBitmap = std::move(decoded.page.bitmap);
-        doc.PageDPI = decoded.dpi > 0 ? decoded.dpi : 96;
+        doc.PageDPI = request.key.dpi > 0 ? request.key.dpi : decoded.dpi > 0 ? decoded.dpi : 96;
         doc.PageIccProfile = std::move(decoded.page.iccProfile);
         if (!decoded.page.iccDropped.isEmpty())
             out.log << QStringLiteral("Colour profile of ") + label + QStringLiteral(" dropped: ") +

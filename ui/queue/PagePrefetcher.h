@@ -33,8 +33,10 @@ struct PrefetchKey {
     bool enhanced = false;
     int fileFormat = 0;
     QString outputFolder;
+    int dpi = 0; ///< the page's DPI when the file does not say it (a scanned sheet); 0 else
 
-    static PrefetchKey Of(const pages::PageRef& ref, const core::Settings& settings);
+    static PrefetchKey Of(const pages::PageRef& ref, const core::Settings& settings,
+                          int dpi = 0);
     bool operator==(const PrefetchKey&) const = default;
 };
 

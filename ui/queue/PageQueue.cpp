@@ -16,7 +16,7 @@ int PageQueue::append(const std::vector<pages::PageRef>& refs) {
     const int first = size();
     pages_.reserve(pages_.size() + refs.size());
     for (const pages::PageRef& ref : refs)
-        pages_.push_back(QueuedPage{ref, QueuedPageState::Waiting, QString(), 0});
+        pages_.push_back(QueuedPage{ref, QueuedPageState::Waiting, QString(), 0, 0});
     return first;
 }
 

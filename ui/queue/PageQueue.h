@@ -21,7 +21,10 @@ struct QueuedPage {
     pages::PageRef ref;
     QueuedPageState state = QueuedPageState::Waiting;
     QString reason;
-    int stamps = 0; ///< stamps saved from it
+    int stamps = 0;   ///< stamps saved from it
+    int sheetDpi = 0; ///< a feeder sheet kept in the state folder, scanned at this DPI; 0 else
+
+    bool scannedSheet() const { return sheetDpi > 0; }
 };
 
 /// The stack of album pages the window works through, one page open at a time. Plain data:
