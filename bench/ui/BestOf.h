@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +19,18 @@ inline double BestMs(int runs, const std::function<void()>& work) {
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+/// A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline double StatusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 } // namespace tilvane::bench

@@ -37,19 +37,10 @@
 #include <unistd.h>
 
 using namespace tilvane;
+using tilvane::bench::StatusMiB;
 
 namespace {
 
-double StatusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 /// A folder of `count` names for the page at `path` (hard links: one file on disk).
 QString FolderOf(const QString& path, int count, const QString& folder) {

@@ -40,21 +40,11 @@
 #include <sys/time.h>
 
 using namespace tilvane;
+using tilvane::bench::StatusMiB;
 using tilvane::bench::BestMs;
 
 namespace {
 
-/// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double StatusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 void RunSplit(const QStringList& arguments) {
     QProcess split;

@@ -75,6 +75,32 @@ class CrashRecovery : public ::testing::Test {
     tilvane::testing::TempHome home;
 };
 
+/// Runs the child window with `arguments` until it prints the record of its edits, kills it
+/// with SIGKILL and returns that record; nothing (after a failed expectation) otherwise.
+std::optional<core::RecoveryRecord>
+RecordOfKilledChild(const QStringList& arguments,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(TILVANE_CRASH_RECOVERY_CHILD), arguments);
+    EXPECT_TRUE(child.waitForStarted(kWaitMs));
+    QByteArray line;
+    while (!line.startsWith("RECORDED ") && child.state() == QProcess::Running) {
+        if (!child.canReadLine())
+            child.waitForReadyRead(1000);
+        else
+            line = child.readLine().trimmed();
+    }
+    EXPECT_TRUE(line.startsWith("RECORDED ")) << child.readAllStandardError().toStdString();
+    if (!line.startsWith("RECORDED "))
+        return std::nullopt;
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    EXPECT_TRUE(child.waitForFinished(kWaitMs));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    return core::ParseRecoveryRecord(line.mid(int(sizeof("RECORDED ")) - 1));
+}
+
 /// The document's page as a record holds it, for comparing two documents field by field.
 void ExpectSameDocument(const core::PageDocument& doc, const core::RecordedPage& expected) {
     EXPECT_EQ(doc.PageName, expected.pageName);
@@ -109,25 +135,8 @@ TEST_F(CrashRecovery, AWindowKilledAfterEditsComesBackAsItWas) {
     for (const Case& c : {Case{"file", false}, Case{"scan", true}}) {
         SCOPED_TRACE(c.mode);
         QDir(home.statePath()).removeRecursively();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QStringLiteral(TILVANE_CRASH_RECOVERY_CHILD),
-                    {QString::fromLatin1(c.mode), tilvane::testing::SamplePage(1)});
-        ASSERT_TRUE(child.waitForStarted(kWaitMs));
-        QByteArray line;
-        while (!line.startsWith("RECORDED ") && child.state() == QProcess::Running) {
-            if (!child.canReadLine())
-                child.waitForReadyRead(1000);
-            else
-                line = child.readLine().trimmed();
-        }
-        ASSERT_TRUE(line.startsWith("RECORDED ")) << child.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(kWaitMs));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-
-        const std::optional<core::RecoveryRecord> edited =
-            core::ParseRecoveryRecord(line.mid(int(sizeof("RECORDED ")) - 1));
+        const std::optional<core::RecoveryRecord> edited = RecordOfKilledChild(
+            {QString::fromLatin1(c.mode), tilvane::testing::SamplePage(1)});
         ASSERT_TRUE(edited.has_value());
         EXPECT_EQ(keptCopies().size(), c.keepsCopy ? 1 : 0);
 
@@ -177,25 +186,10 @@ TEST_F(CrashRecovery, AStackOfPagesComesBackAfterAKillAndCanBeKeptAtClose) {
     QTemporaryDir out;
     for (const auto& [name, sample] : {std::pair{"p1.jpg", 1}, {"p2.jpg", 1}, {"p3.jpg", 2}})
         ASSERT_TRUE(QFile::copy(tilvane::testing::SamplePage(sample), pages.filePath(name)));
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OUT_FOLDER"), out.path() + QStringLiteral("/"));
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral(TILVANE_CRASH_RECOVERY_CHILD),
-                {QStringLiteral("queue"), pages.path()});
-    ASSERT_TRUE(child.waitForStarted(kWaitMs));
-    QByteArray line;
-    while (!line.startsWith("RECORDED ") && child.state() == QProcess::Running) {
-        if (!child.canReadLine())
-            child.waitForReadyRead(1000);
-        else
-            line = child.readLine().trimmed();
-    }
-    ASSERT_TRUE(line.startsWith("RECORDED ")) << child.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(kWaitMs));
     const std::optional<core::RecoveryRecord> edited =
-        core::ParseRecoveryRecord(line.mid(int(sizeof("RECORDED ")) - 1));
+        RecordOfKilledChild({QStringLiteral("queue"), pages.path()}, env);
     ASSERT_TRUE(edited.has_value());
     const int savedStamps =
         QDir(out.path()).entryList({QStringLiteral("p1_*.jpg")}, QDir::Files).size();
