@@ -156,8 +156,9 @@ TEST(WriteFileAtomically, ARunReplacesOnlyItsOwnFilesWhereNothingMayBeReplaced) 
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(WriteFileAtomically(c.path, "second", &reason, Replace::Never, &run), c.replaced);
         EXPECT_EQ(contents(c.path), c.replaced ? QByteArray("second") : QByteArray(c.kept));
-        if (!c.replaced)
+        if (!c.replaced) {
             EXPECT_EQ(reason, QStringLiteral("File exists"));
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
