@@ -7,11 +7,18 @@ namespace tilvane::core {
 /// Output formats of saved stamps, as stored in the `FileFormat` key.
 enum class StampFileFormat : int { sffJPEG = 0, sffTIFF = 1, sffPNG = 2, sffGIF = 3 };
 
+/// The values of the `ScanSource` key, as the scan dialog's "Source" list shows them.
+inline const QString kScanSourceFlatbed = QStringLiteral("Flatbed");
+inline const QString kScanSourceFeeder = QStringLiteral("Document feeder");
+
 /// The user's settings from Tilvane.ini, with their defaults.
 struct Settings {
     int ScanDPI = -1;
     QString OutputFolder;        ///< always ends with a separator once loaded
     QString DefaultScanner;
+    /// Where the scanner takes the paper from: kScanSourceFlatbed or kScanSourceFeeder (every
+    /// sheet of the device's document feeder, where it has one).
+    QString ScanSource = kScanSourceFlatbed;
     bool AutoSplit = true;
     double AutoExpand = 0.50;    ///< stored in hundredths
     double Corner = 0.75;        ///< stored in hundredths

@@ -145,6 +145,11 @@ void LoadSettings(Settings& settings, const IniFile& ini) {
     settings.ScanDPI = ini.readInteger(kParameters, QStringLiteral("ScanDPI"), d.ScanDPI);
     settings.DefaultScanner =
         ini.readString(kParameters, QStringLiteral("DefaultScanner"), d.DefaultScanner);
+    // Anything but the feeder's value scans the glass, as before the key existed.
+    settings.ScanSource =
+        ini.readString(kParameters, QStringLiteral("ScanSource"), d.ScanSource) == kScanSourceFeeder
+            ? kScanSourceFeeder
+            : kScanSourceFlatbed;
     // An empty stored folder would mean the file-system root once a separator is added; the
     // pictures folder is the sounder reading.
     // Blanks around it are dropped as the folder picker drops them (an escaped blank would
@@ -209,6 +214,7 @@ void StoreSettings(const Settings& s, IniFile& ini) {
     ini.writeString(kParameters, QStringLiteral("OutputFolder"), EncodeIniText(s.OutputFolder));
     if (s.DefaultScanner != kTutorialScanner)
         ini.writeString(kParameters, QStringLiteral("DefaultScanner"), s.DefaultScanner);
+    ini.writeString(kParameters, QStringLiteral("ScanSource"), s.ScanSource);
     ini.writeBool(kParameters, QStringLiteral("AutoSplit"), s.AutoSplit);
     ini.writeInteger(kCalibration, QStringLiteral("AutoExpand"), ToHundredths(s.AutoExpand));
     ini.writeInteger(kCalibration, QStringLiteral("Corner"), ToHundredths(s.Corner));

@@ -11,7 +11,9 @@ SaneScanner::SaneScanner(QList<OptionPreset> presets, ScannerLaunch launch, QObj
     client_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, client_, &QObject::deleteLater);
     connect(client_, &ScannerClient::devicesListed, this, &SaneScanner::devicesListed);
+    connect(client_, &ScannerClient::sourcesListed, this, &SaneScanner::sourcesListed);
     connect(client_, &ScannerClient::scanProgress, this, &SaneScanner::scanProgress);
+    connect(client_, &ScannerClient::sheetScanned, this, &SaneScanner::sheetScanned);
     connect(client_, &ScannerClient::scanEnded, this, &SaneScanner::scanEnded);
     connect(client_, &ScannerClient::notice, this, &SaneScanner::notice);
     thread_.start();
@@ -32,11 +34,20 @@ quint64 SaneScanner::listDevices() {
     return request;
 }
 
-quint64 SaneScanner::startScan(const QByteArray& device, int dpi) {
+quint64 SaneScanner::listSources(const QByteArray& device) {
+    const quint64 request = ++lastRequest_;
+    QMetaObject::invokeMethod(
+        client_, [c = client_, request, device] { c->listSources(request, device); },
+        Qt::QueuedConnection);
+    return request;
+}
+
+quint64 SaneScanner::startScan(const QByteArray& device, int dpi, ScanSource source) {
     const quint64 job = ++lastRequest_;
     ScanRequest request;
     request.device = device;
     request.dpi = dpi;
+    request.source = source;
     request.presets = presets_;
     QMetaObject::invokeMethod(
         client_, [c = client_, job, request] { c->scan(job, request); }, Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
 
 #include <memory>
@@ -31,15 +32,21 @@ class SaneScanner : public QObject {
 
     /// Asks for the list of devices; answered by devicesListed.
     quint64 listDevices();
-    /// Starts scanning one page; answered by scanProgress and one scanEnded.
-    quint64 startScan(const QByteArray& device, int dpi);
+    /// Asks for the words of a device's "source" option; answered by sourcesListed.
+    quint64 listSources(const QByteArray& device);
+    /// Starts scanning one page, or every sheet of the feeder; answered by scanProgress,
+    /// sheetScanned for each sheet of a feeder scan, and one scanEnded.
+    quint64 startScan(const QByteArray& device, int dpi,
+                      ScanSource source = ScanSource::Flatbed);
     /// Cancels scan `job` (nothing when it has ended), or gives up listing request `job`:
     /// a scanning process that has not answered it within the watchdog's cancel time is ended.
     void cancel(quint64 job);
 
   signals:
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
+    void sourcesListed(quint64 request, QByteArray device, QStringList sources);
     void scanProgress(quint64 job, int percent);
+    void sheetScanned(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> sheet);
     void scanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
     /// A line for the activity log about the scanning process itself.
     void notice(const QString& text);

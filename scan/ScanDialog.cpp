@@ -3,6 +3,7 @@
 #include "core/JpegDecoder.h"
 #include "core/Settings.h"
 #include "scan/ScanProgressWindow.h"
+#include "scan/protocol/FeederSource.h"
 #include "scan/wia/NoWiaAutomation.h"
 #include "ui/TilvaneApplication.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -54,7 +55,9 @@ ScanDialog::ScanDialog(std::shared_ptr<wia::IWiaAutomation> wia, QList<OptionPre
     setObjectName(QStringLiteral("scanDialog"));
     buildLayout();
     connect(&sane_, &SaneScanner::devicesListed, this, &ScanDialog::devicesListed);
+    connect(&sane_, &SaneScanner::sourcesListed, this, &ScanDialog::sourcesListed);
     connect(&sane_, &SaneScanner::scanProgress, this, &ScanDialog::saneScanProgress);
+    connect(&sane_, &SaneScanner::sheetScanned, this, &ScanDialog::saneSheetScanned);
     connect(&sane_, &SaneScanner::scanEnded, this, &ScanDialog::saneScanEnded);
     connect(&sane_, &SaneScanner::notice, this, &ScanDialog::log);
     wiaScan_.OnScanError = [this](WIAScan&) { onWiaScanError(); };
@@ -127,6 +130,15 @@ void ScanDialog::buildLayout() {
     dpiLabel_ = MakeLabel(settingsArea_, "dpiLabel", QStringLiteral("DPI"), QRect(509, 58, 30, 20));
     fitQualityRow();
 
+    // Beside SCAN, for devices with a document feeder only.
+    sourceLabel_ = MakeLabel(settingsArea_, "sourceCaption", QStringLiteral("Source:"),
+                             QRect(12, 104, 120, 20));
+    sourceCombo_ = new QComboBox(settingsArea_);
+    sourceCombo_->setObjectName(QStringLiteral("sourceCombo"));
+    sourceCombo_->setGeometry(134, 101, 185, 26);
+    sourceCombo_->addItems({core::kScanSourceFlatbed, core::kScanSourceFeeder});
+    showSourceRow(false);
+
     scanButton_ = new QPushButton(QStringLiteral("SCAN"), settingsArea_);
     scanButton_->setObjectName(QStringLiteral("scanButton"));
     scanButton_->setGeometry(329, 94, 100, 40);
@@ -166,6 +178,7 @@ void ScanDialog::buildLayout() {
     tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     connect(qualityCombo_, &QComboBox::currentIndexChanged, this, &ScanDialog::onQualityChanged);
+    connect(scannerCombo_, &QComboBox::currentIndexChanged, this, &ScanDialog::onDeviceChanged);
     connect(scanButton_, &QPushButton::clicked, this, &ScanDialog::onScanClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &ScanDialog::onCancelClicked);
 }
@@ -205,6 +218,35 @@ void ScanDialog::onQualityChanged(int index) {
     validateControls();
     if (const int dpi = DpiForQualityIndex(index); dpi > 0)
         dpiSpin_->setValue(dpi);
+}
+
+void ScanDialog::showSourceRow(bool shown) {
+    feederOffered_ = shown;
+    sourceLabel_->setVisible(shown);
+    sourceCombo_->setVisible(shown);
+}
+
+void ScanDialog::onDeviceChanged(int index) {
+    showSourceRow(false);
+    sourcesRequest_ = 0;
+    const DeviceEntry entry = devices_.entries.value(index);
+    if (index < 0 || entry.kind == DeviceKind::dkWIA || instantScan_)
+        return;
+    const QByteArray device = SaneDeviceFor(devices_, entry.text);
+    if (!device.isEmpty())
+        sourcesRequest_ = sane_.listSources(device);
+}
+
+void ScanDialog::sourcesListed(quint64 request, const QByteArray& device,
+                               const QStringList& sources) {
+    if (request != sourcesRequest_ || !main_)
+        return;
+    sourcesRequest_ = 0;
+    const DeviceEntry entry = devices_.entries.value(scannerCombo_->currentIndex());
+    if (SaneDeviceFor(devices_, entry.text) != device || FeederSourceOf(sources).isEmpty())
+        return;
+    sourceCombo_->setCurrentText(settings().ScanSource);
+    showSourceRow(true);
 }
 
 void ScanDialog::collectDevices(std::function<void()> then) {
@@ -316,6 +358,9 @@ void ScanDialog::scanSelected() {
         scannerCombo_->setCurrentIndex(index);
     } else {
         s.DefaultScanner = scannerCombo_->currentText();
+        // Only a device with a feeder offers the choice; the remembered one stays otherwise.
+        if (feederOffered_)
+            s.ScanSource = sourceCombo_->currentText();
     }
     s.ScanDPI = dpiSpin_->value();
     scanSucceeded_ = false;
@@ -378,8 +423,26 @@ void ScanDialog::finishBusy() {
 void ScanDialog::startSaneScan(const QByteArray& device) {
     busy_ = true;
     cancelRequested_ = false;
+    sheetsReceived_ = 0;
     showProgress(QStringLiteral("Scanning..."));
-    scanJob_ = sane_.startScan(device, settings().ScanDPI);
+    // The dialog scans the feeder only where it offered it; an instant scan asks for the
+    // remembered source, and a device without a feeder scans its glass.
+    const bool feeder = settings().ScanSource == core::kScanSourceFeeder &&
+                        (instantScan_ || feederOffered_);
+    scanJob_ = sane_.startScan(device, settings().ScanDPI,
+                               feeder ? ScanSource::Feeder : ScanSource::Flatbed);
+}
+
+void ScanDialog::saneSheetScanned(quint64 job, std::shared_ptr<ScanOutcome> sheet) {
+    // Sheets that come after Cancel are not wanted; those before it stay with the window.
+    if (job != scanJob_ || !sheet || cancelRequested_)
+        return;
+    ++sheetsReceived_;
+    if (progress_)
+        progress_->setProgress(0, QStringLiteral("Scanning sheet %1...").arg(sheetsReceived_ + 1));
+    emit pageReceived();
+    if (main_)
+        main_->acceptFeederSheet(std::move(sheet->page), sheet->dpi);
 }
 
 void ScanDialog::saneScanProgress(quint64 job, int percent) {
@@ -419,8 +482,15 @@ void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome
     switch (result) {
     case ScanResult::Scanned:
         scanSucceeded_ = true;
-        if (!scanInterrupted_)
+        if (outcome->sheets > 0) { // every sheet of the feeder has been handed over
+            if (isVisible())
+                accept();
+        } else if (!scanInterrupted_) {
             handOver(std::move(outcome->page), outcome->dpi);
+        }
+        break;
+    case ScanResult::FeederEmpty:
+        inform(QStringLiteral("The document feeder is empty."));
         break;
     case ScanResult::Cancelled:
         interrupted(QStringLiteral("Scanning has been interrupted by user."));

@@ -66,7 +66,8 @@ class ScanDialog : public QDialog, public ui::ScanService {
     WIAScan& wiaScan() { return wiaScan_; }
 
   signals:
-    /// The scanner has delivered a page; it goes to the main window next.
+    /// The scanner has delivered a page (or a sheet of the feeder); it goes to the main window
+    /// next.
     void pageReceived();
     /// A scan has ended, whatever its result, after its messages and the hand-over.
     void scanFinished();
@@ -86,11 +87,17 @@ class ScanDialog : public QDialog, public ui::ScanService {
     void fillDeviceCombo();
     void validateControls();
     void onQualityChanged(int index);
+    /// Asks the chosen device for its paper sources; the "Source" row stays hidden unless it
+    /// has a document feeder.
+    void onDeviceChanged(int index);
+    void sourcesListed(quint64 request, const QByteArray& device, const QStringList& sources);
+    void showSourceRow(bool shown);
     void onScanClicked();
     void scanSelected();
     void onCancelClicked();
     void startSaneScan(const QByteArray& device);
     void saneScanProgress(quint64 job, int percent);
+    void saneSheetScanned(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> sheet);
     void saneScanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
     void scanWia();
     void onWiaScanError();
@@ -123,6 +130,9 @@ class ScanDialog : public QDialog, public ui::ScanService {
     bool closeWhenEnded_ = false;
     quint64 listRequest_ = 0;
     quint64 scanJob_ = 0;
+    quint64 sourcesRequest_ = 0;
+    bool feederOffered_ = false; ///< the chosen device has a document feeder
+    int sheetsReceived_ = 0;     ///< sheets of the feeder scan under way handed over
     std::function<void()> afterListing_;
     QPointer<ScanProgressWindow> progress_;
 
@@ -131,6 +141,8 @@ class ScanDialog : public QDialog, public ui::ScanService {
     QComboBox* scannerCombo_ = nullptr;
     QComboBox* qualityCombo_ = nullptr;
     QSpinBox* dpiSpin_ = nullptr;
+    QLabel* sourceLabel_ = nullptr;
+    QComboBox* sourceCombo_ = nullptr;
     QLabel* dpiLabel_ = nullptr;
     QPushButton* scanButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

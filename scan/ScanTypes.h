@@ -40,11 +40,19 @@ struct OptionPreset {
     QByteArray value;
 };
 
+/// Where the device takes its paper from.
+enum class ScanSource {
+    Flatbed, ///< one page from the glass
+    Feeder,  ///< every sheet of the document feeder, one after another, until it is empty
+};
+
 /// What the scanner layer is asked to do.
 struct ScanRequest {
     QByteArray device;
     int dpi = 300; ///< asked for; the device may deliver another resolution
     QList<OptionPreset> presets;
+    /// Feeder on a device without one scans the glass.
+    ScanSource source = ScanSource::Flatbed;
 };
 
 enum class ScanResult {
@@ -54,12 +62,16 @@ enum class ScanResult {
     OpenFailed, ///< the device could not be opened
     TooLarge,   ///< refused: the page would pass the pixel limit of the program
     NoResponse, ///< the scanning process stopped answering or ended; it was stopped
+    FeederEmpty, ///< a feeder scan found no sheet at all
 };
 
-/// How a scan ended. `detail` says why for every result but Scanned and Cancelled.
+/// How a scan ended. `detail` says why for every result but Scanned and Cancelled. A feeder
+/// scan delivers its sheets one by one as they are read (each as a Scanned outcome with its
+/// page and DPI) and ends with an outcome without a page that counts them in `sheets`.
 struct ScanOutcome {
     ScanResult result = ScanResult::Failed;
     detect::Bitmap24 page;
+    int sheets = 0; ///< sheets of a feeder scan delivered before it ended
     int dpi = 0; ///< the resolution the device delivered
     QString detail;
     /// OpenFailed: the device's own reason in plain words, for the user ("The scanner is in

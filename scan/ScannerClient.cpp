@@ -3,6 +3,7 @@
 #include "scan/ScanPageAssembler.h"
 #include "scan/ScannerProcess.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -109,17 +110,47 @@ void ScannerClient::stop() {
 
 void ScannerClient::listDevices(quint64 request) {
     QList<SaneDeviceInfo> devices;
+    ask(request, Message::ListDevices, protocol::Pack(request), QStringLiteral("scanners"), [&](const FrameView& frame) {
+            quint64 answered = 0;
+            QList<SaneDeviceInfo> listed;
+            if (frame.type != Message::Devices || !protocol::Unpack(frame, answered, listed) ||
+                answered != request)
+                return false;
+            devices = std::move(listed);
+            return true;
+        });
+    emit devicesListed(request, devices);
+}
+
+void ScannerClient::listSources(quint64 request, const QByteArray& device) {
+    QStringList sources;
+    ask(request, Message::ListSources, protocol::Pack(request, device),
+        QStringLiteral("paper sources"), [&](const FrameView& frame) {
+            quint64 answered = 0;
+            QStringList listed;
+            if (frame.type != Message::Sources || !protocol::Unpack(frame, answered, listed) ||
+                answered != request)
+                return false;
+            sources = std::move(listed);
+            return true;
+        });
+    emit sourcesListed(request, device, sources);
+}
+
+void ScannerClient::ask(quint64 request, Message message, const QByteArray& payload,
+                        const QString& what,
+                        const std::function<bool(const FrameView&)>& take) {
+    QString subject = what;
+    subject[0] = subject[0].toUpper();
     QString why;
     if (!ensureProcess(&why)) {
-        emit notice(QStringLiteral("Scanners cannot be listed: ") + why);
-        emit devicesListed(request, devices);
+        emit notice(subject + QStringLiteral(" cannot be listed: ") + why);
         return;
     }
     const auto p = process();
-    if (!p->send(Message::ListDevices, protocol::Pack(request))) {
+    if (!p->send(message, payload)) {
         endProcess();
-        emit notice(QStringLiteral("Scanners cannot be listed: the scanning process ended."));
-        emit devicesListed(request, devices);
+        emit notice(subject + QStringLiteral(" cannot be listed: the scanning process ended."));
         return;
     }
     const Clock::time_point asked = Clock::now();
@@ -127,11 +158,12 @@ void ScannerClient::listDevices(quint64 request) {
         FrameView frame;
         const ScannerProcess::Wait wait = p->next(&frame, kTickMs);
         if (stopping_.load())
-            break;
+            return;
         if (wait == ScannerProcess::Wait::Gone) {
             endProcess();
-            emit notice(QStringLiteral("The scanning process ended while it listed the scanners."));
-            break;
+            emit notice(QStringLiteral("The scanning process ended while it listed the %1.")
+                            .arg(what));
+            return;
         }
         if (wait == ScannerProcess::Wait::Quiet) {
             // The user gave up waiting for a listing that the process never answers: it is
@@ -140,28 +172,24 @@ void ScannerClient::listDevices(quint64 request) {
             if (cancelSentAt(request, &cancelledAt) &&
                 MsSince(cancelledAt) > launch_.watchdog.cancelMs) {
                 endProcess();
-                emit notice(QStringLiteral("The scanners were not listed within %1 s of the "
-                                           "cancel; the scanning process was stopped.")
+                emit notice(QStringLiteral("The %1 were not listed within %2 s of the cancel; the "
+                                           "scanning process was stopped.")
+                                .arg(what)
                                 .arg(launch_.watchdog.cancelMs / 1000.0));
-                break;
+                return;
             }
             if (MsSince(asked) <= launch_.watchdog.silenceMs)
                 continue;
             endProcess();
-            emit notice(QStringLiteral("The scanners were not listed within %1 s; the scanning "
-                                       "process was stopped.")
+            emit notice(QStringLiteral("The %1 were not listed within %2 s; the scanning process "
+                                       "was stopped.")
+                            .arg(what)
                             .arg(launch_.watchdog.silenceMs / 1000.0));
-            break;
+            return;
         }
-        quint64 answered = 0;
-        QList<SaneDeviceInfo> listed;
-        if (frame.type == Message::Devices && protocol::Unpack(frame, answered, listed) &&
-            answered == request) {
-            devices = std::move(listed);
-            break;
-        }
+        if (take(frame))
+            return;
     }
-    emit devicesListed(request, devices);
 }
 
 void ScannerClient::scan(quint64 job, const ScanRequest& request) {
@@ -213,6 +241,7 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
 
     ScanPageAssembler page;
     int dpi = 0;
+    int sheets = 0; // whole sheets of a feeder scan delivered
     int lastPercent = -2;
     std::optional<ScanOutcome> failure; // the page cannot be built: the device is stopped
     std::optional<Clock::time_point> failedAt;
@@ -291,6 +320,27 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
             if (protocol::Unpack(frame, of) && of == job && !failure)
                 check(page.endFrame());
             break;
+        case Message::SheetEnd: {
+            // A whole sheet of a feeder scan leaves at once; the next is built afresh.
+            qint32 sheet = 0;
+            if (!protocol::Unpack(frame, of, sheet) || of != job || failure)
+                break;
+            if (!page.complete()) {
+                fail(Outcome(ScanResult::Failed, QString::fromStdString(page.reason())));
+                break;
+            }
+            auto delivered = std::make_shared<ScanOutcome>(Outcome(ScanResult::Scanned));
+            delivered->page = page.takePage();
+            delivered->dpi = dpi;
+            delivered->sheets = ++sheets;
+            page = ScanPageAssembler();
+            lastPercent = -2;
+            // A sheet that ends after the cancel was asked for is not delivered: the user
+            // asked for no more.
+            if (!cancelRequested(job))
+                emit sheetScanned(job, std::move(delivered));
+            break;
+        }
         case Message::Ended: {
             ScanResult result = ScanResult::Failed;
             QString detail, reason;
@@ -301,6 +351,13 @@ ScanOutcome ScannerClient::runScan(quint64 job, const ScanRequest& request) {
             if (result != ScanResult::Scanned) {
                 ScanOutcome o = Outcome(result, detail);
                 o.reason = reason;
+                o.sheets = sheets;
+                return o;
+            }
+            if (sheets > 0) { // the feeder's stack is through; every sheet has left
+                ScanOutcome o = Outcome(ScanResult::Scanned);
+                o.dpi = dpi;
+                o.sheets = sheets;
                 return o;
             }
             if (!page.complete())

@@ -2,13 +2,16 @@
 
 #include "scan/ScanTypes.h"
 #include "scan/ScannerLaunch.h"
+#include "scan/protocol/ScannerProtocol.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,14 +47,20 @@ class ScannerClient : public QObject {
 
     /// Lists the devices; answers with devicesListed. Worker thread.
     void listDevices(quint64 request);
-    /// Scans one page; answers with scanProgress while it reads and scanEnded once. Worker thread.
+    /// Lists the words of the device's "source" option; answers with sourcesListed. Worker thread.
+    void listSources(quint64 request, const QByteArray& device);
+    /// Scans one page, or every sheet of the feeder; answers with scanProgress while it reads,
+    /// sheetScanned for each sheet of a feeder scan, and scanEnded once. Worker thread.
     void scan(quint64 job, const tilvane::scan::ScanRequest& request);
     /// Lets the process release the scanner library and end. Worker thread, last call.
     void shutdown();
 
   signals:
     void devicesListed(quint64 request, QList<tilvane::scan::SaneDeviceInfo> devices);
+    void sourcesListed(quint64 request, QByteArray device, QStringList sources);
     void scanProgress(quint64 job, int percent);
+    /// One whole sheet of a feeder scan, in the order the feeder gave them.
+    void sheetScanned(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> sheet);
     void scanEnded(quint64 job, std::shared_ptr<tilvane::scan::ScanOutcome> outcome);
     /// Something for the activity log: a process that was ended, or could not be started.
     void notice(const QString& text);
@@ -60,6 +69,11 @@ class ScannerClient : public QObject {
     using Clock = std::chrono::steady_clock;
 
     bool ensureProcess(QString* why);
+    /// Sends a listing request and waits, under the watchdog, until `take` accepts an answer.
+    /// `what` names what is listed ("scanners") in the activity log's lines.
+    void ask(quint64 request, protocol::Message message, const QByteArray& payload,
+             const QString& what,
+             const std::function<bool(const protocol::FrameView&)>& take);
     std::shared_ptr<ScannerProcess> process() const;
     /// Takes the process out of reach of cancel(); the next request starts a fresh one.
     std::shared_ptr<ScannerProcess> takeProcess();

@@ -146,12 +146,15 @@ QDataStream& operator>>(QDataStream& s, OptionPreset& p) {
     return s >> p.device >> p.option >> p.value;
 }
 QDataStream& operator<<(QDataStream& s, const ScanRequest& r) {
-    return s << r.device << qint32(r.dpi) << r.presets;
+    return s << r.device << qint32(r.dpi) << r.presets << qint32(r.source);
 }
 QDataStream& operator>>(QDataStream& s, ScanRequest& r) {
-    qint32 dpi = 0;
-    s >> r.device >> dpi >> r.presets;
+    qint32 dpi = 0, source = 0;
+    s >> r.device >> dpi >> r.presets >> source;
+    if (source < qint32(ScanSource::Flatbed) || source > qint32(ScanSource::Feeder))
+        s.setStatus(QDataStream::ReadCorruptData);
     r.dpi = dpi;
+    r.source = static_cast<ScanSource>(source);
     return s;
 }
 QDataStream& operator<<(QDataStream& s, const FrameFormat& f) {

@@ -35,6 +35,7 @@ enum class Message : std::uint8_t {
     ListDevices = 1, ///< request number
     Scan = 2,        ///< job number, ScanRequest
     Cancel = 3,      ///< job number; answered at once with Ended (Cancelled) when it runs
+    ListSources = 4, ///< request number, device name: the words of the device's "source"
     // The scanning process answers:
     Devices = 16,    ///< request number, the devices
     FrameBegin = 17, ///< job number, FrameFormat, the resolution the device delivers
@@ -42,6 +43,10 @@ enum class Message : std::uint8_t {
     FrameEnd = 19,   ///< job number
     Ended = 20,      ///< job number, ScanResult, detail for the log, reason for the user
     Idle = 21,       ///< the device of the last job is closed; the next request may come
+    Sources = 22,    ///< request number, the device's source words (none: no such option)
+    /// job number, sheet number from 1: the frames since the scan's start or the last
+    /// SheetEnd make one whole sheet of a feeder scan, to be delivered now
+    SheetEnd = 23,
 };
 
 /// Frames larger than this are refused: nothing the process sends comes near it.

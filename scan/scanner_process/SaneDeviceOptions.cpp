@@ -143,6 +143,17 @@ bool SaneDeviceOptions::setFromText(const QByteArray& name, const QByteArray& te
     }
 }
 
+QStringList SaneDeviceOptions::words(const char* name) const {
+    QStringList words;
+    const SANE_Option_Descriptor* d = nullptr;
+    if (find(name, &d) < 0 || d->type != SANE_TYPE_STRING ||
+        d->constraint_type != SANE_CONSTRAINT_STRING_LIST || !d->constraint.string_list)
+        return words;
+    for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
+        words << QString::fromUtf8(*s);
+    return words;
+}
+
 std::optional<double> SaneDeviceOptions::number(const char* name) const {
     const SANE_Option_Descriptor* d = nullptr;
     const int index = find(name, &d);

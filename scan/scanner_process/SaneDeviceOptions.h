@@ -3,6 +3,7 @@
 #include <sane/sane.h>
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,8 @@ class SaneDeviceOptions {
     /// Sets an option from text as a preset gives it: "yes"/"no" (or "true"/"false") for a
     /// switch, a number for an integer or fixed-point option, the word for a string option.
     bool setFromText(const QByteArray& name, const QByteArray& text);
+    /// The words a string option offers (its list), when the device has it active with one.
+    QStringList words(const char* name) const;
     /// The value of a numeric option in its unit, when the device has it active.
     std::optional<double> number(const char* name) const;
 

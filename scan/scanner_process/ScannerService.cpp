@@ -1,5 +1,6 @@
 #include "ScannerService.h"
 
+#include "scan/protocol/FeederSource.h"
 #include "scan/scanner_process/SaneDeviceOptions.h"
 #include "scan/scanner_process/StatusWords.h"
 
@@ -76,6 +77,9 @@ int ScannerService::run() {
         case Message::ListDevices:
             listDevices(frame);
             break;
+        case Message::ListSources:
+            listSources(frame);
+            break;
         case Message::Scan:
             scan(frame);
             break;
@@ -129,6 +133,20 @@ void ScannerService::listDevices(const FrameView& frame) {
     protocol::WriteFrame(socket_, Message::Devices, protocol::Pack(request, devices));
 }
 
+void ScannerService::listSources(const FrameView& frame) {
+    quint64 request = 0;
+    QByteArray device;
+    if (!protocol::Unpack(frame, request, device))
+        return;
+    QStringList sources;
+    SANE_Handle handle = nullptr;
+    if (ensureInit() && sane_open(device.constData(), &handle) == SANE_STATUS_GOOD && handle) {
+        sources = SaneDeviceOptions(handle).words("source");
+        sane_close(handle);
+    }
+    protocol::WriteFrame(socket_, Message::Sources, protocol::Pack(request, sources));
+}
+
 void ScannerService::scan(const FrameView& frame) {
     quint64 job = 0;
     ScanRequest request;
@@ -179,7 +197,13 @@ ScannerService::Ending ScannerService::openAndScan(quint64 job, const ScanReques
 ScannerService::Ending ScannerService::configureAndRead(SANE_Handle handle, quint64 job,
                                                         const ScanRequest& request) {
     SaneDeviceOptions options(handle);
-    options.setString("source", "Flatbed");
+    // The device's own word for its feeder; a device without one scans its glass.
+    const QString feederWord = request.source == ScanSource::Feeder
+                                   ? FeederSourceOf(options.words("source"))
+                                   : QString();
+    const bool feeder = !feederWord.isEmpty() && options.setString("source", feederWord.toUtf8());
+    if (!feeder)
+        options.setString("source", "Flatbed");
     options.setString("mode", "Color");
     options.setNumber("resolution", request.dpi);
     options.setNumber("x-resolution", request.dpi);
@@ -213,12 +237,42 @@ ScannerService::Ending ScannerService::configureAndRead(SANE_Handle handle, quin
             return {ScanResult::TooLarge, text, QString()};
     }
 
+    if (!feeder)
+        return readSheet(handle, job, dpi, nullptr);
+    // One sheet after another until the feeder has no more; each is whole when its SheetEnd
+    // leaves, so the window can take it while the next is read.
+    for (int sheets = 0;;) {
+        Ending e = readSheet(handle, job, dpi, &sheets);
+        if (e.result != ScanResult::Scanned || e.endOfStack)
+            return e;
+        ++sheets;
+        protocol::WriteFrame(socket_, Message::SheetEnd, protocol::Pack(job, qint32(sheets)));
+    }
+}
+
+ScannerService::Ending ScannerService::readSheet(SANE_Handle handle, quint64 job, int dpi,
+                                                 const int* sheetsRead) {
+    bool begun = false;
     for (bool last = false; !last;) {
         if (stopAsked(job))
             return {ScanResult::Cancelled, QString(), QString()};
         const SANE_Status started = sane_start(handle);
         if (stopAsked(job) || started == SANE_STATUS_CANCELLED)
             return {ScanResult::Cancelled, QString(), QString()};
+        // A sheet's first frame tells whether the feeder held one more sheet.
+        if (sheetsRead && !begun) {
+            switch (ClassifySheetStart(started == SANE_STATUS_GOOD,
+                                       started == SANE_STATUS_NO_DOCS, false, *sheetsRead)) {
+            case SheetStart::EndOfStack:
+                return {ScanResult::Scanned, QString(), QString(), true};
+            case SheetStart::Empty:
+                return {ScanResult::FeederEmpty, QStringLiteral("the document feeder is empty"),
+                        QString()};
+            default:
+                break;
+            }
+        }
+        begun = true;
         if (started != SANE_STATUS_GOOD)
             return {ScanResult::Failed, StatusText(started), QString()};
 

@@ -30,13 +30,18 @@ class ScannerService {
         ScanResult result = ScanResult::Failed;
         QString detail;
         QString reason;
+        bool endOfStack = false; ///< a feeder scan found no further sheet
     };
 
     bool waitForRequest(protocol::FrameView* frame);
     void listDevices(const protocol::FrameView& frame);
+    void listSources(const protocol::FrameView& frame);
     void scan(const protocol::FrameView& frame);
     Ending openAndScan(quint64 job, const ScanRequest& request, SANE_Handle* handle);
     Ending configureAndRead(SANE_Handle handle, quint64 job, const ScanRequest& request);
+    /// Reads the frames of one page. `sheetsRead` is given for a feeder scan: the sheets read
+    /// before this one, to tell the end of the stack from an empty feeder.
+    Ending readSheet(SANE_Handle handle, quint64 job, int dpi, const int* sheetsRead);
     Ending readFrame(SANE_Handle handle, quint64 job);
     /// Takes the window's messages that have arrived, without waiting; true when the job
     /// is to stop (its cancel came, or the window went away).

@@ -43,6 +43,7 @@ void ExpectDefaults(const Settings& s) {
     EXPECT_EQ(s.ScanDPI, d.ScanDPI);
     EXPECT_EQ(s.OutputFolder, MyPicturesFolder());
     EXPECT_EQ(s.DefaultScanner, d.DefaultScanner);
+    EXPECT_EQ(s.ScanSource, QStringLiteral("Flatbed"));
     EXPECT_EQ(s.AutoSplit, d.AutoSplit);
     EXPECT_EQ(s.AutoExpand, 0.50);
     EXPECT_EQ(s.Corner, 0.75);
@@ -81,6 +82,7 @@ TEST_F(SettingsStoreTest, NewFileHoldsTheSectionsAndKeysInSaveOrder) {
                                              "ScanDPI=-1\n"
                                              "OutputFolder=/out/\n"
                                              "DefaultScanner=Flatbed 1\n"
+                                             "ScanSource=Flatbed\n"
                                              "AutoSplit=1\n"
                                              "FileFormat=0\n"
                                              "ShowHintsOnStartup=1\n"
@@ -109,6 +111,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     s.ScanDPI = 1200;
     s.OutputFolder = QStringLiteral("/stamps/");
     s.DefaultScanner = QStringLiteral("sane:test:0");
+    s.ScanSource = QStringLiteral("Document feeder");
     s.AutoSplit = false;
     s.AutoExpand = 0.12;
     s.Corner = 0.40;
@@ -134,6 +137,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesARoundTrip) {
     EXPECT_EQ(r.ScanDPI, 1200);
     EXPECT_EQ(r.OutputFolder, s.OutputFolder);
     EXPECT_EQ(r.DefaultScanner, s.DefaultScanner);
+    EXPECT_EQ(r.ScanSource, QStringLiteral("Document feeder"));
     EXPECT_FALSE(r.AutoSplit);
     EXPECT_EQ(r.AutoExpand, 0.12);
     EXPECT_EQ(r.Corner, 0.40);

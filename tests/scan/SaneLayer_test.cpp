@@ -59,6 +59,8 @@ const char* ResultName(ScanResult r) {
         return "TooLarge";
     case ScanResult::NoResponse:
         return "NoResponse";
+    case ScanResult::FeederEmpty:
+        return "FeederEmpty";
     }
     return "?";
 }
