@@ -292,6 +292,59 @@ TEST_F(ScanDialog, ScannedPageArrivesLikeTheSameFileOpened) {
     }
 }
 
+// The Source row shows for a device with a document feeder only. Scanning its feeder hands
+// every sheet to the window, each with the scan's resolution, remembers the choice, and F5's
+// instant scan takes the feeder again.
+TEST_F(ScanDialog, TheFeederScansEverySheetIntoTheWindow) {
+    MessageBoxAnswerer boxes;
+    // A small blank sheet: nothing is detected on it, so no sheet asks about unsaved stamps.
+    ScanApp app(tilvane::testing::TestDevice("Solid white", {{"br-x", "30"}, {"br-y", "30"}}));
+    QSignalSpy pages(&app.scanner, &scan::ScanDialog::pageReceived);
+    QSignalSpy finished(&app.scanner, &scan::ScanDialog::scanFinished);
+    auto* source = app.find<QComboBox>("sourceCombo");
+    bool hiddenForPnm = false;
+    ModalScript script(&app.scanner);
+    script
+        .when(
+            QStringLiteral("listed"), [&] { return app.listed(); },
+            [&] { app.choose(kTest0, 0); })
+        .when(
+            QStringLiteral("feeder offered"), [&] { return source->isVisible(); },
+            [&] {
+                app.choose(kPnm0, 0);
+                hiddenForPnm = !source->isVisible();
+                app.choose(kTest0, 0);
+            })
+        .when(
+            QStringLiteral("feeder offered again"), [&] { return source->isVisible(); },
+            [&] {
+                EXPECT_EQ(source->currentText(), QStringLiteral("Flatbed"));
+                source->setCurrentText(QStringLiteral("Document feeder"));
+                app.click("scanButton");
+            });
+    app.scanner.scan();
+    ASSERT_TRUE(script.finished()) << script.stuckAt().toStdString();
+    EXPECT_TRUE(hiddenForPnm);
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(30000));
+    EXPECT_FALSE(app.scanner.isVisible());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    // The test device's feeder holds a number of sheets of its own; every one arrives.
+    const qsizetype sheets = pages.size();
+    EXPECT_GE(sheets, 2);
+    EXPECT_EQ(app.settings().ScanSource, QStringLiteral("Document feeder"));
+    EXPECT_EQ(app.doc().PageDPI, 300);
+    EXPECT_EQ(app.doc().PageWidth, 354); // 30 mm at 300 DPI
+
+    pages.clear();
+    finished.clear();
+    app.settings().DefaultScanner = kTest0;
+    app.settings().ScanDPI = 300;
+    app.scanner.instantScan();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pages.size(), sheets);
+}
+
 // F5 with a remembered device scans at once, without the dialog, after the question about
 // the unsaved stamps of the page on screen.
 TEST_F(ScanDialog, F5ScansAtOnceWithTheRememberedDevice) {

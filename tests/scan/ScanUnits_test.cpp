@@ -1,6 +1,9 @@
-// The plain parts of scanning: frames into the page, and the device list rules of the dialog.
+// The plain parts of scanning: frames into the page, the device list rules of the dialog, and
+// the feeder's words and the end of its stack.
 #include "scan/DeviceList.h"
 #include "scan/ScanPageAssembler.h"
+#include "scan/protocol/FeederSource.h"
+#include "scan/protocol/ScannerProtocol.h"
 #include "tests/support/PixelPrinting.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +309,73 @@ TEST(DeviceList, QualityItems) {
         }
     }
     EXPECT_EQ(DpiForQualityIndex(3), -1);
+}
+
+// Backends' words for their sources: which name a feeder, and which one a feeder scan sets
+// (one side before both, the device's exact text).
+TEST(FeederSource, TheFeederWordsOfASourceList) {
+    struct Case {
+        QStringList sources;
+        QString feeder;
+    };
+    const Case cases[] = {
+        {{"Flatbed", "Automatic Document Feeder"}, "Automatic Document Feeder"},
+        {{"Flatbed", "ADF Duplex", "ADF Front", "ADF Back"}, "ADF Front"},
+        {{"ADF Duplex", "Flatbed"}, "ADF Duplex"},
+        {{"Flatbed", "adf"}, "adf"},
+        {{"FlatBed", "Document Feeder"}, "Document Feeder"},
+        {{"Normal", "Transparency Adapter", "Negative", "Slide"}, ""},
+        {{"Flatbed", "Readfile", "ADFX"}, ""}, // "adf" and "feeder" as words only
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sources.join(QStringLiteral(", ")).toStdString());
+        EXPECT_EQ(FeederSourceOf(c.sources), c.feeder);
+    }
+}
+
+// What sane_start answers at the start of a sheet ends a feeder scan this way: no documents
+// after a sheet is the stack's end, before any the empty feeder.
+TEST(FeederSource, TheEndOfTheStack) {
+    struct Case {
+        bool good, noDocs, cancelled;
+        int sheetsRead;
+        SheetStart expected;
+    };
+    const Case cases[] = {
+        {true, false, false, 0, SheetStart::Read},
+        {true, false, false, 4, SheetStart::Read},
+        {false, true, false, 0, SheetStart::Empty},
+        {false, true, false, 1, SheetStart::EndOfStack},
+        {false, true, false, 9, SheetStart::EndOfStack},
+        {false, false, true, 0, SheetStart::Cancelled},
+        {false, false, true, 3, SheetStart::Cancelled},
+        {false, false, false, 0, SheetStart::Failed}, // a jam, an open cover, an I/O error
+        {false, false, false, 2, SheetStart::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheetsRead);
+        EXPECT_EQ(ClassifySheetStart(c.good, c.noDocs, c.cancelled, c.sheetsRead), c.expected);
+    }
+}
+
+// The source travels with the request; a value this side does not know is refused.
+TEST(FeederSource, TheRequestCarriesItsSource) {
+    ScanRequest request;
+    request.device = "test:0";
+    request.dpi = 75;
+    request.source = ScanSource::Feeder;
+    const QByteArray bytes = protocol::Pack(request);
+    ScanRequest read;
+    protocol::FrameView frame{protocol::Message::Scan, bytes.constData(),
+                              static_cast<std::size_t>(bytes.size())};
+    ASSERT_TRUE(protocol::Unpack(frame, read));
+    EXPECT_EQ(read.source, ScanSource::Feeder);
+    EXPECT_EQ(read.dpi, 75);
+
+    QByteArray bad = bytes;
+    bad[bad.size() - 1] = 7; // the source is the last value; its last byte is its lowest
+    protocol::FrameView badFrame{protocol::Message::Scan, bad.constData(),
+                                 static_cast<std::size_t>(bad.size())};
+    EXPECT_FALSE(protocol::Unpack(badFrame, read));
 }
