@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace tilvane::scan {
 
@@ -427,8 +428,8 @@ void ScanDialog::startSaneScan(const QByteArray& device) {
     showProgress(QStringLiteral("Scanning..."));
     // The dialog scans the feeder only where it offered it; an instant scan asks for the
     // remembered source, and a device without a feeder scans its glass.
-    const bool feeder = settings().ScanSource == core::kScanSourceFeeder &&
-                        (instantScan_ || feederOffered_);
+    const bool feeder =
+        settings().ScanSource == core::kScanSourceFeeder && (instantScan_ || feederOffered_);
     scanJob_ = sane_.startScan(device, settings().ScanDPI,
                                feeder ? ScanSource::Feeder : ScanSource::Flatbed);
 }
@@ -437,12 +438,27 @@ void ScanDialog::saneSheetScanned(quint64 job, std::shared_ptr<ScanOutcome> shee
     // Sheets that come after Cancel are not wanted; those before it stay with the window.
     if (job != scanJob_ || !sheet || cancelRequested_)
         return;
-    ++sheetsReceived_;
-    if (progress_)
-        progress_->setProgress(0, QStringLiteral("Scanning sheet %1...").arg(sheetsReceived_ + 1));
-    emit pageReceived();
-    if (main_)
-        main_->acceptFeederSheet(std::move(sheet->page), sheet->dpi);
+    pendingSheets_.push_back(std::move(sheet));
+    // The window may ask something while it takes a sheet; sheets that come meanwhile wait
+    // their turn here, so that they reach it one at a time and in order.
+    if (handingSheets_)
+        return;
+    handingSheets_ = true;
+    while (!pendingSheets_.empty() && !cancelRequested_) {
+        std::shared_ptr<ScanOutcome> next = std::move(pendingSheets_.front());
+        pendingSheets_.pop_front();
+        ++sheetsReceived_;
+        if (progress_)
+            progress_->setProgress(0,
+                                   QStringLiteral("Scanning sheet %1...").arg(sheetsReceived_ + 1));
+        emit pageReceived();
+        if (main_)
+            main_->acceptFeederSheet(std::move(next->page), next->dpi);
+    }
+    pendingSheets_.clear();
+    handingSheets_ = false;
+    if (auto ended = std::exchange(endedMeanwhile_, nullptr))
+        saneScanEnded(job, std::move(ended));
 }
 
 void ScanDialog::saneScanProgress(quint64 job, int percent) {
@@ -471,6 +487,10 @@ void ScanDialog::cancelScan() {
 void ScanDialog::saneScanEnded(quint64 job, std::shared_ptr<ScanOutcome> outcome) {
     if (job != scanJob_ || !outcome)
         return;
+    if (handingSheets_) { // the end follows the sheets still being handed over
+        endedMeanwhile_ = std::move(outcome);
+        return;
+    }
     scanJob_ = 0;
     // A cancel asked for is a cancel, even when the page was complete by then; a scanner
     // that did not answer it is reported as such.

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -133,6 +134,9 @@ class ScanDialog : public QDialog, public ui::ScanService {
     quint64 sourcesRequest_ = 0;
     bool feederOffered_ = false; ///< the chosen device has a document feeder
     int sheetsReceived_ = 0;     ///< sheets of the feeder scan under way handed over
+    bool handingSheets_ = false; ///< a sheet is with the window now
+    std::deque<std::shared_ptr<ScanOutcome>> pendingSheets_; ///< sheets that came meanwhile
+    std::shared_ptr<ScanOutcome> endedMeanwhile_; ///< the scan's end, while sheets were handed over
     std::function<void()> afterListing_;
     QPointer<ScanProgressWindow> progress_;
 

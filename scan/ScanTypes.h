@@ -56,12 +56,12 @@ struct ScanRequest {
 };
 
 enum class ScanResult {
-    Scanned,    ///< `page` holds the page
-    Cancelled,  ///< the user cancelled, here or on the device
-    Failed,     ///< the device reported an error, or the data did not make a page
-    OpenFailed, ///< the device could not be opened
-    TooLarge,   ///< refused: the page would pass the pixel limit of the program
-    NoResponse, ///< the scanning process stopped answering or ended; it was stopped
+    Scanned,     ///< `page` holds the page
+    Cancelled,   ///< the user cancelled, here or on the device
+    Failed,      ///< the device reported an error, or the data did not make a page
+    OpenFailed,  ///< the device could not be opened
+    TooLarge,    ///< refused: the page would pass the pixel limit of the program
+    NoResponse,  ///< the scanning process stopped answering or ended; it was stopped
     FeederEmpty, ///< a feeder scan found no sheet at all
 };
 
@@ -72,7 +72,7 @@ struct ScanOutcome {
     ScanResult result = ScanResult::Failed;
     detect::Bitmap24 page;
     int sheets = 0; ///< sheets of a feeder scan delivered before it ended
-    int dpi = 0; ///< the resolution the device delivered
+    int dpi = 0;    ///< the resolution the device delivered
     QString detail;
     /// OpenFailed: the device's own reason in plain words, for the user ("The scanner is in
     /// use..."); empty when it gave none.

@@ -110,7 +110,8 @@ void ScannerClient::stop() {
 
 void ScannerClient::listDevices(quint64 request) {
     QList<SaneDeviceInfo> devices;
-    ask(request, Message::ListDevices, protocol::Pack(request), QStringLiteral("scanners"), [&](const FrameView& frame) {
+    ask(request, Message::ListDevices, protocol::Pack(request), QStringLiteral("scanners"),
+        [&](const FrameView& frame) {
             quint64 answered = 0;
             QList<SaneDeviceInfo> listed;
             if (frame.type != Message::Devices || !protocol::Unpack(frame, answered, listed) ||
@@ -138,8 +139,7 @@ void ScannerClient::listSources(quint64 request, const QByteArray& device) {
 }
 
 void ScannerClient::ask(quint64 request, Message message, const QByteArray& payload,
-                        const QString& what,
-                        const std::function<bool(const FrameView&)>& take) {
+                        const QString& what, const std::function<bool(const FrameView&)>& take) {
     QString subject = what;
     subject[0] = subject[0].toUpper();
     QString why;
@@ -161,8 +161,8 @@ void ScannerClient::ask(quint64 request, Message message, const QByteArray& payl
             return;
         if (wait == ScannerProcess::Wait::Gone) {
             endProcess();
-            emit notice(QStringLiteral("The scanning process ended while it listed the %1.")
-                            .arg(what));
+            emit notice(
+                QStringLiteral("The scanning process ended while it listed the %1.").arg(what));
             return;
         }
         if (wait == ScannerProcess::Wait::Quiet) {

@@ -72,8 +72,7 @@ class ScannerClient : public QObject {
     /// Sends a listing request and waits, under the watchdog, until `take` accepts an answer.
     /// `what` names what is listed ("scanners") in the activity log's lines.
     void ask(quint64 request, protocol::Message message, const QByteArray& payload,
-             const QString& what,
-             const std::function<bool(const protocol::FrameView&)>& take);
+             const QString& what, const std::function<bool(const protocol::FrameView&)>& take);
     std::shared_ptr<ScannerProcess> process() const;
     /// Takes the process out of reach of cancel(); the next request starts a fresh one.
     std::shared_ptr<ScannerProcess> takeProcess();

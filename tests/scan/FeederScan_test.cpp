@@ -27,15 +27,14 @@ FeederRun ScanFeeder(scan::SaneScanner& scanner, int dpi,
                      const std::function<void(quint64, int)>& onSheet = {}) {
     FeederRun run;
     quint64 job = 0;
-    const auto sheet = QObject::connect(
-        &scanner, &scan::SaneScanner::sheetScanned,
-        [&](quint64 j, std::shared_ptr<scan::ScanOutcome> s) {
-            if (j != job)
-                return;
-            run.sheets << s;
-            if (onSheet)
-                onSheet(job, static_cast<int>(run.sheets.size()));
-        });
+    const auto sheet = QObject::connect(&scanner, &scan::SaneScanner::sheetScanned,
+                                        [&](quint64 j, std::shared_ptr<scan::ScanOutcome> s) {
+                                            if (j != job)
+                                                return;
+                                            run.sheets << s;
+                                            if (onSheet)
+                                                onSheet(job, static_cast<int>(run.sheets.size()));
+                                        });
     const auto ended = QObject::connect(&scanner, &scan::SaneScanner::scanEnded,
                                         [&](quint64 j, std::shared_ptr<scan::ScanOutcome> o) {
                                             if (j == job)

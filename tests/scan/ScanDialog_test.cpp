@@ -306,8 +306,7 @@ TEST_F(ScanDialog, TheFeederScansEverySheetIntoTheWindow) {
     ModalScript script(&app.scanner);
     script
         .when(
-            QStringLiteral("listed"), [&] { return app.listed(); },
-            [&] { app.choose(kTest0, 0); })
+            QStringLiteral("listed"), [&] { return app.listed(); }, [&] { app.choose(kTest0, 0); })
         .when(
             QStringLiteral("feeder offered"), [&] { return source->isVisible(); },
             [&] {
