@@ -10,6 +10,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/queue/PageQueue.h"
 #include "ui/progress/ProgressWindow.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,10 @@ TEST_F(ScanDialog, TheFeederScansEverySheetIntoTheWindow) {
     const qsizetype sheets = pages.size();
     EXPECT_GE(sheets, 2);
     EXPECT_EQ(app.settings().ScanSource, QStringLiteral("Document feeder"));
+    // The sheets are kept on disk one after the other and make a stack; the first one opens.
+    const ui::PageQueue& stack = app.window.pageQueue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.size() == sheets && stack.current() == 0; },
+                                30000));
     EXPECT_EQ(app.doc().PageDPI, 300);
     EXPECT_EQ(app.doc().PageWidth, 354); // 30 mm at 300 DPI
 
@@ -342,6 +347,10 @@ TEST_F(ScanDialog, TheFeederScansEverySheetIntoTheWindow) {
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pages.size(), sheets);
+    // A new scan's sheets make a new stack.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stack.size() == sheets && stack.current() == 0 && stack.at(0).sheetDpi; },
+        30000));
 }
 
 // F5 with a remembered device scans at once, without the dialog, after the question about
