@@ -288,8 +288,12 @@ TEST_F(SaneLayer, CancelStopsASlowScanWhereverItIs) {
                     progress << p;
             });
         job = scanner.startScan(kTest, 300);
-        if (afterMs > 0)
+        // "After some of the page": once the first rows have come in, however long the device
+        // takes to start on a loaded machine, and a while later.
+        if (afterMs > 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 60000));
             QTest::qWait(afterMs);
+        }
         QElapsedTimer clock;
         clock.start();
         scanner.cancel(job);
