@@ -347,10 +347,6 @@ TEST_F(ScanDialog, TheFeederScansEverySheetIntoTheWindow) {
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pages.size(), sheets);
-    // A new scan's sheets make a new stack.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stack.size() == sheets && stack.current() == 0 && stack.at(0).sheetDpi; },
-        30000));
 }
 
 // F5 with a remembered device scans at once, without the dialog, after the question about

@@ -107,11 +107,19 @@ void PagePrefetcher::start(Request request) {
     job->key = request.key;
     running_ = job;
     std::shared_ptr<detect::DetectionState> state = state_;
-    job->result = std::async(std::launch::async, [this, job, state, request = std::move(request)] {
+    // The worker holds the job weakly: the job holds the worker's result, and a strong hold
+    // both ways would keep both alive for good.
+    std::weak_ptr<Job> weak = job;
+    job->result = std::async(std::launch::async, [this, weak, state, request = std::move(request)] {
         PreparedPage page = Prepare(request, state);
         // The window hears of it on its own thread; a prefetcher gone by then hears nothing.
         QMetaObject::invokeMethod(
-            this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+            this,
+            [this, weak] {
+                if (std::shared_ptr<Job> finished = weak.lock())
+                    jobFinished(finished);
+            },
+            Qt::QueuedConnection);
         return page;
     });
 }
