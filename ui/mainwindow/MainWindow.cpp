@@ -20,6 +20,7 @@
 #include "ui/finetune/FineTuneDialog.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
+#include "ui/mainwindow/BusyScope.h"
 #include "ui/mainwindow/CrashRecovery.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pageview/PageView.h"
@@ -69,18 +70,6 @@ void CentreIn(QWidget* child, const QWidget* parent) {
     child->move(parent->width() / 2 - child->width() / 2,
                 parent->height() / 2 - child->height() / 2);
 }
-
-/// Marks the window busy with a page for the length of a scope.
-class BusyScope {
-  public:
-    explicit BusyScope(int& counter) : counter_(counter) { ++counter_; }
-    ~BusyScope() { --counter_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    int& counter_;
-};
 
 /// Closes the progress window however an operation ends.
 class ProgressClose {

@@ -7,6 +7,7 @@
 #include "pages/DecodePageRef.h"
 #include "pages/ExpandPages.h"
 #include "ui/commands/MainMenus.h"
+#include "ui/mainwindow/BusyScope.h"
 #include "ui/mainwindow/CrashRecovery.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/StatusLine.h"
@@ -31,22 +32,6 @@
 #include <utility>
 
 namespace tilvane::ui {
-
-namespace {
-
-/// Marks the window busy with a page for the length of a scope.
-class QueueBusy {
-  public:
-    explicit QueueBusy(int& counter) : counter_(counter) { ++counter_; }
-    ~QueueBusy() { --counter_; }
-    QueueBusy(const QueueBusy&) = delete;
-    QueueBusy& operator=(const QueueBusy&) = delete;
-
-  private:
-    int& counter_;
-};
-
-} // namespace
 
 void MainWindow::buildQueue() {
     pageStrip_ = new PageStrip(queue_, pagePanel_);
@@ -183,7 +168,7 @@ void MainWindow::moveOnFrom(int from) {
 }
 
 bool MainWindow::loadQueuedPage(int i) {
-    QueueBusy busy(busy_);
+    BusyScope busy(busy_);
     const pages::PageRef ref = queue_.at(i).ref;
     const int left = queue_.current();
     // A restore fills the page from the record while it is processed, so it is read here.
