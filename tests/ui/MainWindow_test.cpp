@@ -14,6 +14,7 @@
 #include "ui/pageview/PageView.h"
 #include "ui/pageview/SplitEditing.h"
 #include "ui/progress/ProgressWindow.h"
+#include "ui/queue/PagePrefetcher.h"
 
 #include "tests/support/SamplePages.h"
 
@@ -80,6 +81,37 @@ TEST_F(MainWindow, OpensThePageNamedOnTheCommandLineAtFirstShowing) {
                                                                  tilvane::testing::SamplePage(1)));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 1);
+
+    // The page was detected while the window was built; opening it again the usual way gives
+    // the same frames, names and checks.
+    auto framesOf = [](const core::PageDocument& d) {
+        QStringList frames;
+        for (const core::StampFrame& f : d.Splits)
+            frames << QStringLiteral("%1,%2,%3,%4 %5 %6 %7")
+                          .arg(f.area.Left)
+                          .arg(f.area.Top)
+                          .arg(f.area.Right)
+                          .arg(f.area.Bottom)
+                          .arg(f.filename)
+                          .arg(static_cast<int>(f.check))
+                          .arg(f.ScanDPI);
+        return frames;
+    };
+    const QStringList early = framesOf(doc);
+    const QString earlyName = doc.PageName;
+    for (core::StampFrame& f : app.window.workspace().doc.Splits)
+        f.changed = false;
+    ASSERT_EQ(app.window.openImageFile(tilvane::testing::SamplePage(1)), core::LoadResult::Loaded);
+    EXPECT_EQ(framesOf(doc), early);
+    EXPECT_EQ(doc.PageName, earlyName);
+    EXPECT_EQ(app.window.workspace().settings.ProcessCount, 2);
+}
+
+TEST_F(MainWindow, DetectsThePageOfTheCommandLineBeforeTheWindowIsShown) {
+    const QString page = tilvane::testing::SamplePage(1);
+    ui::MainWindow window(QStringList{QStringLiteral("tilvane"), page});
+    EXPECT_TRUE(window.prefetcher()->holds(
+        ui::PrefetchKey::Of(pages::PageRef{page, 0, 1}, window.workspace().settings)));
 }
 
 TEST_F(MainWindow, StartWordsAreCaseSensitive) {
@@ -401,7 +433,8 @@ TEST_F(MainWindow, AFolderWithoutPagesOnTheCommandLineSaysSo) {
     QTemporaryDir folder;
     MessageBoxAnswerer boxes;
     Started app({folder.path()});
-    EXPECT_EQ(boxes.texts, QStringList({QStringLiteral("No page files found in ") + folder.path()}));
+    EXPECT_EQ(boxes.texts,
+              QStringList({QStringLiteral("No page files found in ") + folder.path()}));
     EXPECT_EQ(app.window.workspace().doc.PageWidth, 0);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/pageview/SplitEditing.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/progress/ProgressWindow.h"
+#include "ui/queue/PagePrefetcher.h"
 #include "ui/queue/SheetKeeper.h"
 #include "ui/zoom/ZoomWindow.h"
 
@@ -112,6 +113,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     createWindow();
     crashRecovery_ = std::make_unique<CrashRecovery>(*this, ws_, *host_, pageView_);
     crashRecovery_->setQueueSource([this] { return recordedQueue(); });
+    prepareCommandLinePage();
 }
 
 MainWindow::~MainWindow() {
@@ -202,6 +204,9 @@ void MainWindow::firstShow() {
         host_->warn(std::exchange(settingsResetMessage_, QString()));
     }
     crashRecovery_->offerRestore();
+    // A restored page or stack comes first; the page prepared at start may no longer fit it.
+    if (!ws_.doc.PageBitmap.isEmpty() || queue_.size() > 0)
+        prefetcher_->discard();
     // Sheets of a feeder left by a window that ended, and not part of a stack brought back.
     if (crashRecovery_->keepsRecord()) {
         QStringList keep;
@@ -342,6 +347,12 @@ core::LoadResult MainWindow::openImageFile(const QString& path, bool fromOpenCom
     crashRecovery_->pageLeaving();
     // The loader clears the page and its stamps; the view and the stamps panel follow.
     pageView_->cancelAction();
+    if (std::optional<PreparedPage> prepared = takePreparedFile(path)) {
+        adoptPreparedPage(std::move(*prepared));
+        crashRecovery_->pageArrived(path);
+        afterPageArrived();
+        return core::LoadResult::Loaded;
+    }
     QString reason;
     const core::LoadResult result = core::LoadPageFile(
         ws_, *host_, path, [this] { processPage(); }, &reason);

@@ -189,6 +189,11 @@ class MainWindow : public QMainWindow,
     void createWindow();
     void firstShow();
     void openCommandLineFile();
+    /// Starts reading and detecting the page file named on the command line while the window
+    /// is still being built; opening it then takes the result.
+    void prepareCommandLinePage();
+    /// The page `path` read and detected ahead of time, when it was and is still of use.
+    std::optional<PreparedPage> takePreparedFile(const QString& path);
     void processPage();
     void afterPageArrived();
     void prepareViewOfNewPage();

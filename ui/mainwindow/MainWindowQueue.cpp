@@ -2,6 +2,8 @@
 // next page prepared on the other core, and the stack kept across an unclean end.
 #include "MainWindow.h"
 
+#include "core/CommandLine.h"
+#include "core/FileSystem.h"
 #include "output/BaseFileName.h"
 #include "output/SplitNames.h"
 #include "pages/DecodePageRef.h"
@@ -241,9 +243,6 @@ bool MainWindow::loadQueuedPage(int i) {
 void MainWindow::adoptPreparedPage(PreparedPage&& page) {
     host_->pageReplacing();
     ws_.doc = std::move(page.doc);
-    // The page counts as one processed here, as it would have counted when opened.
-    if (ws_.settings.ProcessCount < std::numeric_limits<int>::max())
-        ws_.settings.ProcessCount += 1;
     // Files may have been written since the names were checked (the page before was saved).
     for (int i = 0; i < static_cast<int>(ws_.doc.Splits.size()); ++i)
         output::CheckFileName(ws_, i);
@@ -251,7 +250,11 @@ void MainWindow::adoptPreparedPage(PreparedPage&& page) {
         log(line);
     howToStartLabel_->hide();
     pageView_->clearDebugImage();
+    // Before the count goes up: the view leaves room for the bar the first page ever brings.
     prepareViewOfNewPage();
+    // The page counts as one processed here, as it would have counted when opened.
+    if (ws_.settings.ProcessCount < std::numeric_limits<int>::max())
+        ws_.settings.ProcessCount += 1;
     undoStack_->clear();
     showHintsAfterFirstPage();
     pageView_->pageChanged();
@@ -260,6 +263,32 @@ void MainWindow::adoptPreparedPage(PreparedPage&& page) {
     validateControls();
     for (const QString& message : page.messages)
         host_->message(message);
+}
+
+void MainWindow::prepareCommandLinePage() {
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
+    // Debug mode shows the maps of the window's own detection; a PDF opens through its stack.
+    if (commandLine.word != core::StartWord::swPath || commandLine.paths.size() != 1 ||
+        ws_.settings.DebugMode || pages::IsPdfName(commandLine.path) ||
+        !core::RegularFileExists(commandLine.path))
+        return;
+    // Logged by its path, as a page file opened alone always is.
+    prefetcher_->prepare(PrefetchKey::Of(pages::PageRef{commandLine.path, 0, 1}, ws_.settings),
+                         ws_, commandLine.path);
+}
+
+std::optional<PreparedPage> MainWindow::takePreparedFile(const QString& path) {
+    // A restore fills the page from its record while it is processed.
+    if (crashRecovery_->restoring())
+        return std::nullopt;
+    const PrefetchKey key = PrefetchKey::Of(pages::PageRef{path, 0, 1}, ws_.settings);
+    if (!prefetcher_->holds(key))
+        return std::nullopt;
+    std::optional<PreparedPage> page = prefetcher_->take(key);
+    // A page that could not be read is read again, so that its failure is told as always.
+    if (page && !page->loaded)
+        return std::nullopt;
+    return page;
 }
 
 void MainWindow::prefetchNext() {

@@ -65,7 +65,8 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
                                      const std::shared_ptr<detect::DetectionState>& state) {
     PreparedPage out;
     out.ref = request.key.ref;
-    const QString label = pages::PageLabel(request.key.ref);
+    const QString label =
+        request.logName.isEmpty() ? pages::PageLabel(request.key.ref) : request.logName;
     try {
         pages::DecodedPageRef decoded = pages::DecodePageRef(request.key.ref);
         if (decoded.page.status != core::DecodeStatus::Ok) {
@@ -124,11 +125,12 @@ void PagePrefetcher::start(Request request) {
     });
 }
 
-void PagePrefetcher::prepare(const PrefetchKey& key, const core::Workspace& ws) {
+void PagePrefetcher::prepare(const PrefetchKey& key, const core::Workspace& ws,
+                             const QString& logName) {
     if (holds(key))
         return;
     discard();
-    Request request{key, ws.settings, ws.baseNames, ws.dataFolder};
+    Request request{key, ws.settings, ws.baseNames, ws.dataFolder, logName};
     if (running_)
         pending_ = std::move(request); // a dropped job still runs; this one follows it
     else

@@ -53,8 +53,10 @@ class PagePrefetcher : public QObject {
     ~PagePrefetcher() override;
 
     /// Starts preparing `key`'s page with a copy of `ws`'s settings and base names, unless it is prepared or
-    /// being prepared already. Whatever was prepared for another key is dropped.
-    void prepare(const PrefetchKey& key, const core::Workspace& ws);
+    /// being prepared already. Whatever was prepared for another key is dropped. The log lines
+    /// name the page by `logName`, by default its label in the stack ("stamps1.jpg", "file.pdf,
+    /// page 3").
+    void prepare(const PrefetchKey& key, const core::Workspace& ws, const QString& logName = {});
     /// Drops the prepared page and the job under way (the detector or a setting changed).
     void discard();
     /// The prepared page of `key`, waiting for its job when it is still running; nothing when
@@ -80,6 +82,7 @@ class PagePrefetcher : public QObject {
         core::Settings settings;
         core::BaseNameSettings baseNames;
         QString dataFolder;
+        QString logName;
     };
     static PreparedPage Prepare(const Request& request,
                                 const std::shared_ptr<detect::DetectionState>& state);
