@@ -82,11 +82,21 @@ int main(int argc, char** argv) {
         for (core::StampFrame& f : doc.Splits)
             f.changed = false;
     };
+    // The window's memory with the page shown, above the empty window (target <= 1.5 x the
+    // page bitmap): after the first opening, and after the page was opened again and again.
+    const double emptyRssMiB = bench::StatusMiB("VmRSS");
+    markSaved();
+    window.openImageFile(path);
+    window.pageView()->repaint();
+    QApplication::processEvents();
+    const double firstRssMiB = bench::StatusMiB("VmRSS");
+    const double pageMiB = doc.PageBitmap.byteCount() / 1048576.0;
     const double openMs = BestMs(runs, [&] {
         markSaved();
         window.openImageFile(path);
         window.pageView()->repaint();
     });
+    const double againRssMiB = bench::StatusMiB("VmRSS");
     const double detectMs = BestMs(runs, [&] {
         QProcess split;
         split.start(
@@ -233,6 +243,10 @@ int main(int argc, char** argv) {
                 clickMs <= 150 ? "ok" : "OVER", framed ? "" : "   (NO FRAME FOUND)");
     std::printf("marks for 100 frames:           %8.3f ms   target <= 1 ms    %s   (%zu marked)\n",
                 marksMs, marksMs <= 1 ? "ok" : "OVER", marked);
+    std::printf("memory with the page shown:     %8.1f MiB above the empty window = %.2f x the "
+                "page (target <= 1.5); after %d more openings %.1f MiB = %.2f x\n",
+                firstRssMiB - emptyRssMiB, (firstRssMiB - emptyRssMiB) / pageMiB, runs,
+                againRssMiB - emptyRssMiB, (againRssMiB - emptyRssMiB) / pageMiB);
     std::printf("open in window:                 %8.1f ms\n", openMs);
     std::printf("tilvane-split --detect-only:    %8.1f ms\n", detectMs);
     std::printf("open / detect-only:             %8.2f     target <= 1.30    %s\n",
