@@ -3,6 +3,8 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/pagegen/ScenarioPages.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/commands/ScanService.h"
 #include "ui/hints/HintsPanel.h"
 #include "ui/hints/TutorialsMenu.h"
@@ -228,6 +230,94 @@ TEST_F(HelpPanels, TheScannerButtonOfTheAdviceOpensTheScanDialog) {
     Click(*advice, "openScannerButton");
     EXPECT_FALSE(advice->isVisible());
     EXPECT_EQ(scanner.dialogs, 1);
+}
+
+// "Try enhanced detection" on the offer bar and on the advice for badly framed stamps goes
+// through the Options entry: the unsaved stamps question, then the page found again.
+TEST_F(HelpPanels, TryEnhancedDetectionSwitchesItOnAfterTheQuestionAndIsNotOfferedWhileOn) {
+    struct Route {
+        const char* button;
+        int advicePage; ///< -1: the bar "Is there something wrong?"
+    };
+    const Route routes[] = {{"tryEnhancedOfferButton", -1},
+                            {"tryEnhancedMoreSplitsButton", 0},
+                            {"tryEnhancedBigSplitButton", 2}};
+    const QStringList adviceButtons = {QStringLiteral("tryEnhancedMoreSplitsButton"),
+                                       QStringLiteral("tryEnhancedBigSplitButton")};
+    // Offered: the bar's button shown, the advice pages' buttons usable.
+    const auto offered = [&](ui::MainWindow& window) {
+        QWidget* bar = window.troubleOffer();
+        auto* barButton = bar->findChild<QPushButton*>(QStringLiteral("tryEnhancedOfferButton"));
+        bool all = barButton->isVisibleTo(bar);
+        bool none = !all;
+        for (const QString& name : adviceButtons) {
+            auto* b = window.troubleShootPanel()->findChild<QPushButton*>(name);
+            all = all && b->isEnabled();
+            none = none && !b->isEnabled() && b->toolTip().contains(QStringLiteral("is on"));
+        }
+        return all ? 1 : none ? 0 : -1; // -1: the buttons disagree
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.button);
+        tilvane::testing::TempHome own; // a first start for every route
+        WriteParameters(own, "ShowHintsOnStartup=0\r\n");
+        {
+            MessageBoxAnswerer boxes;
+            Started app;
+            core::Workspace& ws = app.window.workspace();
+            QAction* entry = app.window.menus().enhancedDetectionAction;
+            EXPECT_EQ(offered(app.window), 1);
+            // Stamps with gaps of 0 to 2 pixels: the standard detector joins some of them.
+            pagegen::ScenarioPage page =
+                pagegen::GenerateScenarioPage(pagegen::Scenario::Touching, 150, 3);
+            const int truth = static_cast<int>(page.items.size());
+            app.window.acceptScannedPage(std::move(page.bitmap), 150);
+            const int standard = static_cast<int>(ws.doc.Splits.size());
+            ASSERT_LT(standard, truth);
+            ui::TroubleShootPanel* advice = app.window.troubleShootPanel();
+            const auto press = [&] {
+                if (route.advicePage >= 0) {
+                    advice->setPage(route.advicePage);
+                    advice->show();
+                    Click(*advice, route.button);
+                    EXPECT_FALSE(advice->isVisible()); // the page shows the result
+                } else {
+                    Click(*app.window.troubleOffer(), route.button);
+                }
+            };
+
+            boxes.answers = {QMessageBox::No};
+            press();
+            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral(
+                                       "There are unsaved stamps, are you sure to proceed?")});
+            EXPECT_FALSE(ws.settings.EnhancedDetection);
+            EXPECT_FALSE(entry->isChecked());
+            EXPECT_EQ(static_cast<int>(ws.doc.Splits.size()), standard);
+            EXPECT_EQ(offered(app.window), 1);
+
+            boxes.answers = {QMessageBox::Yes};
+            press();
+            EXPECT_EQ(boxes.texts.size(), 2);
+            EXPECT_TRUE(ws.settings.EnhancedDetection);
+            EXPECT_TRUE(entry->isChecked());
+            EXPECT_EQ(static_cast<int>(ws.doc.Splits.size()), truth);
+            EXPECT_TRUE(StoredSettings(own).contains("EnhancedDetection=1"));
+            EXPECT_EQ(offered(app.window), 0);
+            // The bar itself stays: its troubleshooter is still wanted.
+            EXPECT_TRUE(app.window.troubleOffer()->isVisible());
+
+            for (core::StampFrame& f : ws.doc.Splits)
+                f.changed = false; // closing the window must not ask
+        }
+        // A start with it on does not offer it; switched off in the Options menu, it is
+        // offered again.
+        Started again;
+        EXPECT_TRUE(again.window.workspace().settings.EnhancedDetection);
+        EXPECT_EQ(offered(again.window), 0);
+        again.window.menus().enhancedDetectionAction->trigger();
+        EXPECT_FALSE(again.window.workspace().settings.EnhancedDetection);
+        EXPECT_EQ(offered(again.window), 1);
+    }
 }
 
 TEST_F(HelpPanels, ADroppedPageOpensAfterTheUnsavedStampsQuestion) {

@@ -41,6 +41,11 @@ void BuildPages(QStackedWidget* book) {
                        "detection\r\n\r\n° Use a flatbed scanner - make sure your scanner's glass "
                        "is clean\r\n\r\n° Tilvane is designed to scan album pages"),
         13, p));
+    c->addWidget(help::PageText(
+        QStringLiteral("° Badly framed or tilted stamps may come out whole and straight with "
+                       "Options / Enhanced detection (\"Try enhanced detection\" in the "
+                       "troubleshooter)"),
+        13, p));
     c->addStretch(1);
 
     c = help::NewPage(book, QStringLiteral("AddSplit"),

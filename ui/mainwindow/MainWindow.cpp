@@ -29,6 +29,7 @@
 #include "ui/progress/ProgressWindow.h"
 #include "ui/queue/PagePrefetcher.h"
 #include "ui/queue/SheetKeeper.h"
+#include "ui/trouble/TroubleShootPanel.h"
 #include "ui/zoom/ZoomWindow.h"
 
 #include <QAction>
@@ -599,6 +600,8 @@ void MainWindow::applyControlState(const ControlState& s) {
     menus_->infoPopupOnAction->setChecked(s.infoPopup);
     menus_->infoPopupOffAction->setChecked(!s.infoPopup);
     menus_->enhancedDetectionAction->setChecked(ws_.settings.EnhancedDetection);
+    tryEnhancedOfferButton_->setVisible(!ws_.settings.EnhancedDetection);
+    troubleShootPanel_->setEnhancedDetectionOn(ws_.settings.EnhancedDetection);
     menus_->saveSeparatelyAction->setVisible(s.saveSeparatelyVisible);
     menus_->saveSeparatelyAction->setEnabled(s.saveSeparatelyEnabled);
     bevel_->setVisible(s.bevel);

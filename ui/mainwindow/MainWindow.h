@@ -259,6 +259,7 @@ class MainWindow : public QMainWindow,
     void setInfoPopup(bool on);
     void setShowNumber(bool on);
     void onEnhancedDetectionTriggered();
+    void tryEnhancedDetection();
     // Saving (MainWindowSaving.cpp).
     void onSaveAllClicked();
     void onSaveSeparatelyTriggered();
@@ -389,6 +390,7 @@ class MainWindow : public QMainWindow,
     QSplitter* splitter_ = nullptr;
     QWidget* pagePanel_ = nullptr;
     QWidget* troubleOffer_ = nullptr;
+    QPushButton* tryEnhancedOfferButton_ = nullptr;
     QWidget* pageArea_ = nullptr;
     PageView* pageView_ = nullptr;
     QLabel* howToStartLabel_ = nullptr;

@@ -171,6 +171,13 @@ void MainWindow::onEnhancedDetectionTriggered() {
     validateControls();
 }
 
+void MainWindow::tryEnhancedDetection() {
+    // Through the Options entry, so the question, the new detection and the check mark are
+    // the entry's own; when it is on already there is nothing to try.
+    if (!menus_->enhancedDetectionAction->isChecked())
+        menus_->enhancedDetectionAction->trigger();
+}
+
 void MainWindow::renameAndReorder(bool fromBox) {
     // The question takes the focus from the box, which would ask again.
     if (renaming_)

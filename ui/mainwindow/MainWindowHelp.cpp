@@ -46,6 +46,8 @@ void MainWindow::buildHelp() {
     connect(troubleBar_, &TroubleBar::slideFinished, this, [this] { drawGui(); });
     connect(troubleShootPanel_, &TroubleShootPanel::scannerSelectionRequested, this,
             &MainWindow::onChooseScannerTriggered);
+    connect(troubleShootPanel_, &TroubleShootPanel::enhancedDetectionRequested, this,
+            &MainWindow::tryEnhancedDetection);
 }
 
 void MainWindow::showHint(int page) {

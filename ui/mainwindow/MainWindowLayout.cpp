@@ -259,6 +259,14 @@ QWidget* MainWindow::buildPagePanel() {
     auto* troubleText = new QLabel(QStringLiteral("Is there something wrong?"), troubleOffer_);
     troubleText->setStyleSheet(QStringLiteral("color: white;"));
     troubleRow->addWidget(troubleText, 1);
+    // The quickest cure for badly framed stamps, offered while the standard detector is on.
+    tryEnhancedOfferButton_ = makeButton(QStringLiteral("tryEnhancedOfferButton"),
+                                         QStringLiteral("Try enhanced detection"), troubleOffer_);
+    tryEnhancedOfferButton_->setToolTip(
+        QStringLiteral("Find the stamps of this page again with Options / Enhanced detection"));
+    connect(tryEnhancedOfferButton_, &QPushButton::clicked, this,
+            &MainWindow::tryEnhancedDetection);
+    troubleRow->addWidget(tryEnhancedOfferButton_);
     auto* startTrouble = makeButton(QStringLiteral("startTroubleshooterButton"),
                                     QStringLiteral("Start troubleshooter"), troubleOffer_);
     connect(startTrouble, &QPushButton::clicked, this, [this] {

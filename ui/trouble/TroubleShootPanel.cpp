@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kBodySize = 15;
 
+const QString kTryEnhancedTip = QStringLiteral(
+    "Find the stamps of this page again with Options / Enhanced detection: badly framed or "
+    "tilted stamps may come out whole and straight");
+const QString kEnhancedOnTip =
+    QStringLiteral("Enhanced detection is on (Options / Enhanced detection)");
+
 } // namespace
 
 TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
@@ -36,6 +42,8 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
         QStringLiteral("Adjust stamp placement or background if necessary. If automatic detection "
                        "is still inaccurate, adjust/add/remove the stamps manually."),
         kBodySize, p));
+    c->addWidget(makeTryEnhancedButton(QStringLiteral("tryEnhancedMoreSplitsButton"), p), 0,
+                 Qt::AlignLeft);
     c->addStretch(1);
 
     c = help::NewPage(advicePages_, QStringLiteral("ScanError"),
@@ -66,10 +74,17 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
                        "program may fail to detect them as separate objects. See figure below:"),
         kBodySize, p));
     c->addWidget(help::Picture(QStringLiteral("big_split.png"), p));
+    // Stamps joined into one split are what the enhanced detector separates best; its button
+    // shares the row of "Close" so the page keeps its height.
+    auto* bigSplitButtons = new QHBoxLayout;
+    bigSplitButtons->addWidget(
+        makeTryEnhancedButton(QStringLiteral("tryEnhancedBigSplitButton"), p));
+    bigSplitButtons->addStretch(1);
     auto* close2 =
         MakeFlatButton(QStringLiteral("closeBigSplitButton"), QStringLiteral("Close"), p);
     connect(close2, &QPushButton::clicked, this, &QWidget::hide);
-    c->addWidget(close2, 0, Qt::AlignRight);
+    bigSplitButtons->addWidget(close2);
+    c->addLayout(bigSplitButtons);
 
     c = help::NewPage(advicePages_, QStringLiteral("NotDetected"),
                       QStringLiteral("Stamp not recognized"));
@@ -96,6 +111,24 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
     bottom->addWidget(close);
     column->addLayout(bottom);
     hide();
+}
+
+QPushButton* TroubleShootPanel::makeTryEnhancedButton(const QString& name, QWidget* page) {
+    QPushButton* button = MakeFlatButton(name, QStringLiteral("Try enhanced detection"), page);
+    button->setToolTip(kTryEnhancedTip);
+    connect(button, &QPushButton::clicked, this, [this] {
+        hide();
+        emit enhancedDetectionRequested();
+    });
+    tryEnhancedButtons_ << button;
+    return button;
+}
+
+void TroubleShootPanel::setEnhancedDetectionOn(bool on) {
+    for (QPushButton* button : tryEnhancedButtons_) {
+        button->setEnabled(!on);
+        button->setToolTip(on ? kEnhancedOnTip : kTryEnhancedTip);
+    }
 }
 
 int TroubleShootPanel::page() const {
