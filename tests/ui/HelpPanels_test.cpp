@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -93,6 +95,29 @@ TEST_F(HelpPanels, FirstStartShowsHowToLoadTheSamplesAndNextHintWraps) {
     EXPECT_EQ(hints->pageHeading(), QStringLiteral("Hint 1: How to improve detection accuracy?"));
     Click(*hints, "closeHintsButton");
     EXPECT_FALSE(hints->isVisible());
+}
+
+// The panels have a fixed size: a page whose texts, pictures and buttons need more height than
+// the panel gives its pages is cut off at the bottom. Hint 5 ("BrowseFolder") is cut already
+// (its menu picture loses a row at the top and at the bottom) and is left out until it is
+// laid out anew.
+TEST_F(HelpPanels, EveryHelpPageFitsItsPanel) {
+    WriteParameters(home, "ShowHintsOnStartup=0\r\n");
+    Started app;
+    for (QWidget* panel : {static_cast<QWidget*>(app.window.hintsPanel()),
+                           static_cast<QWidget*>(app.window.troubleShootPanel())}) {
+        panel->show();
+        auto* book = panel->findChild<QStackedWidget*>();
+        ASSERT_NE(book, nullptr);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < book->count(); ++i) {
+            QWidget* page = book->widget(i);
+            if (page->objectName() == QStringLiteral("BrowseFolder"))
+                continue;
+            EXPECT_LE(page->layout()->minimumSize().height(), book->height())
+                << page->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(HelpPanels, LaterStartsShowARandomPageOrNoneWhenSwitchedOff) {

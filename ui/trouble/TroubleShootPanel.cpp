@@ -15,9 +15,8 @@ namespace {
 
 constexpr int kBodySize = 15;
 
-const QString kTryEnhancedTip = QStringLiteral(
-    "Find the stamps of this page again with Options / Enhanced detection: badly framed or "
-    "tilted stamps may come out whole and straight");
+const QString kTryEnhancedTip =
+    QStringLiteral("Find the stamps of this page again with Options / Enhanced detection");
 const QString kEnhancedOnTip =
     QStringLiteral("Enhanced detection is on (Options / Enhanced detection)");
 
