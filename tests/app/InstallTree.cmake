@@ -14,6 +14,7 @@ set(expected
     usr/bin/tilvane
     usr/bin/tilvane-split
     usr/libexec/tilvane/tilvane-scanner
+    usr/libexec/tilvane/libtilvane_pdf.so
     usr/share/tilvane/samples/stamps1.jpg
     usr/share/tilvane/samples/stamps2.jpg
     usr/share/applications/${id}.desktop
