@@ -91,6 +91,11 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     // The caption until the first showing; a second start treats such a window as not ready.
     setWindowTitle(QStringLiteral("RAD RAD"));
+    // The settings come first, so that the page named on the command line is read and detected
+    // with them on another core while the window is built.
+    loadSettings();
+    prefetcher_ = new PagePrefetcher(this);
+    prepareCommandLinePage();
     buildLayout();
     undoStack_ = new QUndoStack(this);
     buildMenus();
@@ -114,7 +119,6 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     createWindow();
     crashRecovery_ = std::make_unique<CrashRecovery>(*this, ws_, *host_, pageView_);
     crashRecovery_->setQueueSource([this] { return recordedQueue(); });
-    prepareCommandLinePage();
 }
 
 MainWindow::~MainWindow() {
@@ -139,7 +143,7 @@ void MainWindow::attachProgressWindow(ProgressWindow* progressWindow) {
     host_->setProgressWindow(progressWindow);
 }
 
-void MainWindow::createWindow() {
+void MainWindow::loadSettings() {
     core::Settings& s = ws_.settings;
     ws_.doc.PageDPI = 96;
     ws_.doc.CounterAdvanced = false;
@@ -154,11 +158,18 @@ void MainWindow::createWindow() {
     s.InfoPopup = true;
     s.SaveIndividually = false;
     s.ProcessCount = 0;
-    AppCursors::load();
-    // The hints panel picks a random page; QRandomGenerator::global() is seeded by the system.
     ws_.dataFolder = core::DataFolder();
     settingsResetMessage_ = core::LoadSettingsKeepingDamaged(s, ws_.dataFolder).message;
     core::LoadBaseNameSettings(ws_.baseNames, ws_.dataFolder);
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
+    s.DebugMode = commandLine.debugMode();
+    s.SaveIndividually = commandLine.saveIndividually();
+}
+
+void MainWindow::createWindow() {
+    const core::Settings& s = ws_.settings;
+    AppCursors::load();
+    // The hints panel picks a random page; QRandomGenerator::global() is seeded by the system.
     hintsPanel_->setShowOnStartup(s.ShowHintsOnStartup);
 
     pageSizeLabel_->setText(QStringLiteral("(open or scan image to begin)"));
@@ -169,10 +180,6 @@ void MainWindow::createWindow() {
     ws_.doc.PageName.clear();
     pageView_->cancelAction();
     pageMenuAttached_ = false;
-
-    const core::CommandLine commandLine = core::ParseCommandLine(arguments_);
-    s.DebugMode = commandLine.debugMode();
-    s.SaveIndividually = commandLine.saveIndividually();
     if (s.DebugMode) {
         debugLog_->show();
         for (QAction* a : {menus_->debugSeparator, menus_->debugCornersAction,

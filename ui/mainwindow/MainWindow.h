@@ -186,6 +186,8 @@ class MainWindow : public QMainWindow,
 
   private:
     // Creation and pages.
+    /// The settings and base names from the data folder, and the command line's switches.
+    void loadSettings();
     void createWindow();
     void firstShow();
     void openCommandLineFile();

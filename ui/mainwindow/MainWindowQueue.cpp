@@ -42,7 +42,6 @@ void MainWindow::buildQueue() {
     if (auto* column = qobject_cast<QBoxLayout*>(pagePanel_->layout()))
         column->insertWidget(column->indexOf(pageArea_) + 1, pageStrip_);
     connect(pageStrip_, &PageStrip::pageClicked, this, &MainWindow::openQueuedPage);
-    prefetcher_ = new PagePrefetcher(this);
     connect(prefetcher_, &PagePrefetcher::ready, this, [this](const pages::PageRef& ref) {
         for (int i = 0; i < queue_.size(); ++i)
             if (queue_.at(i).ref == ref && !pageStrip_->model().hasThumbnail(i))
