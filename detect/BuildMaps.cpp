@@ -1,8 +1,7 @@
 #include "detect/BuildMaps.h"
 
+#include "detect/MapSweep.h"
 #include "detect/Profiling.h"
-#include "detect/QuantisedReaders.h"
-#include "detect/RGBToHSV.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +16,6 @@ namespace tilvane::detect {
 
 namespace {
 
-constexpr std::int32_t kBriStep = 20;
-constexpr std::int32_t kFineBriStep = 2;
-constexpr std::int32_t kHueStep = 15;
-constexpr std::int32_t kSatStep = 15;
-constexpr std::int32_t kLowSatGate = 60;
 constexpr std::uint32_t kEntropyThreshold = 60;
 
 std::string failureText(long long x, long long y) {
@@ -68,321 +62,11 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
     return near;
 }
 
-/// Entropy of one cell from its 3 x 3 neighbourhood of quantised values (index 4 = centre).
-struct EntropyCell {
-    std::uint32_t entropy;
-    std::uint32_t ext;
-};
-
-EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
-                      const std::int32_t (&s)[9]) {
-    std::int32_t eb = 0, ex = 0, ec = 0, es = 0;
-    for (int k = 0; k < 9; ++k) {
-        if (k == 4)
-            continue;
-        const std::int32_t db = b[4] - b[k];
-        eb += Contrast(db, kBriStep);
-        ex += Contrast(db, kFineBriStep);
-        ec += Contrast(c[4] - c[k], kHueStep);
-        es += Contrast(s[4] - s[k], kSatStep);
-    }
-    const std::int32_t calm = std::max(eb, es);
-    return EntropyCell{static_cast<std::uint32_t>(s[4] < kLowSatGate ? calm : std::max(ec, calm)),
-                       static_cast<std::uint32_t>(ex)};
-}
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TILVANE_CELL_LOOP_CLONES
 #endif
-
-/// Quantised values of one column in eighths: (value AND 0xF8) / 8, so 0..31 in a byte.
-TILVANE_CELL_LOOP_CLONES
-void eighthsOf(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int h) {
-    for (int y = 0; y < h; ++y)
-        out[y] = static_cast<std::uint8_t>((in[y] & kQuantMask) >> 3);
-}
-
-/// Entropy of the inner cells 1..h-2 of one column from the quantised values in eighths
-/// (see `eighthsOf`) of the columns left of it, itself and right of it. All quantised values
-/// are multiples of 8, so the whole computation runs in eighths: a difference is at most 31
-/// eighths and a sum of eight at most 248, which fits a byte, and the loop runs 32 cells per
-/// AVX2 step. The thresholds become 20 -> 3 eighths (24 is the first multiple of 8 that
-/// reaches 20), 2 -> 1, 15 -> 2, and the low-saturation gate s < 60 becomes s <= 7 eighths.
-/// `ent` and `ext` get the cells in their real units (eighths times 8), `entEighths` the
-/// entropy in eighths for the denoise step. Integer arithmetic only, so every build gives
-/// the same cells.
-TILVANE_CELL_LOOP_CLONES
-void entropyColumn(const std::uint8_t* __restrict Bl, const std::uint8_t* __restrict Bm,
-                   const std::uint8_t* __restrict Br, const std::uint8_t* __restrict Cl,
-                   const std::uint8_t* __restrict Cm, const std::uint8_t* __restrict Cr,
-                   const std::uint8_t* __restrict Sl, const std::uint8_t* __restrict Sm,
-                   const std::uint8_t* __restrict Sr, std::uint16_t* __restrict ent,
-                   std::uint16_t* __restrict ext, std::uint8_t* __restrict entEighths, int h) {
-    for (int y = 1; y < h - 1; ++y) {
-        const std::uint8_t b = Bm[y], c = Cm[y], s = Sm[y];
-        std::uint8_t eb = 0, ex = 0, ec = 0, es = 0;
-        auto absDiff = [](std::uint8_t p, std::uint8_t q) {
-            return static_cast<std::uint8_t>(p > q ? p - q : q - p);
-        };
-        auto add = [&](std::uint8_t nb, std::uint8_t nc, std::uint8_t ns) {
-            const std::uint8_t db = absDiff(b, nb), dc = absDiff(c, nc), ds = absDiff(s, ns);
-            eb = static_cast<std::uint8_t>(eb + (db >= 3 ? db : 0));
-            ex = static_cast<std::uint8_t>(ex + db);
-            ec = static_cast<std::uint8_t>(ec + (dc >= 2 ? dc : 0));
-            es = static_cast<std::uint8_t>(es + (ds >= 2 ? ds : 0));
-        };
-        add(Bl[y - 1], Cl[y - 1], Sl[y - 1]);
-        add(Bm[y - 1], Cm[y - 1], Sm[y - 1]);
-        add(Br[y - 1], Cr[y - 1], Sr[y - 1]);
-        add(Bl[y], Cl[y], Sl[y]);
-        add(Br[y], Cr[y], Sr[y]);
-        add(Bl[y + 1], Cl[y + 1], Sl[y + 1]);
-        add(Bm[y + 1], Cm[y + 1], Sm[y + 1]);
-        add(Br[y + 1], Cr[y + 1], Sr[y + 1]);
-        const std::uint8_t calm = eb > es ? eb : es;
-        const std::uint8_t e = s <= 7 ? calm : (ec > calm ? ec : calm);
-        entEighths[y] = e;
-        ent[y] = static_cast<std::uint16_t>(e << 3);
-        ext[y] = static_cast<std::uint16_t>(ex << 3);
-    }
-}
-
-/// Denoised entropy of the inner cells 1..h-2 of one column: a cell with more than three
-/// neighbours of entropy 60 or more keeps its entropy, any other gets 0. Reads the entropy
-/// in eighths, where 60 or more is 8 eighths or more (entropies are multiples of 8), and
-/// gives the result in eighths; all in bytes so that the loop vectorises 32 cells a step.
-TILVANE_CELL_LOOP_CLONES
-void denoiseInner(const std::uint8_t* __restrict left, const std::uint8_t* __restrict mid,
-                  const std::uint8_t* __restrict right, std::uint8_t* __restrict out, int h) {
-    auto busy = [](std::uint8_t e) { return static_cast<std::uint8_t>(e >= 8 ? 1 : 0); };
-    for (int y = 1; y + 1 < h; ++y) {
-        const std::uint8_t n = static_cast<std::uint8_t>(
-            busy(left[y - 1]) + busy(left[y]) + busy(left[y + 1]) + busy(mid[y - 1]) +
-            busy(mid[y + 1]) + busy(right[y - 1]) + busy(right[y]) + busy(right[y + 1]));
-        // A mask rather than a choice, so that the load of mid[y] is not made conditional.
-        out[y] = static_cast<std::uint8_t>(mid[y] & (0u - static_cast<unsigned>(n > 3)));
-    }
-}
-
-/// Cells in eighths back in their real units (times 8), widened to map cells.
-TILVANE_CELL_LOOP_CLONES
-void fromEighths(const std::uint8_t* __restrict in, std::uint16_t* __restrict out, int h) {
-    for (int y = 0; y < h; ++y)
-        out[y] = static_cast<std::uint16_t>(in[y] << 3);
-}
-
-/// Stages 2 to 5 in one sweep over the grid columns. Column x is sampled and converted,
-/// then the entropy of column x - 1 (whose neighbours now exist), then the denoised entropy
-/// and the histogram counts of column x - 2. The three columns a stage reads are still in
-/// the cache from the stage before, so each map is written once and read from memory by
-/// no one. Every cell gets the values the stages give one after the other.
-class ColumnSweep {
-  public:
-    /// `joint` receives the joint counts; its storage is reused from run to run.
-    ColumnSweep(const Bitmap24& page, VisualMaps& v, std::vector<std::uint32_t>& joint)
-        : page_(page), v_(v), w_(v.rwidth), h_(v.rheight),
-          columnOf_(static_cast<std::size_t>(v.rwidth)),
-          rowOf_(static_cast<std::size_t>(v.rheight)),
-          planes_(static_cast<std::size_t>(3 * kShrinkBlock) * static_cast<std::size_t>(v.rheight)),
-          whole_(static_cast<std::size_t>(v.rheight)),
-          eighths_(static_cast<std::size_t>(3 * kEighthsRing) * static_cast<std::size_t>(v.rheight)),
-          entEighths_(static_cast<std::size_t>(kEntropyRing) * static_cast<std::size_t>(v.rheight)),
-          denEighths_(static_cast<std::size_t>(v.rheight)), joint_(joint) {
-        joint_.assign(2 * kJointSize, 0);
-        const long double inv = v.invratio;
-        for (int x = 0; x < w_; ++x)
-            columnOf_[static_cast<std::size_t>(x)] =
-                std::min(static_cast<int>(x * inv), page.width() - 1);
-        for (int y = 0; y < h_; ++y)
-            rowOf_[static_cast<std::size_t>(y)] =
-                page.row(std::min(static_cast<int>(y * inv), page.height() - 1));
-    }
-
-    void run() {
-        for (int x = 0; x < w_ + 2; ++x) {
-            if (x < w_ && x % kShrinkBlock == 0)
-                shrinkColumns(x, std::min(kShrinkBlock, w_ - x));
-            if (x >= 1 && x - 1 < w_)
-                entropyColumnAt(x - 1);
-            if (x >= 2 && x - 2 < w_) {
-                denoiseColumn(x - 2);
-                countColumn(x - 2);
-            }
-        }
-        // Fold the second set of counts into the first and into the state.
-        std::uint32_t* joint = joint_.data();
-        for (std::size_t i = 0; i < kJointSize; ++i)
-            joint[i] += joint[kJointSize + i];
-        for (std::size_t i = 0; i < 256; ++i) {
-            v_.background_hue[i] += counts_[0].calmHue[i] + counts_[1].calmHue[i];
-            v_.background_bri2[i] += counts_[0].calmBri[i] + counts_[1].calmBri[i];
-            v_.background_sat[i] += counts_[0].calmSat[i] + counts_[1].calmSat[i];
-            v_.background_bri3[i] += counts_[0].quietBri[i] + counts_[1].quietBri[i];
-        }
-    }
-
-  private:
-    /// Grid columns sampled per visit of a page row.
-    static constexpr int kShrinkBlock = 4;
-    /// Cells of one set of joint (hue, brightness) counts.
-    static constexpr std::size_t kJointSize = std::size_t{256} * 256;
-
-    /// Histograms counted by the sweep; two sets, see `countColumn`.
-    struct Counts {
-        std::array<std::uint32_t, 256> calmHue{}, calmBri{}, calmSat{}, quietBri{};
-    };
-    /// Columns of quantised eighths kept: a block ahead plus the two behind the entropy
-    /// column, rounded up to a power of two.
-    static constexpr int kEighthsRing = 8;
-    /// Columns of entropy in eighths kept: the three the denoise step reads.
-    static constexpr int kEntropyRing = 4;
-    static_assert(kEighthsRing >= kShrinkBlock + 3);
-
-    /// Quantised eighths of channel `channel` (0 brightness, 1 hue, 2 saturation) of column x.
-    std::uint8_t* eighths(int channel, int x) {
-        return eighths_.data() +
-               static_cast<std::size_t>(channel * kEighthsRing + x % kEighthsRing) *
-                   static_cast<std::size_t>(h_);
-    }
-    /// Entropy in eighths of column x.
-    std::uint8_t* entEighths(int x) {
-        return entEighths_.data() +
-               static_cast<std::size_t>(x % kEntropyRing) * static_cast<std::size_t>(h_);
-    }
-
-    /// Stage 2 for the n columns from x0: nearest-neighbour sample, grey level, hue and
-    /// saturation. A page row is visited once for the block, so its bytes are read in
-    /// order, and the lines the next block will read are requested ahead. The samples are
-    /// gathered into channel planes first, so that the conversion runs over whole columns.
-    void shrinkColumns(int x0, int n) {
-        int columns[kShrinkBlock];
-        for (int k = 0; k < n; ++k)
-            columns[k] = columnOf_[static_cast<std::size_t>(x0 + k)];
-        const int ahead =
-            columnOf_[static_cast<std::size_t>(std::min(x0 + 2 * kShrinkBlock - 1, w_ - 1))];
-        const RGB32* const* rows = rowOf_.data();
-        const int h = h_;
-        const std::size_t plane = static_cast<std::size_t>(h);
-        std::uint8_t* planes = planes_.data();
-        for (int y = 0; y < h; ++y) {
-            const RGB32* row = rows[y];
-            __builtin_prefetch(row + ahead);
-            for (int k = 0; k < n; ++k) {
-                const RGB32 p = row[columns[k]];
-                std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
-                r[y] = p.R;
-                r[plane + static_cast<std::size_t>(y)] = p.G;
-                r[2 * plane + static_cast<std::size_t>(y)] = p.B;
-            }
-        }
-        std::uint8_t* whole = whole_.data();
-        for (int k = 0; k < n; ++k) {
-            const std::uint8_t* r = planes + 3 * static_cast<std::size_t>(k) * plane;
-            const std::uint8_t* g = r + plane;
-            const std::uint8_t* b = g + plane;
-            std::uint8_t* hue = v_.map_color.column(x0 + k);
-            std::uint8_t* sat = v_.map_saturation.column(x0 + k);
-            std::uint8_t* bri = v_.map_brightness.column(x0 + k);
-            GreyHueSatCells(r, g, b, h, bri, hue, sat, whole);
-            eighthsOf(bri, eighths(0, x0 + k), h);
-            eighthsOf(hue, eighths(1, x0 + k), h);
-            eighthsOf(sat, eighths(2, x0 + k), h);
-        }
-    }
-
-    /// Stage 3 for one column. Inner cells read their neighbours directly; the cells on the
-    /// grid border go through the clamping readers.
-    void entropyColumnAt(int x) {
-        auto borderCell = [this, x](int y) {
-            std::int32_t b[9], c[9], s[9];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) {
-                    b[i * 3 + j] = QBri(v_, x - 1 + i, y - 1 + j);
-                    c[i * 3 + j] = QHue(v_, x - 1 + i, y - 1 + j);
-                    s[i * 3 + j] = QSat(v_, x - 1 + i, y - 1 + j);
-                }
-            const EntropyCell e = entropyOf(b, c, s);
-            v_.map_entropy.at(x, y) = static_cast<std::uint16_t>(e.entropy);
-            v_.map_entropy_ext.at(x, y) = static_cast<std::uint16_t>(e.ext);
-            entEighths(x)[y] = static_cast<std::uint8_t>(e.entropy >> 3);
-        };
-        if (x == 0 || x == w_ - 1) {
-            for (int y = 0; y < h_; ++y)
-                borderCell(y);
-            return;
-        }
-        entropyColumn(eighths(0, x - 1), eighths(0, x), eighths(0, x + 1), eighths(1, x - 1),
-                      eighths(1, x), eighths(1, x + 1), eighths(2, x - 1), eighths(2, x),
-                      eighths(2, x + 1), v_.map_entropy.column(x), v_.map_entropy_ext.column(x),
-                      entEighths(x), h_);
-        borderCell(0);
-        if (h_ > 1)
-            borderCell(h_ - 1);
-    }
-
-    /// Stage 4 for one column: inner cells with more than three busy neighbours keep their
-    /// entropy; border cells get 0.
-    void denoiseColumn(int x) {
-        std::uint16_t* out = v_.map_entropy_denoise.column(x);
-        if (x == 0 || x == w_ - 1) {
-            std::fill(out, out + h_, std::uint16_t{0});
-            return;
-        }
-        std::uint8_t* den = denEighths_.data();
-        denoiseInner(entEighths(x - 1), entEighths(x), entEighths(x + 1), den, h_);
-        den[0] = 0;
-        den[h_ - 1] = 0;
-        fromEighths(den, out, h_);
-    }
-
-    /// Stages 5 and 10 for one column, and the joint (hue, brightness) counts from which
-    /// stage 12 and the whole-page hue histogram follow once the hue list is known.
-    void countColumn(int x) {
-        const std::uint16_t* den = v_.map_entropy_denoise.column(x);
-        const std::uint16_t* ent = v_.map_entropy.column(x);
-        const std::uint8_t* hue = v_.map_color.column(x);
-        const std::uint8_t* bri = v_.map_brightness.column(x);
-        const std::uint8_t* sat = v_.map_saturation.column(x);
-        // Neighbouring cells often share their values, so counting them into the same bins
-        // would chain every increment on the one before through memory; even and odd rows
-        // count into separate sets instead, folded together when the sweep ends.
-        auto cell = [&](int y, std::uint32_t* joint, Counts& c) {
-            const std::uint32_t hv = hue[y], bv = bri[y];
-            ++joint[hv << 8 | bv];
-            // Added rather than branched on: calm and busy cells alternate unpredictably.
-            const std::uint32_t calm = den[y] <= kEntropyThreshold;
-            c.calmHue[hv] += calm;
-            c.calmBri[bv] += calm;
-            c.calmSat[sat[y]] += calm;
-            c.quietBri[bv] += ent[y] < kEntropyThreshold;
-        };
-        std::uint32_t* joint0 = joint_.data();
-        std::uint32_t* joint1 = joint0 + kJointSize;
-        const int h = h_;
-        int y = 0;
-        for (; y + 1 < h; y += 2) {
-            cell(y, joint0, counts_[0]);
-            cell(y + 1, joint1, counts_[1]);
-        }
-        if (y < h)
-            cell(y, joint0, counts_[0]);
-    }
-
-    const Bitmap24& page_;
-    VisualMaps& v_;
-    const int w_, h_;
-    std::vector<int> columnOf_;
-    std::vector<const RGB32*> rowOf_;
-    std::vector<std::uint8_t> planes_;  ///< R, G, B planes of the columns of one block
-    std::vector<std::uint8_t> whole_;   ///< scratch of `GreyHueSatCells`
-    std::vector<std::uint8_t> eighths_; ///< ring of quantised eighths, see `eighths`
-    std::vector<std::uint8_t> entEighths_; ///< ring of entropies in eighths
-    std::vector<std::uint8_t> denEighths_; ///< denoised entropy in eighths of one column
-    std::vector<std::uint32_t>& joint_; ///< cells per (hue, brightness), hue-major, two sets
-    Counts counts_[2];
-};
 
 /// Per-value answers of the masks, as 32-bit table entries so that the cell loop can
 /// gather them several cells at a time; the answers that depend on the same value share
@@ -453,11 +137,10 @@ void writeMasks(VisualMaps& v) {
 
 } // namespace
 
-std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
-    // Stage 1: sizes and arrays.
-    v.width = page.width();
-    v.height = page.height();
-    if (page.isEmpty())
+std::optional<std::string> SizeMaps(int width, int height, VisualMaps& v) {
+    v.width = width;
+    v.height = height;
+    if (width <= 0 || height <= 0)
         return std::string(kEmptyPageText);
     v.ratio =
         static_cast<double>(static_cast<long double>(kMapSizeTarget) / std::min(v.width, v.height));
@@ -490,15 +173,23 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
     v.background_bri.fill(0);
     v.background_bri2.fill(0);
     v.background_bri3.fill(0);
+    return std::nullopt;
+}
+
+std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
+    // Stage 1: sizes and arrays.
+    if (auto failure = SizeMaps(page.width(), page.height(), v))
+        return failure;
     ProfileStep("Array setup");
 
     Counters at;
     int stage = 2;
     try {
-        // Stages 2 to 5 run in one sweep; their names are recorded in order when it ends.
-        // Kept on the thread: a fresh 256 KiB block would cost page faults on every run.
+        // Stages 2 to 5 run in one sweep, in bands of grid rows on the threads the machine
+        // has; their names are recorded in order when it ends. Kept on the thread: a fresh
+        // 256 KiB block would cost page faults on every run.
         static thread_local std::vector<std::uint32_t> joint;
-        ColumnSweep(page, v, joint).run();
+        MapSweep::Run(page, v, DefaultMapThreads(), joint);
         ProfileStep("Shrink & HSV map");
         ProfileStep("Entropy map");
         ProfileStep("Denoise entropy map");

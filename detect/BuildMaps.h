@@ -28,6 +28,12 @@ inline constexpr long long kMaxGridCells = 600LL * 6000LL;
 /// y=...", the stages that ran keep their results and the remaining ones do not run.
 std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& visual);
 
+/// Stage 1 of BuildMaps for a page of width x height pixels: the grid size, the maps at that
+/// size (storage of the same size is kept as it is), the lists reserved and the histograms
+/// cleared. Fails as BuildMaps does for a page of a shape no grid fits. Needs only the size,
+/// so the maps can be made while the page is still being decoded.
+std::optional<std::string> SizeMaps(int width, int height, VisualMaps& visual);
+
 inline constexpr const char* kEmptyPageText = "The page is empty; there are no stamps to find.";
 inline constexpr const char* kThinPageText =
     "The page is too narrow to find stamps in: one side is more than ten times the other.";

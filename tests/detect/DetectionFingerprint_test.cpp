@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -226,10 +227,16 @@ TEST_P(DetectionFingerprint, EveryCellAndShapeUnchanged) {
         opt.perforations = c.perforations;
         page = GenerateAlbumPage(opt).bitmap;
     }
-    DetectionState state;
-    const std::vector<SplitShape> shapes = DetectSplitShapes(page, state, {}, nullptr);
-    const auto ps = parts(state, shapes);
-    EXPECT_EQ(hex(combined(ps)), hex(c.expected)) << c.name << "\n" << describe(ps);
+    // The maps are built in bands on as many threads as asked; every count gives the same.
+    for (const char* threads : {"1", "2", "3"}) {
+        setenv("TILVANE_MAP_THREADS", threads, 1);
+        DetectionState state;
+        const std::vector<SplitShape> shapes = DetectSplitShapes(page, state, {}, nullptr);
+        const auto ps = parts(state, shapes);
+        EXPECT_EQ(hex(combined(ps)), hex(c.expected)) << c.name << " on " << threads << " threads\n"
+                                                      << describe(ps);
+    }
+    unsetenv("TILVANE_MAP_THREADS");
 }
 
 INSTANTIATE_TEST_SUITE_P(
