@@ -104,9 +104,12 @@ class WatchedSource : public ByteSource {
 } // namespace
 
 DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitPageFn& admit,
-                             int tiffPage) {
+                             int tiffPage, MapsWhileDecoding maps) {
     DecodedPage page;
+    // Maps built alongside read the page until they are stopped, so they go first.
+    std::shared_ptr<detect::MapsDuringDecode> early;
     auto refuse = [&](DecodeFailure kind, const QString& detail) {
+        early.reset();
         page.bitmap = detect::Bitmap24();
         page.status = DecodeStatus::CannotDecode;
         page.failure = kind;
@@ -123,12 +126,16 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
     TiffPageInfo tiffInfo;
     bool ok = false;
     try {
+        if (maps == MapsWhileDecoding::Build &&
+            (loader == PageLoader::LoadJPG || loader == PageLoader::LoadPNG) &&
+            detect::DefaultMapThreads() > 1)
+            early = std::make_shared<detect::MapsDuringDecode>();
         switch (loader) {
         case PageLoader::LoadJPG:
-            ok = DecodeJpeg(in, &page.bitmap, &error, admit);
+            ok = DecodeJpeg(in, &page.bitmap, &error, admit, early.get());
             break;
         case PageLoader::LoadPNG:
-            ok = DecodePng(in, &page.bitmap, &error, admit);
+            ok = DecodePng(in, &page.bitmap, &error, admit, early.get());
             break;
         case PageLoader::LoadTIF:
             ok = DecodeTiff(in, &page.bitmap, &error, admit, tiffPage, &tiffInfo);
@@ -175,6 +182,8 @@ DecodedPage DecodePageSource(ByteSource& source, PageLoader loader, const AdmitP
         page.iccDropped = QStringLiteral("not enough memory for the profile");
     }
     page.status = DecodeStatus::Ok;
+    if (early && early->sweeping())
+        page.maps = std::move(early);
     return page;
 }
 

@@ -4,9 +4,12 @@
 #include "core/DecodeFailure.h"
 #include "core/PageFormat.h"
 #include "detect/Bitmap24.h"
+#include "detect/MapsDuringDecode.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace tilvane::core {
 
@@ -30,7 +33,16 @@ struct DecodedPage {
     /// On Ok, for a TIFF: the resolution its image's directory gives (see TiffPageInfo::dpi),
     /// 0 when it gives none. 0 for the other formats, whose resolution ReadImageDPI reads.
     int directoryDpi = 0;
+    /// On Ok, when asked for: the standard detector's maps of the page, built while it was
+    /// decoded (see MapsDuringDecode); BuildMaps takes them when it gets this page.
+    std::shared_ptr<detect::MapsDuringDecode> maps;
 };
+
+/// Whether a decode builds the detection maps of the page alongside (see DecodedPage::maps).
+/// Only a decoder that writes the rows in order does (a JPEG of one scan, a PNG that is not
+/// interlaced), and only with more than one map thread; any other page is decoded as it
+/// always was and its maps are built afterwards.
+enum class MapsWhileDecoding { No, Build };
 
 /// Files beyond this size are refused before reading.
 inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
@@ -44,7 +56,7 @@ inline constexpr qint64 kMaxPageFileBytes = qint64{1} << 31;
 /// `tiffPage` picks the image of a multi-page TIFF (see CountTiffPages); the other formats
 /// have one image and ignore it.
 DecodedPage DecodePageSource(ByteSource& in, PageLoader loader, const AdmitPageFn& admit = {},
-                             int tiffPage = 0);
+                             int tiffPage = 0, MapsWhileDecoding maps = MapsWhileDecoding::No);
 
 /// Opens the file at `path` (regular files only, see InputFile) and decodes it from the file.
 DecodedPage DecodePageFile(const QString& path, PageLoader loader);

@@ -175,7 +175,8 @@ void cmykRowToBgr(const JSAMPLE* cmyk, detect::RGB32* out, JDIMENSION width, boo
     }
 }
 
-bool readJpegPixels(JpegReadJob* job, detect::Bitmap24* out, JSAMPLE* cmykRow) {
+bool readJpegPixels(JpegReadJob* job, detect::Bitmap24* out, JSAMPLE* cmykRow,
+                    detect::PageRowReport* report) {
     if (setjmp(job->err.jump))
         return false;
     jpeg_decompress_struct* cinfo = &job->cinfo;
@@ -188,6 +189,7 @@ bool readJpegPixels(JpegReadJob* job, detect::Bitmap24* out, JSAMPLE* cmykRow) {
             return false;
         if (cmyk)
             cmykRowToBgr(cmykRow, out->row(y), cinfo->output_width, cinfo->saw_Adobe_marker);
+        report->rowsDone(y + 1);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -219,8 +221,8 @@ struct JpegReadJobOwner {
 
 } // namespace
 
-bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
-                const AdmitPageFn& admit) {
+bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, DecodeError* error, const AdmitPageFn& admit,
+                detect::PageRowSink* rows) {
     *out = detect::Bitmap24();
     if (in.size() == 0)
         return error->fail(DecodeFailure::Empty, QStringLiteral("empty JPEG file"));
@@ -267,11 +269,14 @@ bool DecodeJpeg(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
     }
     detect::Bitmap24 bitmap(static_cast<int>(cinfo.image_width),
                             static_cast<int>(cinfo.image_height));
-    if (!readJpegPixels(job, &bitmap, cmykRow.get())) {
+    // A file of several scans gives its first row only once the whole file is read.
+    detect::PageRowReport report(jpeg_has_multiple_scans(&cinfo) ? nullptr : rows, bitmap);
+    if (!readJpegPixels(job, &bitmap, cmykRow.get(), &report)) {
         if (job->err.message[0] != 0)
             return libraryFailure();
         return error->fail(DecodeFailure::EndsEarly, QStringLiteral("JPEG data ended early"));
     }
+    report.succeeded();
     *out = std::move(bitmap);
     return true;
 }

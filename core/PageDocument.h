@@ -2,6 +2,7 @@
 
 #include "core/StampFrame.h"
 #include "detect/Bitmap24.h"
+#include "detect/MapsDuringDecode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,10 @@ class EngineHost;
 /// other, never longer. A null entry means "not extracted".
 struct PageDocument {
     detect::Bitmap24 PageBitmap; ///< empty when no page is loaded
+    /// While a freshly decoded page is processed: its maps, built during the decode, for the
+    /// detection run to take (see MapsDuringDecode). Declared after the page, so that it
+    /// stops reading the page before the page goes.
+    std::shared_ptr<detect::MapsDuringDecode> PageMaps;
     int PageDPI = 96;
     QByteArray PageIccProfile; ///< the page file's colour profile, copied into every stamp
     QString PageName;  ///< path of the opened file, or the base name of a scan

@@ -38,6 +38,13 @@ LoadResult TakeDecodedPage(Workspace& ws, EngineHost& host, DecodedPage decoded,
         return LoadResult::CannotDecode;
     }
     doc.PageBitmap = std::move(decoded.bitmap);
+    // The maps built during the decode are for this page's first detection run only; on
+    // every way out they are stopped and dropped.
+    doc.PageMaps = std::move(decoded.maps);
+    struct DropMaps {
+        PageDocument& doc;
+        ~DropMaps() { doc.PageMaps.reset(); }
+    } dropMaps{doc};
     doc.PageIccProfile = std::move(decoded.iccProfile);
     if (!decoded.iccDropped.isEmpty())
         host.log(QStringLiteral("Colour profile of ") + path + QStringLiteral(" dropped: ") +
@@ -95,8 +102,13 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
             *reason = openFailure;
         return LoadResult::CannotOpen;
     }
-    return TakeDecodedPage(ws, host, DecodePageSource(file, loader, admit), path, path, processPage,
-                           reason);
+    // The standard detector's maps are built while the page is decoded when it will run.
+    const MapsWhileDecoding maps =
+        processPage && ws.settings.AutoSplit && !ws.settings.EnhancedDetection
+            ? MapsWhileDecoding::Build
+            : MapsWhileDecoding::No;
+    return TakeDecodedPage(ws, host, DecodePageSource(file, loader, admit, 0, maps), path, path,
+                           processPage, reason);
 }
 
 int PageFileDPI(InputFile& file, PageLoader loader) {

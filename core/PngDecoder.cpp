@@ -65,7 +65,8 @@ bool readPngHeader(PngReadJob* job) {
 
 /// Reads the pixels as 8-bit B, G, R (and A when `alphaRows` is given: one row, or the
 /// whole image when interlaced) and flattens alpha into `out`.
-bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows, bool interlaced) {
+bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows, bool interlaced,
+                   detect::PageRowReport* report) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
     png_structp png = job->png;
@@ -90,6 +91,8 @@ bool readPngPixels(PngReadJob* job, detect::Bitmap24* out, png_byte* alphaRows, 
                 png_read_row(png, alphaRows, nullptr);
                 flattenBgraRow(alphaRows, out->row(y), width);
             }
+            if (!interlaced)
+                report->rowsDone(y + 1);
         }
     }
     if (alphaRows && interlaced) {
@@ -118,8 +121,8 @@ struct PngReadJobOwner {
 
 } // namespace
 
-bool DecodePng(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
-               const AdmitPageFn& admit) {
+bool DecodePng(ByteSource& in, detect::Bitmap24* out, DecodeError* error, const AdmitPageFn& admit,
+               detect::PageRowSink* rows) {
     *out = detect::Bitmap24();
     png_byte signature[8];
     if (in.readAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
@@ -152,8 +155,11 @@ bool DecodePng(ByteSource& in, detect::Bitmap24* out, DecodeError* error,
         alphaRows = std::make_unique_for_overwrite<png_byte[]>(
             std::size_t{width} * 4 * (interlaced ? std::size_t{height} : 1));
     detect::Bitmap24 bitmap(static_cast<int>(width), static_cast<int>(height));
-    if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced))
+    // An interlaced image fills every row in each of its passes.
+    detect::PageRowReport report(interlaced ? nullptr : rows, bitmap);
+    if (!readPngPixels(job, &bitmap, alphaRows.get(), interlaced, &report))
         return libraryFailure();
+    report.succeeded();
     *out = std::move(bitmap);
     return true;
 }

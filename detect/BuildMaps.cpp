@@ -1,6 +1,7 @@
 #include "detect/BuildMaps.h"
 
 #include "detect/MapSweep.h"
+#include "detect/MapsDuringDecode.h"
 #include "detect/Profiling.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ std::optional<std::string> SizeMaps(int width, int height, VisualMaps& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
+std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v, MapsDuringDecode* early) {
     // Stage 1: sizes and arrays.
     if (auto failure = SizeMaps(page.width(), page.height(), v))
         return failure;
@@ -189,7 +190,8 @@ std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& v) {
         // has; their names are recorded in order when it ends. Kept on the thread: a fresh
         // 256 KiB block would cost page faults on every run.
         static thread_local std::vector<std::uint32_t> joint;
-        MapSweep::Run(page, v, DefaultMapThreads(), joint);
+        if (!early || !early->take(page, v, joint))
+            MapSweep::Run(page, v, DefaultMapThreads(), joint);
         ProfileStep("Shrink & HSV map");
         ProfileStep("Entropy map");
         ProfileStep("Denoise entropy map");

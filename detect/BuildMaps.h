@@ -8,6 +8,8 @@
 
 namespace tilvane::detect {
 
+class MapsDuringDecode;
+
 /// Cells along the shorter page side.
 inline constexpr int kMapSizeTarget = 600;
 
@@ -26,7 +28,10 @@ inline constexpr long long kMaxGridCells = 600LL * 6000LL;
 /// long as it is wide) fails before any map is allocated with the plain kEmptyPageText or
 /// kThinPageText; a stage that fails says "Error during image preparation, shrink. x=...,
 /// y=...", the stages that ran keep their results and the remaining ones do not run.
-std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& visual);
+/// `early`, when given, may have swept the page while it was decoded (see MapsDuringDecode);
+/// its maps and counts are then taken instead of sweeping again, with the same result.
+std::optional<std::string> BuildMaps(const Bitmap24& page, VisualMaps& visual,
+                                     MapsDuringDecode* early = nullptr);
 
 /// Stage 1 of BuildMaps for a page of width x height pixels: the grid size, the maps at that
 /// size (storage of the same size is kept as it is), the lists reserved and the histograms

@@ -7,11 +7,12 @@ namespace tilvane::detect {
 
 std::vector<SplitShape> DetectSplitShapes(const Bitmap24& page, DetectionState& state,
                                           const std::function<void(int percent)>& progress,
-                                          std::optional<std::string>* failure) {
+                                          std::optional<std::string>* failure,
+                                          MapsDuringDecode* early) {
     // A fresh state, but the map storage of the previous run is reused: BuildMaps rewrites
     // every cell, and a new allocation would cost a page fault per 4 KiB on every run.
     state.Visual.resetKeepingStorage();
-    std::optional<std::string> problem = BuildMaps(page, state.Visual);
+    std::optional<std::string> problem = BuildMaps(page, state.Visual, early);
     if (failure)
         *failure = std::move(problem);
 

@@ -47,6 +47,9 @@ class MapSweep {
 
     int bands() const { return bands_; }
 
+    /// No band begins after this; the ones under way finish.
+    void cancel() { next_.store(bands_); }
+
     /// Takes bands in order and sweeps them until none is left. With `ready` each band
     /// first waits for the page rows it reads; false when the decode failed before they
     /// came (the band and the ones after it stay undone). Safe on several threads at once.

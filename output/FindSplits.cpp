@@ -63,7 +63,8 @@ void FindSplits(core::Workspace& ws, detect::DetectionState& state, core::Engine
         }
     } else {
         std::optional<std::string> failure;
-        shapes = detect::DetectSplitShapes(doc.PageBitmap, state, progress, &failure);
+        shapes = detect::DetectSplitShapes(doc.PageBitmap, state, progress, &failure,
+                                           doc.PageMaps.get());
         if (failure)
             host.message(QString::fromStdString(*failure));
     }

@@ -11,7 +11,8 @@ bool IsPdfName(const QString& path) {
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit) {
+DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit,
+                             core::MapsWhileDecoding maps) {
     DecodedPageRef result;
     if (IsPdfName(ref.path)) {
         result.page = RenderPdfPage(ref.path, ref.index, admit);
@@ -33,7 +34,7 @@ DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit)
         return result;
     }
     const int dpi = core::PageFileDPI(file, loader);
-    result.page = core::DecodePageSource(file, loader, admit);
+    result.page = core::DecodePageSource(file, loader, admit, 0, maps);
     if (result.page.status == core::DecodeStatus::Ok)
         result.dpi = dpi;
     return result;

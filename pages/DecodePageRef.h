@@ -21,8 +21,11 @@ struct DecodedPageRef {
 /// TIFF of several pages is decoded from its own directory, with its own resolution (96
 /// when it gives none) and colour profile. A page of a PDF (by the extension ".pdf", of any
 /// number of pages) is drawn at kPdfDpi, which is its DPI. `admit` is asked before anything of
-/// page size is allocated. Safe on any thread: nothing is shared between calls.
-DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit = {});
+/// page size is allocated. `maps` asks a one-page file for the detection maps built during
+/// its decode (see core::MapsWhileDecoding). Safe on any thread: nothing is shared between
+/// calls.
+DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit = {},
+                             core::MapsWhileDecoding maps = core::MapsWhileDecoding::No);
 
 /// The page name (PageDocument::PageName) of a page opened from `ref`: the path, as the
 /// loader names a page file, for a one-page file. A page of a file of several gets "_p" and
