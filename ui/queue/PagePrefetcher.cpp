@@ -68,7 +68,12 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
     const QString label =
         request.logName.isEmpty() ? pages::PageLabel(request.key.ref) : request.logName;
     try {
-        pages::DecodedPageRef decoded = pages::DecodePageRef(request.key.ref);
+        // The standard detector's maps are built while the page is decoded when it will run.
+        const core::MapsWhileDecoding maps =
+            request.settings.AutoSplit && !request.settings.EnhancedDetection
+                ? core::MapsWhileDecoding::Build
+                : core::MapsWhileDecoding::No;
+        pages::DecodedPageRef decoded = pages::DecodePageRef(request.key.ref, {}, maps);
         if (decoded.page.status != core::DecodeStatus::Ok) {
             out.reason = decoded.page.reason;
             out.log << QStringLiteral("Cannot load ") + label + QStringLiteral(": ") +
@@ -82,6 +87,7 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
         ws.dataFolder = request.dataFolder;
         core::PageDocument& doc = ws.doc;
         doc.PageBitmap = std::move(decoded.page.bitmap);
+        doc.PageMaps = std::move(decoded.page.maps); // for this first detection run only
         doc.PageDPI = request.key.dpi > 0 ? request.key.dpi : decoded.dpi > 0 ? decoded.dpi : 96;
         doc.PageIccProfile = std::move(decoded.page.iccProfile);
         if (!decoded.page.iccDropped.isEmpty())
@@ -90,6 +96,7 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
         doc.PageName = pages::PageRefName(request.key.ref);
         RecordingHost host(out);
         output::ProcessPage(ws, *state, host);
+        doc.PageMaps.reset();
         out.thumbnail = PageThumbnail(doc.PageBitmap);
         out.log << QStringLiteral("File opened: ") + label;
         out.doc = std::move(ws.doc);
