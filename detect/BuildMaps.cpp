@@ -1,5 +1,6 @@
 #include "detect/BuildMaps.h"
 
+#include "detect/CellLoopClones.h"
 #include "detect/MapSweep.h"
 #include "detect/MapsDuringDecode.h"
 #include "detect/Profiling.h"
@@ -62,12 +63,6 @@ std::array<std::uint8_t, N> nearAny(const std::vector<std::uint32_t>& list, int 
             }
     return near;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TILVANE_CELL_LOOP_CLONES
-#endif
 
 /// Per-value answers of the masks, as 32-bit table entries so that the cell loop can
 /// gather them several cells at a time; the answers that depend on the same value share

@@ -1,5 +1,6 @@
 #include "detect/MapSweep.h"
 
+#include "detect/CellLoopClones.h"
 #include "detect/QuantisedReaders.h"
 #include "detect/RGBToHSV.h"
 
@@ -43,12 +44,6 @@ EntropyCell entropyOf(const std::int32_t (&b)[9], const std::int32_t (&c)[9],
     return EntropyCell{static_cast<std::uint32_t>(s[4] < kLowSatGate ? calm : std::max(ec, calm)),
                        static_cast<std::uint32_t>(ex)};
 }
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TILVANE_CELL_LOOP_CLONES
-#endif
 
 /// Quantised values of one column in eighths: (value AND 0xF8) / 8, so 0..31 in a byte.
 TILVANE_CELL_LOOP_CLONES

@@ -1,5 +1,7 @@
 #include "detect/RGBToHSV.h"
 
+#include "detect/CellLoopClones.h"
+
 #include <algorithm>
 
 namespace tilvane::detect {
@@ -94,12 +96,6 @@ HueSat hueSatWhole(int n, int k, int d, bool hueWhole, bool satWhole, int hue, i
 } // namespace hsv_detail
 
 namespace {
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TILVANE_CELL_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TILVANE_CELL_LOOP_CLONES
-#endif
 
 /// Grey level, hue and saturation of n pixels given as channel planes, as `HueSatCell`
 /// computes them, in a loop without branches that vectorises (the channel choice and the

@@ -1,4 +1,5 @@
 // Every decoder on real files written here through the same libraries, and on broken ones.
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PixelPrinting.h"
 #include "core/BmpCodec.h"
 #include "core/DecodePage.h"
@@ -73,35 +74,17 @@ void put16le(QByteArray& b, qsizetype at, unsigned v) {
 
 QByteArray writeJpeg(int w, int h, J_COLOR_SPACE space, int components,
                      const std::vector<unsigned char>& samples, bool progressive = false) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
+    tilvane::testing::JpegOptions options;
+    options.quality = 95;
+    options.progressive = progressive;
     // Full-resolution chroma keeps the flat blocks' colours from bleeding into each other.
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data()) +
-                       std::size_t{cinfo.next_scanline} * static_cast<std::size_t>(w * components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    std::free(buffer);
-    return out;
+    options.fullChroma = true;
+    return tilvane::testing::EncodeJpegRows(
+        w, h, space, components,
+        [&](int y) {
+            return samples.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w * components);
+        },
+        options);
 }
 
 QByteArray blocksJpeg(bool progressive = false) {

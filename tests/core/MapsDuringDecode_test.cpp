@@ -6,6 +6,7 @@
 #include "core/DecodePage.h"
 #include "detect/BuildMaps.h"
 #include "detect/MapsDuringDecode.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
@@ -50,32 +51,11 @@ Bitmap24 albumPage() {
 }
 
 QByteArray jpegOf(const Bitmap24& page, bool progressive) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(page.width());
-    cinfo.image_height = static_cast<JDIMENSION>(page.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            reinterpret_cast<const JSAMPLE*>(page.row(static_cast<int>(cinfo.next_scanline))));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    std::free(buffer);
-    return out;
+    tilvane::testing::JpegOptions options;
+    options.progressive = progressive;
+    return tilvane::testing::EncodeJpegRows(
+        page.width(), page.height(), JCS_EXT_BGR, 3,
+        [&](int y) { return reinterpret_cast<const unsigned char*>(page.row(y)); }, options);
 }
 
 void pngAppend(png_structp png, png_bytep data, png_size_t count) {
@@ -173,8 +153,9 @@ TEST(MapsDuringDecode, SameMapsAsBuildingThemAfterTheDecode) {
             ASSERT_EQ(page.maps != nullptr, f.inOrder) << threads << " threads";
             VisualMaps v;
             EXPECT_FALSE(BuildMaps(page.bitmap, v, page.maps.get()).has_value());
-            if (page.maps)
+            if (page.maps) {
                 EXPECT_FALSE(page.maps->sweeping()) << "the maps of the decode were not taken";
+            }
             expectSameMaps(v, expected, std::string(f.name) + " on " + threads + " threads");
         }
     }
