@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "detect/BuildMaps.h"
 #include "output/PngEncoder.h"
+#include "tests/support/MakePdf.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/QtApp.h"
@@ -105,6 +106,29 @@ TEST_F(MainWindow, OpensThePageNamedOnTheCommandLineAtFirstShowing) {
     EXPECT_EQ(framesOf(doc), early);
     EXPECT_EQ(doc.PageName, earlyName);
     EXPECT_EQ(app.window.workspace().settings.ProcessCount, 2);
+}
+
+TEST_F(MainWindow, APdfOfOnePageOpensAsAPage) {
+    // Two dark stamps on a white page of 4 x 5 inches.
+    const QString pdf = home.path() + QStringLiteral("/one page.pdf");
+    tilvane::testing::PdfPage page;
+    page.widthInches = 4;
+    page.heightInches = 5;
+    page.draw = [](QPainter& p) {
+        p.fillRect(QRectF(36, 36, 90, 110), QColor(60, 40, 30));
+        p.fillRect(QRectF(160, 200, 100, 80), QColor(30, 50, 90));
+    };
+    ASSERT_TRUE(tilvane::testing::WritePdf(pdf, {page}));
+    MessageBoxAnswerer boxes;
+    Started app({});
+    app.window.openPages({pdf}, true);
+    const core::PageDocument& doc = app.window.workspace().doc;
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(doc.PageWidth, 1200);
+    EXPECT_EQ(doc.PageHeight, 1500);
+    EXPECT_EQ(doc.PageDPI, 300);
+    EXPECT_EQ(doc.Splits.size(), 2u);
+    EXPECT_EQ(doc.PageName, pdf);
 }
 
 TEST_F(MainWindow, DetectsThePageOfTheCommandLineBeforeTheWindowIsShown) {

@@ -11,6 +11,7 @@
 #include "output/Naming.h"
 #include "output/ProcessPage.h"
 #include "output/Splitter.h"
+#include "pages/DecodePageRef.h"
 #include "ui/AppCursors.h"
 #include "ui/BusyCursor.h"
 #include "ui/commands/ControlState.h"
@@ -362,8 +363,16 @@ core::LoadResult MainWindow::openImageFile(const QString& path, bool fromOpenCom
         return core::LoadResult::Loaded;
     }
     QString reason;
-    const core::LoadResult result = core::LoadPageFile(
-        ws_, *host_, path, [this] { processPage(); }, &reason);
+    const core::ProcessPageFn process = [this] { processPage(); };
+    // A PDF has no loader of its own: its first page is drawn and taken as a decoded page.
+    const core::LoadResult result =
+        pages::IsPdfName(path)
+            ? [&] {
+                  pages::DecodedPageRef decoded = pages::DecodePageRef(pages::PageRef{path, 0, 1});
+                  return core::LoadDecodedPage(ws_, *host_, std::move(decoded.page), decoded.dpi,
+                                               path, path, process, &reason);
+              }()
+            : core::LoadPageFile(ws_, *host_, path, process, &reason);
     crashRecovery_->pageArrived(result == core::LoadResult::Loaded ? path : QString());
     if (result == core::LoadResult::CannotOpen) {
         if (fromOpenCommand) {
