@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -20,6 +21,12 @@ void InitialiseOnce() {
     std::call_once(once, [] {
         Exiv2::XmpParser::initialize();
         Exiv2::XmpProperties::registerNs(kStampXmpNamespace, "tilvane");
+        // The toolkit and the registered namespace are given back before the library's own
+        // statics go at exit; left to them, the namespace's strings are lost.
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(ExivMutex());
+            Exiv2::XmpParser::terminate();
+        });
     });
 }
 
