@@ -102,13 +102,15 @@ LoadResult LoadPageFile(Workspace& ws, EngineHost& host, const QString& path,
             *reason = openFailure;
         return LoadResult::CannotOpen;
     }
-    // The standard detector's maps are built while the page is decoded when it will run.
     const MapsWhileDecoding maps =
-        processPage && ws.settings.AutoSplit && !ws.settings.EnhancedDetection
-            ? MapsWhileDecoding::Build
-            : MapsWhileDecoding::No;
+        processPage ? MapsWhileDecodingFor(ws.settings) : MapsWhileDecoding::No;
     return TakeDecodedPage(ws, host, DecodePageSource(file, loader, admit, 0, maps), path, path,
                            processPage, reason);
+}
+
+MapsWhileDecoding MapsWhileDecodingFor(const Settings& settings) {
+    return settings.AutoSplit && !settings.EnhancedDetection ? MapsWhileDecoding::Build
+                                                             : MapsWhileDecoding::No;
 }
 
 int PageFileDPI(InputFile& file, PageLoader loader) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ByteSource.h"
+#include "core/DecodePage.h"
 #include "core/PageFormat.h"
 #include "core/Workspace.h"
 #include "detect/Bitmap24.h"
@@ -13,7 +14,6 @@ namespace tilvane::core {
 
 class EngineHost;
 class InputFile;
-struct DecodedPage;
 
 /// How an attempt to open a page ended.
 enum class LoadResult {
@@ -25,6 +25,10 @@ enum class LoadResult {
 
 /// Runs the detection run and everything else a newly arrived page needs.
 using ProcessPageFn = std::function<void()>;
+
+/// Whether a page to be processed under `settings` has the standard detector's maps built
+/// while it is decoded: only when that detector will run.
+MapsWhileDecoding MapsWhileDecodingFor(const Settings& settings);
 
 /// Opens a page file: asks before unsaved stamps are dropped, picks the loader by the file
 /// extension and loads. `reason` receives the system's explanation for CannotOpen.

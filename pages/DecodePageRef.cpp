@@ -40,6 +40,16 @@ DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit,
     return result;
 }
 
+core::LoadResult LoadPageRef(core::Workspace& ws, core::EngineHost& host, const PageRef& ref,
+                             const core::ProcessPageFn& processPage, QString* reason,
+                             const core::AdmitPageFn& admit) {
+    if (ref.count <= 1 && !IsPdfName(ref.path))
+        return core::LoadPageFile(ws, host, ref.path, processPage, reason, admit);
+    DecodedPageRef decoded = DecodePageRef(ref, admit);
+    return core::LoadDecodedPage(ws, host, std::move(decoded.page), decoded.dpi, PageRefName(ref),
+                                 ref.path, processPage, reason);
+}
+
 QString PageRefName(const PageRef& ref) {
     if (ref.count <= 1)
         return ref.path;

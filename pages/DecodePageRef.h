@@ -2,6 +2,7 @@
 
 #include "core/ByteSource.h"
 #include "core/DecodePage.h"
+#include "core/PageLoader.h"
 #include "pages/PageRef.h"
 
 #include <QString>
@@ -26,6 +27,14 @@ struct DecodedPageRef {
 /// calls.
 DecodedPageRef DecodePageRef(const PageRef& ref, const core::AdmitPageFn& admit = {},
                              core::MapsWhileDecoding maps = core::MapsWhileDecoding::No);
+
+/// Loads the page `ref` names into `ws` as the loader does: a one-page image file through
+/// core::LoadPageFile; any other page (of a file of several, or of a PDF, which has no loader
+/// of its own) decoded with DecodePageRef and taken with core::LoadDecodedPage under its
+/// PageRefName. The results and `reason` are the loader's.
+core::LoadResult LoadPageRef(core::Workspace& ws, core::EngineHost& host, const PageRef& ref,
+                             const core::ProcessPageFn& processPage, QString* reason = nullptr,
+                             const core::AdmitPageFn& admit = {});
 
 /// The page name (PageDocument::PageName) of a page opened from `ref`: the path, as the
 /// loader names a page file, for a one-page file. A page of a file of several gets "_p" and

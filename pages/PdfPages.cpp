@@ -17,11 +17,7 @@ namespace {
 /// Where the module may be: beside the program (the build tree's programs), where an
 /// installation puts it, and where this build made it (tests, benchmarks).
 QStringList moduleCandidates() {
-    const QDir programDir = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().isEmpty()
-                                ? QDir()
-                                : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe"))
-                                                .symLinkTarget())
-                                      .absoluteDir();
+    const QDir programDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
     return {programDir.filePath(QStringLiteral(TILVANE_PDF_MODULE_NAME)),
             QDir::cleanPath(programDir.filePath(QStringLiteral(TILVANE_PDF_MODULE_FROM_BIN))),
             QStringLiteral(TILVANE_PDF_MODULE_BUILT)};

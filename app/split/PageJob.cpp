@@ -188,16 +188,7 @@ PageOutcome RunPage(int index, const pages::PageRef& page, const SplitOptions& o
     const core::AdmitPageFn admit = [&](int width, int height, std::int64_t decoderBytes) {
         return admission.admit(width, height, decoderBytes);
     };
-    // A page file of its own goes the window's way for files; a page of a TIFF or PDF of
-    // several, and any PDF, is decoded from its file first.
-    const core::LoadResult loaded =
-        page.count <= 1 && !pages::IsPdfName(file)
-            ? core::LoadPageFile(ws, host, file, process, &reason, admit)
-            : [&] {
-                  pages::DecodedPageRef decoded = pages::DecodePageRef(page, admit);
-                  return core::LoadDecodedPage(ws, host, std::move(decoded.page), decoded.dpi,
-                                               pages::PageRefName(page), file, process, &reason);
-              }();
+    const core::LoadResult loaded = pages::LoadPageRef(ws, host, page, process, &reason, admit);
     if (loaded != core::LoadResult::Loaded) {
         outcome.pageFailed = true;
         if (loaded == core::LoadResult::CannotOpen)

@@ -363,16 +363,9 @@ core::LoadResult MainWindow::openImageFile(const QString& path, bool fromOpenCom
         return core::LoadResult::Loaded;
     }
     QString reason;
-    const core::ProcessPageFn process = [this] { processPage(); };
-    // A PDF has no loader of its own: its first page is drawn and taken as a decoded page.
-    const core::LoadResult result =
-        pages::IsPdfName(path)
-            ? [&] {
-                  pages::DecodedPageRef decoded = pages::DecodePageRef(pages::PageRef{path, 0, 1});
-                  return core::LoadDecodedPage(ws_, *host_, std::move(decoded.page), decoded.dpi,
-                                               path, path, process, &reason);
-              }()
-            : core::LoadPageFile(ws_, *host_, path, process, &reason);
+    // A PDF's first page is drawn, as the command line draws it.
+    const core::LoadResult result = pages::LoadPageRef(
+        ws_, *host_, pages::PageRef{path, 0, 1}, [this] { processPage(); }, &reason);
     crashRecovery_->pageArrived(result == core::LoadResult::Loaded ? path : QString());
     if (result == core::LoadResult::CannotOpen) {
         if (fromOpenCommand) {

@@ -9,6 +9,7 @@
 #include "ui/pageview/PageView.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/trouble/TroubleBar.h"
+#include "ui/trouble/TroubleShootPanel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -262,8 +263,7 @@ QWidget* MainWindow::buildPagePanel() {
     // The quickest cure for badly framed stamps, offered while the standard detector is on.
     tryEnhancedOfferButton_ = makeButton(QStringLiteral("tryEnhancedOfferButton"),
                                          QStringLiteral("Try enhanced detection"), troubleOffer_);
-    tryEnhancedOfferButton_->setToolTip(
-        QStringLiteral("Find the stamps of this page again with Options / Enhanced detection"));
+    tryEnhancedOfferButton_->setToolTip(TroubleShootPanel::TryEnhancedTip());
     connect(tryEnhancedOfferButton_, &QPushButton::clicked, this,
             &MainWindow::tryEnhancedDetection);
     troubleRow->addWidget(tryEnhancedOfferButton_);

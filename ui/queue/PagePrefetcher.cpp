@@ -68,12 +68,8 @@ PreparedPage PagePrefetcher::Prepare(const Request& request,
     const QString label =
         request.logName.isEmpty() ? pages::PageLabel(request.key.ref) : request.logName;
     try {
-        // The standard detector's maps are built while the page is decoded when it will run.
-        const core::MapsWhileDecoding maps =
-            request.settings.AutoSplit && !request.settings.EnhancedDetection
-                ? core::MapsWhileDecoding::Build
-                : core::MapsWhileDecoding::No;
-        pages::DecodedPageRef decoded = pages::DecodePageRef(request.key.ref, {}, maps);
+        pages::DecodedPageRef decoded =
+            pages::DecodePageRef(request.key.ref, {}, core::MapsWhileDecodingFor(request.settings));
         if (decoded.page.status != core::DecodeStatus::Ok) {
             out.reason = decoded.page.reason;
             out.log << QStringLiteral("Cannot load ") + label + QStringLiteral(": ") +

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kBodySize = 15;
 
-const QString kTryEnhancedTip =
-    QStringLiteral("Find the stamps of this page again with Options / Enhanced detection");
 const QString kEnhancedOnTip =
     QStringLiteral("Enhanced detection is on (Options / Enhanced detection)");
 
@@ -114,7 +112,7 @@ TroubleShootPanel::TroubleShootPanel(QWidget* parent) : QFrame(parent) {
 
 QPushButton* TroubleShootPanel::makeTryEnhancedButton(const QString& name, QWidget* page) {
     QPushButton* button = MakeFlatButton(name, QStringLiteral("Try enhanced detection"), page);
-    button->setToolTip(kTryEnhancedTip);
+    button->setToolTip(TryEnhancedTip());
     connect(button, &QPushButton::clicked, this, [this] {
         hide();
         emit enhancedDetectionRequested();
@@ -123,10 +121,14 @@ QPushButton* TroubleShootPanel::makeTryEnhancedButton(const QString& name, QWidg
     return button;
 }
 
+QString TroubleShootPanel::TryEnhancedTip() {
+    return QStringLiteral("Find the stamps of this page again with Options / Enhanced detection");
+}
+
 void TroubleShootPanel::setEnhancedDetectionOn(bool on) {
     for (QPushButton* button : tryEnhancedButtons_) {
         button->setEnabled(!on);
-        button->setToolTip(on ? kEnhancedOnTip : kTryEnhancedTip);
+        button->setToolTip(on ? kEnhancedOnTip : TryEnhancedTip());
     }
 }
 

@@ -22,6 +22,8 @@ class TroubleShootPanel : public QFrame {
     /// The advice for badly framed stamps offers the enhanced detector only while it is off;
     /// while it is on, its buttons stay in place, greyed, and say so in their tooltip.
     void setEnhancedDetectionOn(bool on);
+    /// What every "Try enhanced detection" button says it does.
+    static QString TryEnhancedTip();
 
   signals:
     /// "Click here to open scanner selection dialog now." (the panel has hidden itself).
