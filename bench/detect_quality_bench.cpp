@@ -13,6 +13,10 @@
 //
 //   detect_quality_bench [PAGES_PER_SCENARIO [SCENARIO]]
 //   (default 4 pages: 150, 200, 300 and 600 DPI; every scenario, or the one named)
+//   TILVANE_QUALITY_VERBOSE=1 prints the figures of every page; TILVANE_QUALITY_DUMP=DIR writes
+//   every page as DIR/SCENARIO-N.jpg with DIR/SCENARIO-N.txt beside it: a line per true item
+//   ("T") and per enhanced shape ("F"), centre x and y, width, height and angle in degrees, and
+//   for an item or shape that was matched its IoU (else 0).
 
 #include "bench/BenchJpeg.h"
 #include "detect/DetectSplits.h"
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +103,32 @@ void Fingerprint(std::uint64_t& h, const std::vector<detect::SplitShape>& shapes
         }
 }
 
+/// Writes the page as seen by detection and its true and found items, to look at by eye.
+void Dump(const char* dir, const char* scenario, int index, const std::vector<unsigned char>& jpeg,
+          const std::vector<pagegen::TrueItem>& items,
+          const std::vector<detect::SplitShape>& shapes) {
+    std::string base = std::string(dir) + "/" + scenario + "-" + std::to_string(index);
+    std::replace(base.begin() + static_cast<std::ptrdiff_t>(std::string(dir).size()), base.end(),
+                 ' ', '_');
+    std::ofstream(base + ".jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
+    std::vector<double> itemIoU(items.size(), 0), shapeIoU(shapes.size(), 0);
+    for (const auto& m : pagegen::MatchItems(items, shapes, kMinIoU)) {
+        itemIoU[static_cast<std::size_t>(m.truth)] = m.iou;
+        shapeIoU[static_cast<std::size_t>(m.found)] = m.iou;
+    }
+    std::ofstream text(base + ".txt");
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text << "T " << items[i].cx << ' ' << items[i].cy << ' ' << items[i].width << ' '
+             << items[i].height << ' ' << items[i].angle << ' ' << itemIoU[i] << '\n';
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        text << "F " << static_cast<double>(shapes[i].centerpt.X) << ' '
+             << static_cast<double>(shapes[i].centerpt.Y) << ' '
+             << static_cast<double>(shapes[i].width) << ' ' << static_cast<double>(shapes[i].height)
+             << ' ' << static_cast<double>(shapes[i].rotangle) << ' ' << shapeIoU[i] << '\n';
+}
+
 std::vector<detect::SplitShape> Standard(const detect::Bitmap24& page) {
     detect::DetectionState state;
     std::vector<detect::SplitShape> shapes = detect::DetectSplitShapes(page, state, {}, nullptr);
@@ -129,12 +160,15 @@ int main(int argc, char** argv) {
             const pagegen::ScenarioPage page =
                 pagegen::GenerateScenarioPage(scenario, dpi, static_cast<std::uint32_t>(i + 1));
             detect::Bitmap24 decoded;
-            bench::decodeJpeg(bench::encodeJpeg(page.bitmap, 90), decoded);
+            const std::vector<unsigned char> jpeg = bench::encodeJpeg(page.bitmap, 90);
+            bench::decodeJpeg(jpeg, decoded);
             standard.add(page.items, Standard(decoded));
             const std::vector<detect::SplitShape> found =
                 detect::enhanced::DetectEnhancedSplitShapes(decoded, {});
             enhanced.add(page.items, found);
             Fingerprint(fingerprint, found);
+            if (const char* dir = std::getenv("TILVANE_QUALITY_DUMP"))
+                Dump(dir, pagegen::ScenarioName(scenario), i + 1, jpeg, page.items, found);
             if (std::getenv("TILVANE_QUALITY_VERBOSE")) {
                 Tally s, e;
                 s.add(page.items, Standard(decoded));

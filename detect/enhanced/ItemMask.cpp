@@ -23,6 +23,19 @@ constexpr double kRunShare = 0.45;
 constexpr double kGapShare = 0.9;
 /// Most rows with background on both sides of a seam, as a share of its background rows.
 constexpr double kBlockShare = 0.8;
+/// Where the group's outline steps by at least this share of the shortest item side across a
+/// line of block-like perforation, the line parts two items that touch, not the stamps of a
+/// block (a block is cut as one rectangle of paper).
+constexpr double kStepShare = 0.08;
+/// The outline either side of such a line is read from this share of the shortest item side
+/// away from it on (clear of the teeth) to three times as far.
+constexpr double kStepReachShare = 0.12;
+/// Two touching items show background along all of the line between them, from the teeth on
+/// either side: the longest stretch without it is at most this share of the shortest item side.
+/// (A line along the edges of shorter neighbours runs through the taller item's print.)
+constexpr double kBlindShare = 0.4;
+/// The outline either side must run steady: its middle half within this many times the step.
+constexpr double kSteadySpread = 1.5;
 /// Background is looked for this many page pixels either side of a seam.
 constexpr int kSeamReach = 2;
 /// A valley is judged against the pixels this far either side.
@@ -139,8 +152,11 @@ class SeamSearch {
     SeamSearch(int first, int count, int from, int to, int positions, const Inside& inside)
         : first_(first), count_(count), from_(from), to_(to),
           lo_(static_cast<std::size_t>(count), -1), hi_(static_cast<std::size_t>(count), -1),
-          any_(static_cast<std::size_t>(count), 0), both_(any_), on_(any_), spans_(any_) {
-        for (int i = from; i < to; ++i) {
+          any_(static_cast<std::size_t>(count), 0), both_(any_), on_(any_), spans_(any_),
+          blind_(any_), longestBlind_(any_) {
+        // Every line's extent, not only those that can become seams: the outline either side
+        // of a seam tells touching items from a block.
+        for (int i = 0; i < count; ++i) {
             int lo = 0, hi = positions - 1;
             while (lo < positions && !inside(i, lo))
                 ++lo;
@@ -167,7 +183,10 @@ class SeamSearch {
             const int left = line[-2] | line[-1], right = line[1] | line[2];
             const int centre = line[0];
             spans_[u] += within;
-            any_[u] += within & (left | right | centre);
+            const int seen = left | right | centre;
+            any_[u] += within & seen;
+            blind_[u] = within ? (seen ? 0 : blind_[u] + 1) : blind_[u];
+            longestBlind_[u] = std::max(longestBlind_[u], blind_[u]);
             both_[u] += within & left & right;
             on_[u] += within & centre;
         }
@@ -177,10 +196,11 @@ class SeamSearch {
     /// positions: positions from(i) to to(i) lie within the group's extent.
     int extentFirst(int i) const { return lo_[static_cast<std::size_t>(i)]; }
     int extentLast(int i) const { return hi_[static_cast<std::size_t>(i)]; }
-    void addLine(int i, int any, int both, int on) {
+    void addLine(int i, int any, int both, int on, int longestBlind) {
         const auto u = static_cast<std::size_t>(i);
         spans_[u] += hi_[u] - lo_[u] + 1;
         any_[u] += any;
+        longestBlind_[u] = std::max(longestBlind_[u], longestBlind);
         both_[u] += both;
         on_[u] += on;
     }
@@ -189,9 +209,46 @@ class SeamSearch {
     std::vector<int> seams(int minSide, int step) const;
 
   private:
+    /// Whether the group's extent differs either side of line i by at least `least` positions
+    /// at its start or its end, read on the lines `near` to `far` away on either side.
+    bool stepsAt(int i, int near, int far, double least) const;
+
     int first_, count_, from_, to_;
     std::vector<int> lo_, hi_, any_, both_, on_, spans_;
+    /// Per line the positions since background was last seen on or beside it, and the most.
+    std::vector<int> blind_, longestBlind_;
 };
+
+bool SeamSearch::stepsAt(int i, int near, int far, double least) const {
+    // The median extent of each side, and how far its middle half spreads: the edge of an
+    // item runs steady (its teeth aside), the print of a pale item that fell into pieces does
+    // not.
+    struct Side {
+        double median = -1, spread = 0;
+    };
+    auto side = [&](const std::vector<int>& extent, int a, int b) {
+        std::vector<int> v;
+        for (int j = std::max(0, a); j <= std::min(count_ - 1, b); ++j)
+            if (lo_[static_cast<std::size_t>(j)] >= 0)
+                v.push_back(extent[static_cast<std::size_t>(j)]);
+        Side s;
+        if (v.empty())
+            return s;
+        std::sort(v.begin(), v.end());
+        s.median = v[v.size() / 2];
+        s.spread = v[v.size() * 3 / 4] - v[v.size() / 4];
+        return s;
+    };
+    for (const std::vector<int>* extent : {&lo_, &hi_}) {
+        const Side before = side(*extent, i - far, i - near),
+                   after = side(*extent, i + near, i + far);
+        if (before.median >= 0 && after.median >= 0 &&
+            std::abs(before.median - after.median) >= least &&
+            std::max(before.spread, after.spread) <= kSteadySpread * least)
+            return true;
+    }
+    return false;
+}
 
 std::vector<int> SeamSearch::seams(int minSide, int step) const {
     // Lines with background along most of their extent come in runs a few pixels wide. The
@@ -218,7 +275,11 @@ std::vector<int> SeamSearch::seams(int minSide, int step) const {
             continue;
         const auto b = static_cast<std::size_t>(best);
         if (on_[b] >= kGapShare * spans_[b] ||
-            (runAny >= kSeamShare && both_[b] <= kBlockShare * any_[b]))
+            (runAny >= kSeamShare && both_[b] <= kBlockShare * any_[b]) ||
+            (longestBlind_[b] <= kBlindShare * minSpan &&
+             stepsAt(best, std::max(1, static_cast<int>(kStepReachShare * minSide)),
+                     std::max(2, static_cast<int>(3 * kStepReachShare * minSide)),
+                     std::max(2.0, kStepShare * minSide / step))))
             seams.push_back(first_ + best);
         best = -1;
         runAny = 0;
@@ -420,14 +481,17 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 const std::uint8_t *a0 = rowOf(strong, t - 4), *a1 = rowOf(strong, t - 3),
                                    *c = rowOf(strong, t - 2), *b0 = rowOf(strong, t - 1),
                                    *b1 = verdicts;
-                int any = 0, both = 0, on = 0;
+                int any = 0, both = 0, on = 0, blind = 0, longestBlind = 0;
                 for (int r = search.extentFirst(i); r <= search.extentLast(i); ++r) {
                     const int above = a0[r] | a1[r], below = b0[r] | b1[r];
-                    any += above | below | c[r];
+                    const int seen = above | below | c[r];
+                    any += seen;
+                    blind = seen ? 0 : blind + 1;
+                    longestBlind = std::max(longestBlind, blind);
                     both += above & below;
                     on += c[r];
                 }
-                search.addLine(i, any, both, on);
+                search.addLine(i, any, both, on, longestBlind);
             }
             for (int y : search.seams(side, step))
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
                                            ScenarioCase{Scenario::WhiteOnWhite, 150, 1},
                                            ScenarioCase{Scenario::Tiny, 150, 1},
                                            ScenarioCase{Scenario::Touching, 150, 4},
+                                           // stamps of unlike heights, holes in line
+                                           ScenarioCase{Scenario::Touching, 150, 1},
                                            ScenarioCase{Scenario::Many, 150, 1},
                                            ScenarioCase{Scenario::Stockbook, 150, 2},
                                            ScenarioCase{Scenario::BusyPaper, 150, 1},
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
                              for (char& ch : name)
                                  if (ch == ' ')
                                      ch = '_';
-                             return name;
+                             return name + "_" + std::to_string(info.param.seed);
                          });
 
 TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
