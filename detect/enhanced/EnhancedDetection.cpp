@@ -6,6 +6,7 @@
 #include "detect/enhanced/ItemOutline.h"
 #include "detect/enhanced/LargeMats.h"
 #include "detect/enhanced/PageBackground.h"
+#include "detect/enhanced/PalePaper.h"
 #include "detect/enhanced/PaperMargin.h"
 #include "detect/enhanced/WorkingMemory.h"
 
@@ -166,13 +167,37 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
     contours.resize(kept);
 }
 
+/// The items less those lying on the pale paper another item grew to: the stamps of a
+/// souvenir sheet found one by one are the sheet's, and found once.
+std::vector<cv::RotatedRect> WithoutItemsOnSheets(const std::vector<cv::RotatedRect>& rects,
+                                                  const std::vector<bool>& grown) {
+    std::vector<bool> dropped(rects.size(), false);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (!grown[i] || dropped[i])
+            continue;
+        cv::Point2f corners[4];
+        rects[i].points(corners);
+        const std::vector<cv::Point2f> sheet(corners, corners + 4);
+        for (std::size_t j = 0; j < rects.size(); ++j)
+            if (j != i && !dropped[j] && rects[j].size.area() <= rects[i].size.area() &&
+                cv::pointPolygonTest(sheet, rects[j].center, false) > 0)
+                dropped[j] = true;
+    }
+    std::vector<cv::RotatedRect> kept;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (!dropped[i])
+            kept.push_back(rects[i]);
+    return kept;
+}
+
 } // namespace
 
 std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& grid,
                                      const cv::Mat& samples, const BackgroundModel& background,
                                      const std::function<void(int percent)>& progress,
                                      WorkingMemory* memory) {
-    std::vector<SplitShape> shapes;
+    std::vector<cv::RotatedRect> rects;
+    std::vector<bool> onPalePaper;
     cv::Mat matching =
         CountBackgroundPixels(page, grid, background, memory ? &memory->counts : nullptr);
 
@@ -216,8 +241,13 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
             continue;
         if (PrintedShare(samples, grid, background, *rect) < kMinPrintedShare)
             continue;
-        shapes.push_back(ToShape(*rect));
+        const cv::RotatedRect paper = GrowToPalePaper(page, grid, background, *rect);
+        onPalePaper.push_back(paper.size.area() > rect->size.area());
+        rects.push_back(paper);
     }
+    std::vector<SplitShape> shapes;
+    for (const cv::RotatedRect& r : WithoutItemsOnSheets(rects, onPalePaper))
+        shapes.push_back(ToShape(r));
     if (progress)
         progress(75);
     return shapes;

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
                                            ScenarioCase{Scenario::BusyPaper, 150, 1},
                                            ScenarioCase{Scenario::Tilted, 150, 1},
                                            ScenarioCase{Scenario::Blocks, 150, 1},
-                                           ScenarioCase{Scenario::SouvenirSheets, 150, 1}),
+                                           ScenarioCase{Scenario::SouvenirSheets, 150, 1},
+                                           // near-white sheets on a white page
+                                           ScenarioCase{Scenario::SouvenirSheets, 300, 7}),
                          [](const ::testing::TestParamInfo<ScenarioCase>& info) {
                              std::string name = ScenarioName(info.param.scenario);
                              for (char& ch : name)
