@@ -1,5 +1,6 @@
 #include "tests/support/pagegen/ScenarioPages.h"
 
+#include "tests/support/pagegen/HardScenarios.h"
 #include "tests/support/pagegen/ScenarioParts.h"
 #include "tests/support/pagegen/StampPainter.h"
 
@@ -274,6 +275,18 @@ const char* ScenarioName(Scenario scenario) {
         return "blocks";
     case Scenario::SouvenirSheets:
         return "souvenir sheets";
+    case Scenario::TouchingGrid:
+        return "touching grid";
+    case Scenario::WhiteMargins:
+        return "white margins";
+    case Scenario::PaleSheets:
+        return "pale sheets";
+    case Scenario::TexturedLeaf:
+        return "textured leaf";
+    case Scenario::GlossyPhotos:
+        return "glossy photos";
+    case Scenario::PhonePhoto:
+        return "phone photo";
     }
     return "?";
 }
@@ -309,6 +322,18 @@ ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed
         return MixedItemsPage(dpi, false, rnd);
     case Scenario::SouvenirSheets:
         return MixedItemsPage(dpi, true, rnd);
+    case Scenario::TouchingGrid:
+        return TouchingGridPage(dpi, rnd);
+    case Scenario::WhiteMargins:
+        return WhiteMarginsPage(dpi, rnd);
+    case Scenario::PaleSheets:
+        return PaleSheetsPage(dpi, rnd);
+    case Scenario::TexturedLeaf:
+        return TexturedLeafPage(dpi, rnd);
+    case Scenario::GlossyPhotos:
+        return GlossyPhotosPage(dpi, rnd);
+    case Scenario::PhonePhoto:
+        return PhonePhotoPage(dpi, rnd);
     }
     return {};
 }

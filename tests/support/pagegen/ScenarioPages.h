@@ -30,12 +30,19 @@ enum class Scenario {
     Tilted,         ///< stamps turned by up to 30 degrees either way
     Blocks,         ///< blocks of unseparated stamps (one item each) beside single stamps
     SouvenirSheets, ///< souvenir sheets (one item each) beside single stamps
+    TouchingGrid,   ///< sets in rows and grids, neighbours 0 to 2 pixels apart or overlapping
+    WhiteMargins,   ///< wide white-margined stamps on white to grey-white paper, saved as JPEG
+    PaleSheets,     ///< souvenir sheets of pale paper with wide blank margins beside stamps
+    TexturedLeaf,   ///< a textured cream leaf on the white scanner bed, its edge in view
+    GlossyPhotos,   ///< photographs under long diagonal bands of glare
+    PhonePhoto,     ///< a phone photo of a stockbook page: perspective, vignetting, cut stamps
 };
 
 inline constexpr Scenario kAllScenarios[] = {
-    Scenario::Backgrounds, Scenario::WhiteOnWhite,  Scenario::Tiny,      Scenario::Touching,
-    Scenario::Many,        Scenario::Stockbook,     Scenario::BusyPaper, Scenario::Tilted,
-    Scenario::Blocks,      Scenario::SouvenirSheets};
+    Scenario::Backgrounds, Scenario::WhiteOnWhite,   Scenario::Tiny,         Scenario::Touching,
+    Scenario::Many,        Scenario::Stockbook,      Scenario::BusyPaper,    Scenario::Tilted,
+    Scenario::Blocks,      Scenario::SouvenirSheets, Scenario::TouchingGrid, Scenario::WhiteMargins,
+    Scenario::PaleSheets,  Scenario::TexturedLeaf,   Scenario::GlossyPhotos, Scenario::PhonePhoto};
 
 const char* ScenarioName(Scenario scenario);
 
@@ -45,6 +52,13 @@ struct ScenarioPage {
 };
 
 /// An A4 page of the scenario at `dpi` (100 to 600), the same for the same arguments.
+///
+/// A phone photo's true items are where the stamps land in the photo: the corners of each
+/// stamp are mapped through the camera's perspective, the quadrilateral is cut to the photo
+/// (a stamp at its edge counts only as far as it is seen; one cut to less than about half is
+/// left out of the picture), and the item is the rectangle of least area around what
+/// remains. Perspective of up to 10 degrees bends a rectangle only slightly, so that
+/// rectangle is what a person would draw around the stamp.
 ScenarioPage GenerateScenarioPage(Scenario scenario, int dpi, std::uint32_t seed);
 
 /// A page of 80 x 80 mm at `dpi` with one perforated stamp of 30 x 36 mm at its centre,
