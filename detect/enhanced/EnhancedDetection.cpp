@@ -8,6 +8,7 @@
 #include "detect/enhanced/PageBackground.h"
 #include "detect/enhanced/PalePaper.h"
 #include "detect/enhanced/PaperMargin.h"
+#include "detect/enhanced/RowBands.h"
 #include "detect/enhanced/WorkingMemory.h"
 
 #include <opencv2/imgproc.hpp>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace tilvane::detect::enhanced {
 
@@ -196,8 +198,6 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
                                      const cv::Mat& samples, const BackgroundModel& background,
                                      const std::function<void(int percent)>& progress,
                                      WorkingMemory* memory) {
-    std::vector<cv::RotatedRect> rects;
-    std::vector<bool> onPalePaper;
     cv::Mat matching =
         CountBackgroundPixels(page, grid, background, memory ? &memory->counts : nullptr);
 
@@ -222,10 +222,18 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     JoinBrokenOutlines(contours, grid);
-    cv::Mat cells;
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    // The items on the cores, one at a time; each keeps its shape in its own place, and the
+    // shapes are taken in the order of the outlines.
+    struct Found {
+        cv::RotatedRect rect;
+        bool onPalePaper; ///< grown to the pale paper around it
+    };
+    std::vector<std::optional<Found>> found(contours.size());
+    ForEachItem(static_cast<int>(contours.size()), [&](int item) {
+        const auto i = static_cast<std::size_t>(item);
+        cv::Mat cells;
         if (!PlausibleItem(contours[i], grid))
-            continue;
+            return;
         // Filled, so that holes inside the item (pale print, perforations of a sheet) count;
         // drawn into a map of the item's own box only.
         const cv::Rect box = cv::boundingRect(contours[i]);
@@ -238,13 +246,19 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
         if (rect)
             rect = GrowOverMargin(page, grid, background, *rect);
         if (!rect || std::min(rect->size.width, rect->size.height) < minSide)
-            continue;
+            return;
         if (PrintedShare(samples, grid, background, *rect) < kMinPrintedShare)
-            continue;
+            return;
         const cv::RotatedRect paper = GrowToPalePaper(page, grid, background, *rect);
-        onPalePaper.push_back(paper.size.area() > rect->size.area());
-        rects.push_back(paper);
-    }
+        found[i] = Found{paper, paper.size.area() > rect->size.area()};
+    });
+    std::vector<cv::RotatedRect> rects;
+    std::vector<bool> onPalePaper;
+    for (const std::optional<Found>& f : found)
+        if (f) {
+            rects.push_back(f->rect);
+            onPalePaper.push_back(f->onPalePaper);
+        }
     std::vector<SplitShape> shapes;
     for (const cv::RotatedRect& r : WithoutItemsOnSheets(rects, onPalePaper))
         shapes.push_back(ToShape(r));

@@ -2,6 +2,7 @@
 
 #include "detect/enhanced/BackgroundDistance.h"
 #include "detect/enhanced/LargeMats.h"
+#include "detect/enhanced/RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -343,6 +344,22 @@ class GapTest {
     bool light_;
 };
 
+/// Whether the boxes of the groups CutAtSeams searches (those at least `least` page pixels
+/// wide or high on a grid of cell size `k`) are pairwise apart.
+bool BoxesApart(const std::vector<std::vector<cv::Point>>& contours, int k, int least) {
+    std::vector<cv::Rect> boxes;
+    for (const auto& contour : contours) {
+        const cv::Rect box = cv::boundingRect(contour);
+        if (box.width * k >= least || box.height * k >= least)
+            boxes.push_back(box);
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+        for (std::size_t b = a + 1; b < boxes.size(); ++b)
+            if ((boxes[a] & boxes[b]).area() > 0)
+                return false;
+    return true;
+}
+
 } // namespace
 
 void RemoveThinLines(cv::Mat& items) {
@@ -358,23 +375,25 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     const int side = static_cast<int>(minSide);
     const int step = std::max(1, k / 2);
     const int pageWidth = page.width(), pageHeight = page.height();
-    // Reused by every group: distances with kValleyReach pixels more at each end, and the
-    // verdicts.
-    std::vector<std::uint16_t> distances;
-    std::vector<std::uint8_t> strong;
-    // The expected background of the stretch of page row being compared, and its cell row.
-    std::vector<std::uint8_t> expectedBuffer;
-    const std::uint8_t* expected = nullptr;
-    int expectedRow = -1;
-    std::vector<std::uint16_t> spanDistances;
-
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    for (const auto& contour : contours) {
+
+    // The search of one group, which reads and clears cells of its own box only.
+    auto cutGroup = [&](const std::vector<cv::Point>& contour) {
+        // Reused by both directions: distances with kValleyReach pixels more at each end, and
+        // the verdicts.
+        std::vector<std::uint16_t> distances;
+        std::vector<std::uint8_t> strong;
+        // The expected background of the stretch of page row being compared, and its cell row.
+        std::vector<std::uint8_t> expectedBuffer;
+        const std::uint8_t* expected = nullptr;
+        int expectedRow = -1;
+        std::vector<std::uint16_t> spanDistances;
+
         const cv::Rect box = cv::boundingRect(contour);
         const int x0 = box.x * k, y0 = box.y * k, w = box.width * k, h = box.height * k;
         if (w < 2 * side && h < 2 * side)
-            continue;
+            return;
         if (w >= 2 * side) {
             // Page columns across sampled page rows.
             const int positions = (h + step - 1) / step;
@@ -496,6 +515,16 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
             for (int y : search.seams(side, step))
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);
         }
+    };
+    // Groups are searched side by side on the cores when their boxes share no cell; where
+    // boxes overlap, the cuts in one group could change what another sees, and the groups
+    // are searched in order.
+    if (BoxesApart(contours, k, 2 * side)) {
+        ForEachItem(static_cast<int>(contours.size()),
+                    [&](int i) { cutGroup(contours[static_cast<std::size_t>(i)]); });
+    } else {
+        for (const auto& contour : contours)
+            cutGroup(contour);
     }
 }
 

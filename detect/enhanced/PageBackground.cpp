@@ -4,6 +4,7 @@
 
 #include "detect/enhanced/BackgroundDistance.h"
 #include "detect/enhanced/LargeMats.h"
+#include "detect/enhanced/RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -283,14 +284,17 @@ cv::Mat GridMap(int rows, int cols, int type, cv::Mat* into) {
 cv::Mat SampleCells(const Bitmap24& page, const WorkingGrid& grid, cv::Mat* into) {
     cv::Mat samples = GridMap(grid.height, grid.width, CV_8UC3, into);
     const int half = grid.k / 2;
-    for (int y = 0; y < grid.height; ++y) {
-        const RGB32* row = page.row(y * grid.k + half);
-        std::uint8_t* out = samples.ptr<std::uint8_t>(y);
-        for (int x = 0; x < grid.width; ++x, out += 3) {
-            const RGB32 p = row[x * grid.k + half];
-            out[0] = p.B, out[1] = p.G, out[2] = p.R;
+    // Bands of cell rows on the cores; a cell row reads one page row.
+    ForEachRowBand(grid.height, grid.width, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const RGB32* row = page.row(y * grid.k + half);
+            std::uint8_t* out = samples.ptr<std::uint8_t>(y);
+            for (int x = 0; x < grid.width; ++x, out += 3) {
+                const RGB32 p = row[x * grid.k + half];
+                out[0] = p.B, out[1] = p.G, out[2] = p.R;
+            }
         }
-    }
+    });
     return samples;
 }
 
@@ -439,23 +443,26 @@ cv::Mat CountBackgroundPixels(const Bitmap24& page, const WorkingGrid& grid,
     cv::Mat counts = GridMap(grid.height, grid.width, CV_16U, into);
     const int k = grid.k;
     const int n = grid.width * k;
-    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3 + 1);
-    std::vector<std::uint16_t> columns(static_cast<std::size_t>(n));
-    WithK(k, [&](auto fixed) {
-        constexpr int K = decltype(fixed)::value;
-        for (int cy = 0; cy < grid.height; ++cy) {
-            // The background of each cell spread over its k page columns, so that the page
-            // rows of the cell are compared in one flat walk, and the matches counted per
-            // page column before they are summed per cell.
-            SpreadColours<K>(background.colour.ptr<std::uint8_t>(cy), grid.width, k,
-                             expected.data());
-            std::fill(columns.begin(), columns.end(), std::uint16_t{0});
-            for (int dy = 0; dy < k; ++dy)
-                AddBackgroundMatches(page.bits() +
-                                         page.rowBytes() * (static_cast<std::size_t>(cy) * k + dy),
-                                     expected.data(), n, background.threshold, columns.data());
-            SumCells<K>(columns.data(), grid.width, k, counts.ptr<std::uint16_t>(cy));
-        }
+    // Bands of cell rows on the cores: each writes its own rows of the counts.
+    ForEachRowBand(grid.height, static_cast<long long>(n) * k, [&](int firstRow, int endRow) {
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 3 + 1);
+        std::vector<std::uint16_t> columns(static_cast<std::size_t>(n));
+        WithK(k, [&](auto fixed) {
+            constexpr int K = decltype(fixed)::value;
+            for (int cy = firstRow; cy < endRow; ++cy) {
+                // The background of each cell spread over its k page columns, so that the page
+                // rows of the cell are compared in one flat walk, and the matches counted per
+                // page column before they are summed per cell.
+                SpreadColours<K>(background.colour.ptr<std::uint8_t>(cy), grid.width, k,
+                                 expected.data());
+                std::fill(columns.begin(), columns.end(), std::uint16_t{0});
+                for (int dy = 0; dy < k; ++dy)
+                    AddBackgroundMatches(page.bits() + page.rowBytes() *
+                                                           (static_cast<std::size_t>(cy) * k + dy),
+                                         expected.data(), n, background.threshold, columns.data());
+                SumCells<K>(columns.data(), grid.width, k, counts.ptr<std::uint16_t>(cy));
+            }
+        });
     });
     return counts;
 }

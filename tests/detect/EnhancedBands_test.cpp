@@ -1,0 +1,113 @@
+// The enhanced detector runs its per-pixel passes in bands of rows and its per-item steps item
+// by item on the cores. Whatever the number of threads, every cell of its maps and every
+// shape must come out as on one thread.
+
+#include "detect/enhanced/EnhancedDetection.h"
+#include "detect/enhanced/PageBackground.h"
+#include "tests/support/pagegen/ScenarioPages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tilvane::detect;
+using namespace tilvane::detect::enhanced;
+using namespace tilvane::pagegen;
+
+namespace {
+
+/// Sets TILVANE_MAP_THREADS for the scope of a run.
+class Threads {
+  public:
+    explicit Threads(const char* n) { setenv("TILVANE_MAP_THREADS", n, 1); }
+    ~Threads() { unsetenv("TILVANE_MAP_THREADS"); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+};
+
+struct Outcome {
+    cv::Mat samples, counts;
+    std::vector<SplitShape> shapes;
+};
+
+Outcome RunOn(const char* threads, const Bitmap24& page) {
+    const Threads scope(threads);
+    const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
+    Outcome run;
+    run.samples = SampleCells(page, grid);
+    run.counts = CountBackgroundPixels(page, grid, EstimateBackground(run.samples));
+    run.shapes = DetectEnhancedSplitShapes(page, {});
+    return run;
+}
+
+bool SameCells(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    const std::size_t rowBytes = a.cols * a.elemSize();
+    for (int y = 0; y < a.rows; ++y)
+        if (std::memcmp(a.ptr(y), b.ptr(y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+bool SameShapes(const std::vector<SplitShape>& a, const std::vector<SplitShape>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const SplitShape &s = a[i], &t = b[i];
+        if (s.centerpt.X != t.centerpt.X || s.centerpt.Y != t.centerpt.Y || s.width != t.width ||
+            s.height != t.height || s.rotangle != t.rotangle)
+            return false;
+        for (std::size_t c = 0; c < 4; ++c)
+            if (s.rotpts[c].X != t.rotpts[c].X || s.rotpts[c].Y != t.rotpts[c].Y)
+                return false;
+    }
+    return true;
+}
+
+struct BandCase {
+    Scenario scenario;
+    int dpi;
+    std::uint32_t seed;
+};
+
+class EnhancedBands : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(EnhancedBands, MapsAndShapesAreTheSameOnAnyNumberOfThreads) {
+    const BandCase c = GetParam();
+    const ScenarioPage page = GenerateScenarioPage(c.scenario, c.dpi, c.seed);
+    const Outcome one = RunOn("1", page.bitmap);
+    ASSERT_FALSE(one.shapes.empty());
+    for (const char* threads : {"2", "3"}) {
+        const Outcome many = RunOn(threads, page.bitmap);
+        const std::string what = std::string(ScenarioName(c.scenario)) + " at " +
+                                 std::to_string(c.dpi) + " DPI on " + threads + " threads";
+        EXPECT_TRUE(SameCells(one.samples, many.samples)) << what;
+        EXPECT_TRUE(SameCells(one.counts, many.counts)) << what;
+        EXPECT_TRUE(SameShapes(one.shapes, many.shapes))
+            << what << ": " << many.shapes.size() << " shapes, " << one.shapes.size()
+            << " on one thread";
+    }
+}
+
+// Touching stamps have their seams cut group by group, tilted ones, blocks and busy paper give
+// outlines of every kind. On 2 and 3 threads the page passes split into 4 and 6 bands, of
+// cells of 3 x 3 page pixels at 300 DPI and of single pixels at 150 DPI.
+INSTANTIATE_TEST_SUITE_P(Pages, EnhancedBands,
+                         ::testing::Values(BandCase{Scenario::Touching, 300, 4},
+                                           BandCase{Scenario::Touching, 150, 4},
+                                           BandCase{Scenario::Tilted, 150, 1},
+                                           BandCase{Scenario::BusyPaper, 150, 1},
+                                           BandCase{Scenario::Blocks, 150, 1}),
+                         [](const ::testing::TestParamInfo<BandCase>& info) {
+                             std::string name = ScenarioName(info.param.scenario);
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name + "_" + std::to_string(info.param.dpi);
+                         });
+
+} // namespace
