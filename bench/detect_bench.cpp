@@ -178,7 +178,10 @@ BENCHMARK(BM_DetectAgainstDecode)
 /// The enhanced detector on the same pages, against the same decode. Targets: at most the
 /// decode time at 300 DPI and at most half of it at 600 DPI. Wall and processor times are
 /// each the best of the iterations. The detector's working maps are kept from iteration to
-/// iteration as the window keeps them from page to page; the first iteration allocates them.
+/// iteration as the window keeps them from page to page. They are allocated by one detection
+/// before the timed ones, whose time is printed apart ("first page"): its page faults made it
+/// two to three times slower than the pages after it, and as the only iteration of the
+/// bench's first short run of each page it made whole runs look that much slower.
 void BM_EnhancedAgainstDecode(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     state.SetLabel(f.name);
@@ -188,9 +191,13 @@ void BM_EnhancedAgainstDecode(benchmark::State& state) {
     std::vector<SplitShape> found;
     // Kept from page to page, as the window's detection state keeps it.
     const auto memory = tilvane::detect::enhanced::NewWorkingMemory();
+    double c0 = cpuMs();
+    auto t0 = std::chrono::steady_clock::now();
+    tilvane::detect::enhanced::DetectEnhancedSplitShapes(f.page, {}, memory.get());
+    const double firstMs = msSince(t0), firstCpuMs = cpuMs() - c0;
     for (auto _ : state) {
-        double c0 = cpuMs();
-        auto t0 = std::chrono::steady_clock::now();
+        c0 = cpuMs();
+        t0 = std::chrono::steady_clock::now();
         decodeJpeg(f.jpeg, decoded);
         const double decodeMs = msSince(t0);
         bestDecodeCpu = std::min(bestDecodeCpu, cpuMs() - c0);
@@ -212,10 +219,10 @@ void BM_EnhancedAgainstDecode(benchmark::State& state) {
     state.counters["stamps"] = static_cast<double>(found.size());
     std::printf("enhanced, %s (%dx%d): wall: decode %.1f ms, enhanced detection %.1f ms = %.2f x "
                 "decode; processor: decode %.1f ms, enhanced detection %.1f ms = %.2f x decode; "
-                "%zu items\n",
+                "%zu items; first page %.1f ms (processor %.1f ms)\n",
                 f.name.c_str(), f.page.width(), f.page.height(), bestDecode, bestDetect,
                 bestDetect / bestDecode, bestDecodeCpu, bestDetectCpu,
-                bestDetectCpu / bestDecodeCpu, found.size());
+                bestDetectCpu / bestDecodeCpu, found.size(), firstMs, firstCpuMs);
 }
 
 BENCHMARK(BM_EnhancedAgainstDecode)
