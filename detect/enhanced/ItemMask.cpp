@@ -344,20 +344,44 @@ class GapTest {
     bool light_;
 };
 
-/// Whether the boxes of the groups CutAtSeams searches (those at least `least` page pixels
-/// wide or high on a grid of cell size `k`) are pairwise apart.
-bool BoxesApart(const std::vector<std::vector<cv::Point>>& contours, int k, int least) {
+/// The groups CutAtSeams searches (those at least `least` page pixels wide or high on a grid
+/// of cell size `k`), as indices into `contours`, gathered into sets whose boxes overlap one
+/// another in a chain; the boxes of two sets share no cell. Sets and their indices in the
+/// order of the contours.
+std::vector<std::vector<std::size_t>>
+OverlappingSets(const std::vector<std::vector<cv::Point>>& contours, int k, int least) {
+    std::vector<std::size_t> searched;
     std::vector<cv::Rect> boxes;
-    for (const auto& contour : contours) {
-        const cv::Rect box = cv::boundingRect(contour);
-        if (box.width * k >= least || box.height * k >= least)
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        const cv::Rect box = cv::boundingRect(contours[i]);
+        if (box.width * k >= least || box.height * k >= least) {
+            searched.push_back(i);
             boxes.push_back(box);
+        }
     }
+    std::vector<std::size_t> parent(searched.size());
+    for (std::size_t a = 0; a < parent.size(); ++a)
+        parent[a] = a;
+    auto root = [&](std::size_t a) {
+        while (parent[a] != a)
+            a = parent[a] = parent[parent[a]];
+        return a;
+    };
     for (std::size_t a = 0; a < boxes.size(); ++a)
         for (std::size_t b = a + 1; b < boxes.size(); ++b)
             if ((boxes[a] & boxes[b]).area() > 0)
-                return false;
-    return true;
+                parent[std::max(root(a), root(b))] = std::min(root(a), root(b));
+    std::vector<std::vector<std::size_t>> sets;
+    std::vector<std::size_t> setOf(searched.size());
+    for (std::size_t a = 0; a < searched.size(); ++a) {
+        const std::size_t r = root(a);
+        if (r == a) {
+            setOf[a] = sets.size();
+            sets.emplace_back();
+        }
+        sets[setOf[r]].push_back(searched[a]);
+    }
+    return sets;
 }
 
 } // namespace
@@ -516,16 +540,14 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);
         }
     };
-    // Groups are searched side by side on the cores when their boxes share no cell; where
-    // boxes overlap, the cuts in one group could change what another sees, and the groups
-    // are searched in order.
-    if (BoxesApart(contours, k, 2 * side)) {
-        ForEachItem(static_cast<int>(contours.size()),
-                    [&](int i) { cutGroup(contours[static_cast<std::size_t>(i)]); });
-    } else {
-        for (const auto& contour : contours)
-            cutGroup(contour);
-    }
+    // A group reads and clears cells of its own box only, so groups whose boxes share no
+    // cell are searched side by side on the cores; those whose boxes overlap are searched
+    // one after the other in their order, as the cuts in one may change what the next sees.
+    const std::vector<std::vector<std::size_t>> sets = OverlappingSets(contours, k, 2 * side);
+    ForEachItem(static_cast<int>(sets.size()), [&](int set) {
+        for (std::size_t i : sets[static_cast<std::size_t>(set)])
+            cutGroup(contours[i]);
+    });
 }
 
 } // namespace tilvane::detect::enhanced

@@ -2,8 +2,10 @@
 // by item on the cores. Whatever the number of threads, every cell of its maps and every
 // shape must come out as on one thread.
 
+#include "core/DecodePage.h"
 #include "detect/enhanced/EnhancedDetection.h"
 #include "detect/enhanced/PageBackground.h"
+#include "tests/support/SamplePages.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 
 #include <gtest/gtest.h>
@@ -68,23 +70,34 @@ bool SameShapes(const std::vector<SplitShape>& a, const std::vector<SplitShape>&
     return true;
 }
 
+/// A generated page of a scenario, or with `sample` set the project's sample page of that
+/// number.
 struct BandCase {
+    const char* name;
     Scenario scenario;
     int dpi;
     std::uint32_t seed;
+    int sample = 0;
 };
 
 class EnhancedBands : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(EnhancedBands, MapsAndShapesAreTheSameOnAnyNumberOfThreads) {
     const BandCase c = GetParam();
-    const ScenarioPage page = GenerateScenarioPage(c.scenario, c.dpi, c.seed);
-    const Outcome one = RunOn("1", page.bitmap);
+    Bitmap24 page;
+    if (c.sample > 0) {
+        tilvane::core::DecodedPage decoded = tilvane::core::DecodePageFile(
+            tilvane::testing::SamplePage(c.sample), tilvane::core::PageLoader::LoadJPG);
+        ASSERT_EQ(decoded.status, tilvane::core::DecodeStatus::Ok);
+        page = std::move(decoded.bitmap);
+    } else {
+        page = GenerateScenarioPage(c.scenario, c.dpi, c.seed).bitmap;
+    }
+    const Outcome one = RunOn("1", page);
     ASSERT_FALSE(one.shapes.empty());
     for (const char* threads : {"2", "3"}) {
-        const Outcome many = RunOn(threads, page.bitmap);
-        const std::string what = std::string(ScenarioName(c.scenario)) + " at " +
-                                 std::to_string(c.dpi) + " DPI on " + threads + " threads";
+        const Outcome many = RunOn(threads, page);
+        const std::string what = std::string(c.name) + " on " + threads + " threads";
         EXPECT_TRUE(SameCells(one.samples, many.samples)) << what;
         EXPECT_TRUE(SameCells(one.counts, many.counts)) << what;
         EXPECT_TRUE(SameShapes(one.shapes, many.shapes))
@@ -94,20 +107,19 @@ TEST_P(EnhancedBands, MapsAndShapesAreTheSameOnAnyNumberOfThreads) {
 }
 
 // Touching stamps have their seams cut group by group, tilted ones, blocks and busy paper give
-// outlines of every kind. On 2 and 3 threads the page passes split into 4 and 6 bands, of
-// cells of 3 x 3 page pixels at 300 DPI and of single pixels at 150 DPI.
+// outlines of every kind, and on the sample pages the boxes of some groups overlap, so that
+// those are searched in order. On 2 and 3 threads the page passes split into 4 and 6 bands,
+// of cells of 3 x 3 page pixels at 300 DPI and of single pixels at 150 DPI.
 INSTANTIATE_TEST_SUITE_P(Pages, EnhancedBands,
-                         ::testing::Values(BandCase{Scenario::Touching, 300, 4},
-                                           BandCase{Scenario::Touching, 150, 4},
-                                           BandCase{Scenario::Tilted, 150, 1},
-                                           BandCase{Scenario::BusyPaper, 150, 1},
-                                           BandCase{Scenario::Blocks, 150, 1}),
+                         ::testing::Values(BandCase{"touching_300", Scenario::Touching, 300, 4},
+                                           BandCase{"touching_150", Scenario::Touching, 150, 4},
+                                           BandCase{"tilted_150", Scenario::Tilted, 150, 1},
+                                           BandCase{"busy_paper_150", Scenario::BusyPaper, 150, 1},
+                                           BandCase{"blocks_150", Scenario::Blocks, 150, 1},
+                                           BandCase{"sample1", Scenario::Touching, 300, 0, 1},
+                                           BandCase{"sample2", Scenario::Touching, 300, 0, 2}),
                          [](const ::testing::TestParamInfo<BandCase>& info) {
-                             std::string name = ScenarioName(info.param.scenario);
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name + "_" + std::to_string(info.param.dpi);
+                             return std::string(info.param.name);
                          });
 
 } // namespace
