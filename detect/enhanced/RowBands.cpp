@@ -70,22 +70,14 @@ int BandsFor(int rows, long long pixelsPerRow, int threads) {
 
 void ForEachRowBand(int rows, long long pixelsPerRow,
                     const std::function<void(int first, int end)>& body) {
-    ForEachRowBand(rows, pixelsPerRow, {}, [&](int, int first, int end) { body(first, end); });
-}
-
-void ForEachRowBand(int rows, long long pixelsPerRow, const std::function<void(int bands)>& prepare,
-                    const std::function<void(int band, int first, int end)>& body) {
     rows = std::max(0, rows);
     const int threads = DefaultMapThreads();
     const int bands = BandsFor(rows, pixelsPerRow, threads);
-    if (prepare)
-        prepare(bands);
-    if (rows == 0)
-        return;
     auto firstRow = [&](int band) {
         return static_cast<int>(static_cast<long long>(rows) * band / bands);
     };
-    RunTasks(bands, threads, [&](int band) { body(band, firstRow(band), firstRow(band + 1)); });
+    RunTasks(rows > 0 ? bands : 0, threads,
+             [&](int band) { body(firstRow(band), firstRow(band + 1)); });
 }
 
 void ForEachItem(int count, const std::function<void(int i)>& body) {

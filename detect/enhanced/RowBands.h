@@ -16,18 +16,12 @@ inline constexpr long long kMinPixelsPerBand = 250'000;
 /// slowed by other work on the machine (another page detected on the other core) leaves its
 /// last band to the others.
 ///
-/// Each band must write only its own outputs; partial results kept per band (see the index
-/// below) are added up in band order afterwards, so that sums come out the same whatever the
-/// threads. What a band throws is rethrown on the calling thread once every thread has
-/// stopped; the bands not yet begun are then left undone.
+/// Each band must write only its own outputs, so that the results are the same whatever the
+/// threads (a pass that sums would keep a partial sum per band and add them in band order).
+/// What a band throws is rethrown on the calling thread once every thread has stopped; the
+/// bands not yet begun are then left undone.
 void ForEachRowBand(int rows, long long pixelsPerRow,
                     const std::function<void(int first, int end)>& body);
-
-/// The same, telling the body its band's index (0 .. bands - 1, in row order).
-/// `prepare(bands)` is called first, on the calling thread, to make room for the partial
-/// results.
-void ForEachRowBand(int rows, long long pixelsPerRow, const std::function<void(int bands)>& prepare,
-                    const std::function<void(int band, int first, int end)>& body);
 
 /// Runs `body(i)` for i in [0, count) on the same threads, handing out one item at a time,
 /// for steps over independent items whose sizes differ widely (the outlines of a page's
