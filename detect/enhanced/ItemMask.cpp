@@ -35,6 +35,8 @@ constexpr double kStepReachShare = 0.12;
 /// either side: the longest stretch without it is at most this share of the shortest item side.
 /// (A line along the edges of shorter neighbours runs through the taller item's print.)
 constexpr double kBlindShare = 0.4;
+/// Rounds of seam search: the whole page, then the pieces of what was cut, and so on.
+constexpr int kCutRounds = 3;
 /// The outline either side must run steady: its middle half within this many times the step.
 constexpr double kSteadySpread = 1.5;
 /// Background is looked for this many page pixels either side of a seam.
@@ -402,8 +404,10 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
 
-    // The search of one group, which reads and clears cells of its own box only.
+    // The search of one group, which reads and clears cells of its own box only; true when it
+    // cut the group.
     auto cutGroup = [&](const std::vector<cv::Point>& contour) {
+        bool cut = false;
         // Reused by both directions: distances with kValleyReach pixels more at each end, and
         // the verdicts.
         std::vector<std::uint16_t> distances;
@@ -417,7 +421,7 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
         const cv::Rect box = cv::boundingRect(contour);
         const int x0 = box.x * k, y0 = box.y * k, w = box.width * k, h = box.height * k;
         if (w < 2 * side && h < 2 * side)
-            return;
+            return false;
         if (w >= 2 * side) {
             // Page columns across sampled page rows.
             const int positions = (h + step - 1) / step;
@@ -453,8 +457,10 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 gapTest.run(distances.data(), lines, strong.data());
                 search.add(r, strong.data() + 2, base);
             }
-            for (int x : search.seams(side, step))
+            for (int x : search.seams(side, step)) {
                 items(cv::Rect(x / k, box.y, 1, box.height)).setTo(0);
+                cut = true;
+            }
         }
         if (h >= 2 * side) {
             // Page rows across sampled page columns, a band of columns at a time: the
@@ -536,18 +542,41 @@ void CutAtSeams(const Bitmap24& page, const WorkingGrid& grid, const BackgroundM
                 }
                 search.addLine(i, any, both, on, longestBlind);
             }
-            for (int y : search.seams(side, step))
+            for (int y : search.seams(side, step)) {
                 items(cv::Rect(box.x, y / k, box.width, 1)).setTo(0);
+                cut = true;
+            }
         }
+        return cut;
     };
     // A group reads and clears cells of its own box only, so groups whose boxes share no
     // cell are searched side by side on the cores; those whose boxes overlap are searched
     // one after the other in their order, as the cuts in one may change what the next sees.
-    const std::vector<std::vector<std::size_t>> sets = OverlappingSets(contours, k, 2 * side);
-    ForEachItem(static_cast<int>(sets.size()), [&](int set) {
-        for (std::size_t i : sets[static_cast<std::size_t>(set)])
-            cutGroup(contours[i]);
-    });
+    // The pieces of a group that was cut are searched again: the rows of a grid whose rows
+    // are shifted against each other part only once the rows are apart.
+    for (int round = 0; round < kCutRounds && !contours.empty(); ++round) {
+        const std::vector<std::vector<std::size_t>> sets = OverlappingSets(contours, k, 2 * side);
+        std::vector<char> cut(contours.size(), 0);
+        ForEachItem(static_cast<int>(sets.size()), [&](int set) {
+            for (std::size_t i : sets[static_cast<std::size_t>(set)])
+                cut[i] = cutGroup(contours[i]) ? 1 : 0;
+        });
+        std::vector<cv::Rect> cutBoxes;
+        for (std::size_t i = 0; i < contours.size(); ++i)
+            if (cut[i])
+                cutBoxes.push_back(cv::boundingRect(contours[i]));
+        if (cutBoxes.empty() || round + 1 == kCutRounds)
+            break;
+        std::vector<std::vector<cv::Point>> all, pieces;
+        cv::findContours(items, all, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        for (auto& contour : all) {
+            const cv::Rect box = cv::boundingRect(contour);
+            if (std::any_of(cutBoxes.begin(), cutBoxes.end(),
+                            [&](const cv::Rect& b) { return (box & b) == box; }))
+                pieces.push_back(std::move(contour));
+        }
+        contours = std::move(pieces);
+    }
 }
 
 } // namespace tilvane::detect::enhanced
