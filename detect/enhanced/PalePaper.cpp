@@ -19,6 +19,10 @@ constexpr int kSteadyRange = 6;
 /// Share of an edge's pieces that must show the step, all the same way.
 constexpr double kEdgeShare = 0.8;
 constexpr int kEdgePieces = 10;
+/// Share of a line's pixels nearer the paper than the page for it to be teeth, and how much
+/// more often than over the open page's grain.
+constexpr double kTeethShare = 0.15;
+constexpr double kGrainAllowance = 0.1;
 /// Rounds of growth: a stamp's margin, then the sheet around it.
 constexpr int kMaxRounds = 3;
 
@@ -50,6 +54,7 @@ class PaleEdges {
         gap_ = std::max(2, longer / 400);     // about 0.75 mm on A4: blur and teeth
         plateau_ = std::max(3, longer / 150); // about 2 mm of steady level either side
         reach_ = std::max(plateau_, longer / 4);
+        teeth_ = std::max(2, longer / 250); // about 1.2 mm
     }
 
     /// The rectangle grown to the next pale-paper edge beyond every side, if there is one.
@@ -156,9 +161,64 @@ class PaleEdges {
                 bg_.colour.ptr<std::uint8_t>(grid_.cellY(y)) + 3 * grid_.cellX(x);
             if (std::abs(open - (b[0] + b[1] + b[2])) > bg_.threshold)
                 continue;
-            return std::pair<double, int>(e * step_, paper > open ? 1 : -1);
+            return std::pair<double, int>(overTeeth(centre, s, e * step_, paper, open),
+                                          paper > open ? 1 : -1);
         }
         return std::nullopt;
+    }
+
+    /// The share of the line `offset` outside side `s` nearer the paper's level than the
+    /// page's.
+    double paperShare(const cv::Point2d& centre, const Side& s, double offset, int paper,
+                      int open) const {
+        const cv::Point2d base = centre + s.normal * (s.distance + offset);
+        const double span = 0.8 * s.half;
+        int near = 0, total = 0;
+        for (double t = -span; t <= span; t += 2) {
+            const cv::Point2d p = base + s.along * t;
+            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+            if (x < 0 || y < 0 || x >= page_.width() || y >= page_.height())
+                return 0;
+            const int level = Level(page_.pixel(x, y));
+            near += std::abs(level - paper) < std::abs(level - open);
+            ++total;
+        }
+        return total > 0 ? static_cast<double>(near) / total : 0.0;
+    }
+
+    /// The edge found at `edge` from the line medians lies where half of each line is paper:
+    /// halfway over perforation teeth. It moves out while the lines still show the teeth,
+    /// paper more often than the open page beyond shows its grain so.
+    double overTeeth(const cv::Point2d& centre, const Side& s, double edge, int paper,
+                     int open) const {
+        const double grain = paperShare(centre, s, edge + teeth_ + gap_, paper, open);
+        const double least = std::max(kTeethShare, grain + kGrainAllowance);
+        double d = edge;
+        while (d < edge + teeth_ && paperShare(centre, s, d + 0.5, paper, open) >= least)
+            d += 1;
+        return d;
+    }
+
+    /// The median level of the band of lines from `near` to `far` outside side `s` (inside
+    /// for negative offsets), between `from` and `to` along it; -1 when it leaves the page.
+    int bandLevel(const cv::Point2d& centre, const Side& s, double near, double far, double from,
+                  double to) const {
+        levels_.clear();
+        const double first = std::min(near, far), last = std::max(near, far);
+        for (double d = first; d <= last; d += step_)
+            for (double t = from; t <= to; t += 1) {
+                const cv::Point2d p = centre + s.normal * (s.distance + d) + s.along * t;
+                const int x = static_cast<int>(std::floor(p.x)),
+                          y = static_cast<int>(std::floor(p.y));
+                if (x < 0 || y < 0 || x >= page_.width() || y >= page_.height())
+                    return -1;
+                levels_.push_back(Level(page_.pixel(x, y)));
+            }
+        if (levels_.empty())
+            return -1;
+        auto mid = levels_.begin() + static_cast<std::ptrdiff_t>(levels_.size() / 2);
+        std::nth_element(levels_.begin(), mid, levels_.end());
+        return *mid;
     }
 
     /// Whether side `s` is a paper edge along most of its length: pieces of it with the paper
@@ -168,18 +228,11 @@ class PaleEdges {
         int showing = 0;
         for (int i = 0; i < kEdgePieces; ++i) {
             const double from = -0.9 * s.half + i * piece, to = from + piece;
-            int inside = 0, outside = 0;
-            for (int d = gap_; d < gap_ + plateau_; d += step_) {
-                const int a = lineLevel(centre, s, -d - 0.5, from, to),
-                          b = lineLevel(centre, s, d + 0.5, from, to);
-                if (a < 0 || b < 0)
-                    return false;
-                inside += a;
-                outside += b;
-            }
-            const int count = (plateau_ + step_ - 1) / step_;
-            const int difference = (inside - outside) * sign / count;
-            showing += difference >= kMinStep * 2 / 3;
+            const int inside = bandLevel(centre, s, -gap_ - 0.5, -gap_ - plateau_ + 0.5, from, to),
+                      outside = bandLevel(centre, s, gap_ + 0.5, gap_ + plateau_ - 0.5, from, to);
+            if (inside < 0 || outside < 0)
+                return false;
+            showing += (inside - outside) * sign >= kMinStep * 2 / 3;
         }
         return showing >= kEdgeShare * kEdgePieces;
     }
@@ -187,7 +240,7 @@ class PaleEdges {
     const Bitmap24& page_;
     const WorkingGrid& grid_;
     const BackgroundModel& bg_;
-    int step_, gap_, plateau_, reach_;
+    int step_, gap_, plateau_, reach_, teeth_;
     mutable std::vector<int> levels_;
 };
 

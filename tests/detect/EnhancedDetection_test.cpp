@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
                                            ScenarioCase{Scenario::Blocks, 150, 1},
                                            ScenarioCase{Scenario::SouvenirSheets, 150, 1},
                                            // near-white sheets on a white page
-                                           ScenarioCase{Scenario::SouvenirSheets, 300, 7}),
+                                           ScenarioCase{Scenario::SouvenirSheets, 300, 7},
+                                           ScenarioCase{Scenario::WhiteMargins, 150, 2}),
                          [](const ::testing::TestParamInfo<ScenarioCase>& info) {
                              std::string name = ScenarioName(info.param.scenario);
                              for (char& ch : name)
