@@ -23,6 +23,8 @@ constexpr int kEdgePieces = 10;
 /// more often than over the open page's grain.
 constexpr double kTeethShare = 0.15;
 constexpr double kGrainAllowance = 0.1;
+/// A step whose far side lies this near the page's dominant level, B + G + R, ends the search.
+constexpr int kClearPage = 3;
 /// Rounds of growth: a stamp's margin, then the sheet around it.
 constexpr int kMaxRounds = 3;
 
@@ -73,7 +75,7 @@ class PaleEdges {
         double grow[4];
         int sign[4];
         for (std::size_t i = 0; i < 4; ++i) {
-            const std::optional<std::pair<double, int>> edge = nearestStep(centre, sides[i]);
+            const std::optional<std::pair<double, int>> edge = nearestStep(centre, sides[i], dominant);
             if (!edge)
                 return std::nullopt;
             grow[i] = edge->first;
@@ -132,10 +134,16 @@ class PaleEdges {
         return true;
     }
 
-    /// The nearest step beyond side `s` from steady paper to steady page, as the distance to
-    /// move the side out and the sign of paper minus page.
+    /// The step beyond side `s` from steady paper to steady page, as the distance to move the
+    /// side out and the sign of paper minus page. Of several, the one whose far side comes
+    /// nearest the page's dominant colour: the edge of a sheet, not the tint of its middle or
+    /// the stamp's own margin on it.
     std::optional<std::pair<double, int>> nearestStep(const cv::Point2d& centre,
-                                                      const Side& s) const {
+                                                      const Side& s, int dominant) const {
+        struct Candidate {
+            int edge, paper, open;
+        };
+        std::optional<Candidate> best;
         const int n = reach_ / step_;
         const int g = (gap_ + step_ - 1) / step_, w = (plateau_ + step_ - 1) / step_;
         const double span = 0.8 * s.half;
@@ -161,10 +169,16 @@ class PaleEdges {
                 bg_.colour.ptr<std::uint8_t>(grid_.cellY(y)) + 3 * grid_.cellX(x);
             if (std::abs(open - (b[0] + b[1] + b[2])) > bg_.threshold)
                 continue;
-            return std::pair<double, int>(overTeeth(centre, s, e * step_, paper, open),
-                                          paper > open ? 1 : -1);
+            if (!best || std::abs(open - dominant) < std::abs(best->open - dominant))
+                best = Candidate{e, paper, open};
+            if (std::abs(open - dominant) <= kClearPage)
+                break;
         }
-        return std::nullopt;
+        if (!best)
+            return std::nullopt;
+        return std::pair<double, int>(overTeeth(centre, s, best->edge * step_, best->paper,
+                                                best->open),
+                                      best->paper > best->open ? 1 : -1);
     }
 
     /// The share of the line `offset` outside side `s` nearer the paper's level than the
