@@ -13,7 +13,7 @@ namespace {
 
 /// Least difference, B + G + R, between the medians of the paper and the page either side of
 /// an edge (a line's median over a hundred pixels or more is steady to a level or two).
-constexpr int kMinStep = 9;
+constexpr int kMinStep = 6;
 /// Most spread, B + G + R, of the line medians within one steady level.
 constexpr int kSteadyRange = 6;
 /// Share of an edge's pieces that must show the step, all the same way.
