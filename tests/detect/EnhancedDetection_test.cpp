@@ -54,29 +54,26 @@ TEST_P(EnhancedScenario, FindsEveryItemOnceAndNothingElse) {
 }
 
 // 150 DPI keeps the pages small enough for the sanitizer build; the bench covers the rest.
-INSTANTIATE_TEST_SUITE_P(Scenarios, EnhancedScenario,
-                         ::testing::Values(ScenarioCase{Scenario::Backgrounds, 150, 6},
-                                           ScenarioCase{Scenario::WhiteOnWhite, 150, 1},
-                                           ScenarioCase{Scenario::Tiny, 150, 1},
-                                           ScenarioCase{Scenario::Touching, 150, 4},
-                                           // stamps of unlike heights, holes in line
-                                           ScenarioCase{Scenario::Touching, 150, 1},
-                                           ScenarioCase{Scenario::Many, 150, 1},
-                                           ScenarioCase{Scenario::Stockbook, 150, 2},
-                                           ScenarioCase{Scenario::BusyPaper, 150, 1},
-                                           ScenarioCase{Scenario::Tilted, 150, 1},
-                                           ScenarioCase{Scenario::Blocks, 150, 1},
-                                           ScenarioCase{Scenario::SouvenirSheets, 150, 1},
-                                           // near-white sheets on a white page
-                                           ScenarioCase{Scenario::SouvenirSheets, 300, 7},
-                                           ScenarioCase{Scenario::WhiteMargins, 150, 2}),
-                         [](const ::testing::TestParamInfo<ScenarioCase>& info) {
-                             std::string name = ScenarioName(info.param.scenario);
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name + "_" + std::to_string(info.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, EnhancedScenario,
+    ::testing::Values(
+        ScenarioCase{Scenario::Backgrounds, 150, 6}, ScenarioCase{Scenario::WhiteOnWhite, 150, 1},
+        ScenarioCase{Scenario::Tiny, 150, 1}, ScenarioCase{Scenario::Touching, 150, 4},
+        // stamps of unlike heights, holes in line
+        ScenarioCase{Scenario::Touching, 150, 1}, ScenarioCase{Scenario::Many, 150, 1},
+        ScenarioCase{Scenario::Stockbook, 150, 2}, ScenarioCase{Scenario::BusyPaper, 150, 1},
+        ScenarioCase{Scenario::Tilted, 150, 1}, ScenarioCase{Scenario::Blocks, 150, 1},
+        ScenarioCase{Scenario::SouvenirSheets, 150, 1},
+        // near-white sheets on a white page
+        ScenarioCase{Scenario::SouvenirSheets, 300, 7},
+        ScenarioCase{Scenario::WhiteMargins, 150, 2}, ScenarioCase{Scenario::PaleSheets, 150, 1}),
+    [](const ::testing::TestParamInfo<ScenarioCase>& info) {
+        std::string name = ScenarioName(info.param.scenario);
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name + "_" + std::to_string(info.param.seed);
+    });
 
 TEST(EnhancedDetection, ATiltedStampGetsItsAngleWithinHalfADegree) {
     for (double angle : {-30.0, -12.5, 4.0, 21.0, 30.0}) {
