@@ -7,6 +7,7 @@
 #include "detect/BuildMaps.h"
 #include "detect/MapsDuringDecode.h"
 #include "tests/support/JpegBytes.h"
+#include "tests/support/MapThreads.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/pagegen/AlbumPageGenerator.h"
 
@@ -26,13 +27,6 @@ using namespace tilvane::core;
 using namespace tilvane::detect;
 
 namespace {
-
-/// Sets TILVANE_MAP_THREADS for the scope of a test.
-class MapThreads {
-  public:
-    explicit MapThreads(const char* n) { setenv("TILVANE_MAP_THREADS", n, 1); }
-    ~MapThreads() { unsetenv("TILVANE_MAP_THREADS"); }
-};
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -116,7 +110,7 @@ void expectSameMaps(const VisualMaps& a, const VisualMaps& b, const std::string&
 
 /// The maps of the page in `bytes` decoded first and built on one thread, as before bands.
 VisualMaps plainMaps(const QByteArray& bytes, PageLoader loader) {
-    MapThreads one("1");
+    tilvane::testing::MapThreads one("1");
     const DecodedPage page = decode(bytes, loader, MapsWhileDecoding::Build);
     EXPECT_EQ(page.status, DecodeStatus::Ok);
     EXPECT_EQ(page.maps, nullptr); // one thread: nothing alongside the decode
@@ -146,7 +140,7 @@ TEST(MapsDuringDecode, SameMapsAsBuildingThemAfterTheDecode) {
         SCOPED_TRACE(f.name);
         const VisualMaps expected = plainMaps(f.bytes, f.loader);
         for (const char* threads : {"2", "3"}) {
-            MapThreads n(threads);
+            tilvane::testing::MapThreads n(threads);
             DecodedPage page = decode(f.bytes, f.loader, MapsWhileDecoding::Build);
             ASSERT_EQ(page.status, DecodeStatus::Ok);
             // A decoder that cannot give its rows in order takes the plain path.
@@ -162,7 +156,7 @@ TEST(MapsDuringDecode, SameMapsAsBuildingThemAfterTheDecode) {
 }
 
 TEST(MapsDuringDecode, DecodeFailingHalfWayEndsWithTheDecodersError) {
-    MapThreads two("2");
+    tilvane::testing::MapThreads two("2");
     const Bitmap24 album = albumPage();
     const struct {
         const char* name;

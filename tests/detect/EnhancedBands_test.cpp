@@ -5,6 +5,7 @@
 #include "core/DecodePage.h"
 #include "detect/enhanced/EnhancedDetection.h"
 #include "detect/enhanced/PageBackground.h"
+#include "tests/support/MapThreads.h"
 #include "tests/support/SamplePages.h"
 #include "tests/support/pagegen/ScenarioPages.h"
 
@@ -21,22 +22,13 @@ using namespace tilvane::pagegen;
 
 namespace {
 
-/// Sets TILVANE_MAP_THREADS for the scope of a run.
-class Threads {
-  public:
-    explicit Threads(const char* n) { setenv("TILVANE_MAP_THREADS", n, 1); }
-    ~Threads() { unsetenv("TILVANE_MAP_THREADS"); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
-
 struct Outcome {
     cv::Mat samples, counts;
     std::vector<SplitShape> shapes;
 };
 
 Outcome RunOn(const char* threads, const Bitmap24& page) {
-    const Threads scope(threads);
+    const tilvane::testing::MapThreads scope(threads);
     const WorkingGrid grid = ChooseWorkingGrid(page.width(), page.height());
     Outcome run;
     run.samples = SampleCells(page, grid);

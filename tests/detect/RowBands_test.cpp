@@ -2,6 +2,7 @@
 // whatever the threads, and a failure on any thread reaches the caller.
 
 #include "detect/enhanced/RowBands.h"
+#include "tests/support/MapThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ using namespace tilvane::detect::enhanced;
 
 namespace {
 
-/// Sets TILVANE_MAP_THREADS for the scope of a test.
-class Threads {
-  public:
-    explicit Threads(const char* n) { setenv("TILVANE_MAP_THREADS", n, 1); }
-    ~Threads() { unsetenv("TILVANE_MAP_THREADS"); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
-
 TEST(RowBands, EveryRowOnceInBandsOfConsecutiveRows) {
     struct Case {
         int rows;
@@ -40,7 +32,7 @@ TEST(RowBands, EveryRowOnceInBandsOfConsecutiveRows) {
                           {7, 1'000'000, true},
                           {1169, 7440, true}};
     for (const char* threads : {"1", "2", "3"}) {
-        const Threads scope(threads);
+        const tilvane::testing::MapThreads scope(threads);
         for (const Case& c : cases) {
             const std::string what = std::to_string(c.rows) + " rows on " + threads + " threads";
             std::vector<std::atomic<int>> visits(static_cast<std::size_t>(c.rows));
@@ -68,7 +60,7 @@ TEST(RowBands, EveryRowOnceInBandsOfConsecutiveRows) {
 
 TEST(RowBands, EveryItemOnce) {
     for (const char* threads : {"1", "2", "3"}) {
-        const Threads scope(threads);
+        const tilvane::testing::MapThreads scope(threads);
         std::vector<std::atomic<int>> visits(500);
         ForEachItem(500, [&](int i) { ++visits[static_cast<std::size_t>(i)]; });
         for (int i = 0; i < 500; ++i)
@@ -78,7 +70,7 @@ TEST(RowBands, EveryItemOnce) {
 
 TEST(RowBands, AFailureOnAnyThreadReachesTheCaller) {
     for (const char* threads : {"1", "2", "3"}) {
-        const Threads scope(threads);
+        const tilvane::testing::MapThreads scope(threads);
         // The last band and the last item, which a helper thread may take.
         EXPECT_THROW(ForEachRowBand(1000, 1'000'000,
                                     [](int, int end) {
