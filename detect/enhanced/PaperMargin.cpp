@@ -62,8 +62,8 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
                                     Side{uy, ux, hh, hw}, Side{-uy, ux, hh, hw}};
     const cv::Point2d centre(rect.center.x, rect.center.y);
     const int longer = grid.pageLonger;
-    // A margin of up to about 5 mm and teeth of up to about 1.2 mm on an A4 page.
-    const int maxMargin = std::max(2, longer / 60), maxTeeth = std::max(2, longer / 250);
+    // A margin of up to about 8 mm and teeth of up to about 1.2 mm on an A4 page.
+    const int maxMargin = std::max(2, longer / 36), maxTeeth = std::max(2, longer / 250);
 
     // The page pixel at `offset` pixels outside a side, `t` along it; false off the page.
     auto pixelAt = [&](const Side& s, double offset, double t, int& x, int& y) {
