@@ -18,6 +18,14 @@ constexpr int kMinPaperContrast = 15;
 /// Share of a line's pixels that must look like paper to be margin, and to be teeth.
 constexpr double kMarginShare = 0.5;
 constexpr double kTeethShare = 0.15;
+/// On a grained page whose mean colour is near the paper's: the share of a line's pixels that
+/// must look like paper to be margin, and the most the open page beyond may show.
+constexpr double kPlainShare = 0.8;
+constexpr double kMaxGrainShare = 0.5;
+/// The open page is grained when neighbouring pixels along a line differ by this much on
+/// average (L1 over B, G and R), and by this factor more than along the paper.
+constexpr double kMinGrain = kMinPaperContrast;
+constexpr double kGrainOverPaper = 2;
 /// Teeth must look like paper more often than this over the open page's grain.
 constexpr double kGrainAllowance = 0.1;
 /// Share of the line past the teeth that must match the page: the paper ends in open page.
@@ -127,6 +135,24 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
         return total > 0 ? static_cast<double>(matching) / total : 0.0;
     };
 
+    // The mean difference of neighbouring pixels along a line: the grain of the page there.
+    auto grain = [&](const Side& s, double offset) {
+        long sum = 0;
+        int pairs = 0;
+        bool first = true;
+        RGB32 last{};
+        forEachOnLine(s, offset, [&](int x, int y) {
+            const RGB32 p = page.pixel(x, y);
+            if (!first) {
+                sum += std::abs(p.B - last.B) + std::abs(p.G - last.G) + std::abs(p.R - last.R);
+                ++pairs;
+            }
+            first = false;
+            last = p;
+        });
+        return pairs > 0 ? static_cast<double>(sum) / pairs : 0.0;
+    };
+
     double grow[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const Side& s = sides[i];
@@ -136,11 +162,21 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
         while (margin < kEdgeBlur &&
                !(paperShare(s, margin + 0.5, distinct) >= kMarginShare && distinct))
             ++margin;
-        if (margin == kEdgeBlur)
-            continue;
+        // On a grained page (linen, honeycomb) whose mean colour comes close to the paper's,
+        // plain paper still shows as lines nearly all paper-like, which the grain's are not.
+        bool onGrain = false;
+        if (margin == kEdgeBlur) {
+            margin = 0;
+            while (margin < kEdgeBlur && paperShare(s, margin + 0.5, distinct) < kPlainShare)
+                ++margin;
+            if (margin == kEdgeBlur)
+                continue;
+            onGrain = true;
+        }
         while (margin < maxMargin) {
             const double share = paperShare(s, margin + 0.5, distinct);
-            if (!distinct || share < kMarginShare)
+            if (share < (onGrain && !distinct ? kPlainShare : kMarginShare) ||
+                !(distinct || onGrain))
                 break;
             ++margin;
         }
@@ -149,12 +185,19 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
         if (margin == maxMargin)
             continue;
         // Teeth are told from the page's grain by the share of paper-like pixels the open
-        // page beyond them shows.
+        // page beyond them shows. Paper told from the grain alone needs the grain to look
+        // clearly less like paper than the margin did.
         const double beyond = paperShare(s, margin + maxTeeth + 1.5, distinct);
+        if (onGrain) {
+            const double open = grain(s, margin + maxTeeth + 1.5);
+            if (beyond > kMaxGrainShare || open < kMinGrain ||
+                open < kGrainOverPaper * grain(s, margin - 0.5))
+                continue;
+        }
         const double teethShare = std::max(kTeethShare, beyond + kGrainAllowance);
         int edge = margin;
         while (edge < margin + maxTeeth && paperShare(s, edge + 0.5, distinct) >= teethShare &&
-               distinct)
+               (distinct || onGrain))
             ++edge;
         if (edge == margin + maxTeeth || backgroundShare(s, edge + 1.5) < kOpenShare)
             continue;
