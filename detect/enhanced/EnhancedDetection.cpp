@@ -2,6 +2,7 @@
 
 #include "detect/enhanced/GridDetection.h"
 
+#include "detect/enhanced/Glare.h"
 #include "detect/enhanced/ItemMask.h"
 #include "detect/enhanced/ItemOutline.h"
 #include "detect/enhanced/LargeMats.h"
@@ -81,6 +82,13 @@ bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& gri
         (longer > 3 * shorter || longer > 0.45 * (grid.pageLonger / grid.k)))
         return false;
     return true;
+}
+
+/// Whether an outline is large enough for an item, but no item: too long, too empty or
+/// running along the page edge.
+bool LargeImplausible(const std::vector<cv::Point>& contour, const WorkingGrid& grid) {
+    const double minSide = kMinSideShare * (grid.pageLonger / grid.k);
+    return cv::contourArea(contour) >= minSide * minSide && !PlausibleItem(contour, grid);
 }
 
 /// A stamp whose paper looks like the page shows only its print. A framed design with a pale
@@ -221,6 +229,15 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    // Glare joins the items it crosses into a shape no item has: its washed-out page is taken
+    // out of such shapes, and the items found again.
+    std::vector<bool> implausible(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        implausible[i] = LargeImplausible(contours[i], grid);
+    if (RemoveGlare(items, samples, background, contours, implausible)) {
+        contours.clear();
+        cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    }
     JoinBrokenOutlines(contours, grid);
     // The items on the cores, one at a time; each keeps its shape in its own place, and the
     // shapes are taken in the order of the outlines.
