@@ -84,11 +84,12 @@ bool PlausibleItem(const std::vector<cv::Point>& contour, const WorkingGrid& gri
     return true;
 }
 
-/// Whether an outline is large enough for an item, but no item: too long, too empty or
-/// running along the page edge.
-bool LargeImplausible(const std::vector<cv::Point>& contour, const WorkingGrid& grid) {
+/// Whether an outline is large enough for an item but shaped as none: too long, or running
+/// along the page edge. Outlines that only fill too little of their rectangle are left to the
+/// joining of broken outlines: a pale print falls apart so.
+bool MisShapen(const std::vector<cv::Point>& contour, const WorkingGrid& grid) {
     const double minSide = kMinSideShare * (grid.pageLonger / grid.k);
-    return cv::contourArea(contour) >= minSide * minSide && !PlausibleItem(contour, grid);
+    return cv::contourArea(contour) >= minSide * minSide && !PlausibleItem(contour, grid, 0);
 }
 
 /// A stamp whose paper looks like the page shows only its print. A framed design with a pale
@@ -231,10 +232,10 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
     cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     // Glare joins the items it crosses into a shape no item has: its washed-out page is taken
     // out of such shapes, and the items found again.
-    std::vector<bool> implausible(contours.size());
+    std::vector<bool> misShapen(contours.size());
     for (std::size_t i = 0; i < contours.size(); ++i)
-        implausible[i] = LargeImplausible(contours[i], grid);
-    if (RemoveGlare(items, samples, background, contours, implausible)) {
+        misShapen[i] = MisShapen(contours[i], grid);
+    if (RemoveGlare(items, samples, background, contours, misShapen)) {
         contours.clear();
         cv::findContours(items, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     }

@@ -41,13 +41,13 @@ bool WashedBackground(const std::uint8_t* p, const std::uint8_t* b, int threshol
 
 bool RemoveGlare(cv::Mat& items, const cv::Mat& samples, const BackgroundModel& background,
                  const std::vector<std::vector<cv::Point>>& contours,
-                 const std::vector<bool>& implausible) {
+                 const std::vector<bool>& misShapen) {
     if (background.dominant.B + background.dominant.G + background.dominant.R < kDarkSum)
         return false;
     bool removed = false;
     cv::Mat inside;
     for (std::size_t i = 0; i < contours.size(); ++i) {
-        if (!implausible[i])
+        if (!misShapen[i])
             continue;
         const cv::Rect box = cv::boundingRect(contours[i]);
         inside.create(box.size(), CV_8U);

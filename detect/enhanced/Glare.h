@@ -17,10 +17,10 @@ bool WashedBackground(const std::uint8_t* p, const std::uint8_t* b, int threshol
 
 /// Bands of glare across the page wash its background out beyond the threshold and join the
 /// items they cross into one shape running to the page edge. Takes the cells of the outlines
-/// `implausible` marks that look like washed-out background out of `items`; returns whether
+/// `misShapen` marks that look like washed-out background out of `items`; returns whether
 /// any were. Dark pages are left as they are.
 bool RemoveGlare(cv::Mat& items, const cv::Mat& samples, const BackgroundModel& background,
                  const std::vector<std::vector<cv::Point>>& contours,
-                 const std::vector<bool>& implausible);
+                 const std::vector<bool>& misShapen);
 
 } // namespace tilvane::detect::enhanced

@@ -66,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioCase{Scenario::SouvenirSheets, 150, 1},
         // near-white sheets on a white page
         ScenarioCase{Scenario::SouvenirSheets, 300, 7},
-        ScenarioCase{Scenario::WhiteMargins, 150, 2}, ScenarioCase{Scenario::PaleSheets, 150, 1}),
+        ScenarioCase{Scenario::WhiteMargins, 150, 2}, ScenarioCase{Scenario::PaleSheets, 150, 1},
+        // white margins wider than 5 mm, paper close to the
+        // grained leaf's mean colour
+        ScenarioCase{Scenario::TexturedLeaf, 150, 1},
+        // glare bands joining photographs to the page edge
+        ScenarioCase{Scenario::GlossyPhotos, 150, 3}),
     [](const ::testing::TestParamInfo<ScenarioCase>& info) {
         std::string name = ScenarioName(info.param.scenario);
         for (char& ch : name)
