@@ -178,27 +178,37 @@ void JoinBrokenOutlines(std::vector<std::vector<cv::Point>>& contours, const Wor
     contours.resize(kept);
 }
 
-/// The items less those lying on the pale paper another item grew to: the stamps of a
-/// souvenir sheet found one by one are the sheet's, and found once.
-std::vector<cv::RotatedRect> WithoutItemsOnSheets(const std::vector<cv::RotatedRect>& rects,
-                                                  const std::vector<bool>& grown) {
-    std::vector<bool> dropped(rects.size(), false);
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-        if (!grown[i] || dropped[i])
+/// An item's rectangle, and whether it grew to the pale paper around it.
+struct FoundItem {
+    cv::RotatedRect rect;
+    bool onPalePaper;
+};
+
+/// The shapes of the items found (in the order of their outlines), less those lying on the
+/// pale paper another item grew to: the stamps of a souvenir sheet found one by one are the
+/// sheet's, and found once.
+std::vector<SplitShape> WithoutItemsOnSheets(const std::vector<std::optional<FoundItem>>& found) {
+    std::vector<FoundItem> items;
+    for (const std::optional<FoundItem>& f : found)
+        if (f)
+            items.push_back(*f);
+    std::vector<bool> dropped(items.size(), false);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].onPalePaper || dropped[i])
             continue;
         cv::Point2f corners[4];
-        rects[i].points(corners);
+        items[i].rect.points(corners);
         const std::vector<cv::Point2f> sheet(corners, corners + 4);
-        for (std::size_t j = 0; j < rects.size(); ++j)
-            if (j != i && !dropped[j] && rects[j].size.area() <= rects[i].size.area() &&
-                cv::pointPolygonTest(sheet, rects[j].center, false) > 0)
+        for (std::size_t j = 0; j < items.size(); ++j)
+            if (j != i && !dropped[j] && items[j].rect.size.area() <= items[i].rect.size.area() &&
+                cv::pointPolygonTest(sheet, items[j].rect.center, false) > 0)
                 dropped[j] = true;
     }
-    std::vector<cv::RotatedRect> kept;
-    for (std::size_t i = 0; i < rects.size(); ++i)
+    std::vector<SplitShape> shapes;
+    for (std::size_t i = 0; i < items.size(); ++i)
         if (!dropped[i])
-            kept.push_back(rects[i]);
-    return kept;
+            shapes.push_back(ToShape(items[i].rect));
+    return shapes;
 }
 
 } // namespace
@@ -242,11 +252,7 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
     JoinBrokenOutlines(contours, grid);
     // The items on the cores, one at a time; each keeps its shape in its own place, and the
     // shapes are taken in the order of the outlines.
-    struct Found {
-        cv::RotatedRect rect;
-        bool onPalePaper; ///< grown to the pale paper around it
-    };
-    std::vector<std::optional<Found>> found(contours.size());
+    std::vector<std::optional<FoundItem>> found(contours.size());
     ForEachItem(static_cast<int>(contours.size()), [&](int item) {
         const auto i = static_cast<std::size_t>(item);
         cv::Mat cells;
@@ -268,18 +274,9 @@ std::vector<SplitShape> DetectOnGrid(const Bitmap24& page, const WorkingGrid& gr
         if (PrintedShare(samples, grid, background, *rect) < kMinPrintedShare)
             return;
         const cv::RotatedRect paper = GrowToPalePaper(page, grid, background, *rect);
-        found[i] = Found{paper, paper.size.area() > rect->size.area()};
+        found[i] = FoundItem{paper, paper.size.area() > rect->size.area()};
     });
-    std::vector<cv::RotatedRect> rects;
-    std::vector<bool> onPalePaper;
-    for (const std::optional<Found>& f : found)
-        if (f) {
-            rects.push_back(f->rect);
-            onPalePaper.push_back(f->onPalePaper);
-        }
-    std::vector<SplitShape> shapes;
-    for (const cv::RotatedRect& r : WithoutItemsOnSheets(rects, onPalePaper))
-        shapes.push_back(ToShape(r));
+    std::vector<SplitShape> shapes = WithoutItemsOnSheets(found);
     if (progress)
         progress(75);
     return shapes;

@@ -1,5 +1,7 @@
 #include "detect/enhanced/PalePaper.h"
 
+#include "detect/enhanced/RectSides.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,21 +34,6 @@ int Level(RGB32 p) {
     return p.B + p.G + p.R;
 }
 
-/// One side of a rectangle: from the centre `distance` along `normal`, running `half` either
-/// way along `along`.
-struct Side {
-    cv::Point2d normal, along;
-    double distance, half;
-};
-
-std::array<Side, 4> SidesOf(const cv::RotatedRect& rect) {
-    const double angle = rect.angle * CV_PI / 180.0;
-    const cv::Point2d ux(std::cos(angle), std::sin(angle)), uy(-std::sin(angle), std::cos(angle));
-    const double hw = rect.size.width / 2, hh = rect.size.height / 2;
-    return {Side{ux, uy, hw, hh}, Side{-ux, uy, hw, hh}, Side{uy, ux, hh, hw},
-            Side{-uy, ux, hh, hw}};
-}
-
 class PaleEdges {
   public:
     PaleEdges(const Bitmap24& page, const WorkingGrid& grid, const BackgroundModel& bg)
@@ -75,7 +62,8 @@ class PaleEdges {
         double grow[4];
         int sign[4];
         for (std::size_t i = 0; i < 4; ++i) {
-            const std::optional<std::pair<double, int>> edge = nearestStep(centre, sides[i], dominant);
+            const std::optional<std::pair<double, int>> edge =
+                nearestStep(centre, sides[i], dominant);
             if (!edge)
                 return std::nullopt;
             grow[i] = edge->first;
@@ -84,14 +72,7 @@ class PaleEdges {
         // Paper is paper all round: lighter than the page on every side, or darker.
         if (sign[0] != sign[1] || sign[0] != sign[2] || sign[0] != sign[3])
             return std::nullopt;
-        const cv::Point2d ux = sides[0].normal, uy = sides[2].normal;
-        const cv::Point2d shift = ux * ((grow[0] - grow[1]) / 2) + uy * ((grow[2] - grow[3]) / 2);
-        const cv::RotatedRect grown(
-            cv::Point2f(static_cast<float>(centre.x + shift.x),
-                        static_cast<float>(centre.y + shift.y)),
-            cv::Size2f(static_cast<float>(rect.size.width + grow[0] + grow[1]),
-                       static_cast<float>(rect.size.height + grow[2] + grow[3])),
-            rect.angle);
+        const cv::RotatedRect grown = GrownBy(rect, grow);
         for (const Side& s : SidesOf(grown))
             if (!stepAlongWholeSide(cv::Point2d(grown.center.x, grown.center.y), s, sign[0]))
                 return std::nullopt;
@@ -99,24 +80,39 @@ class PaleEdges {
     }
 
   private:
-    /// The median level of the line `offset` outside side `s`, over `share` of its length
-    /// either way from its middle; -1 when the line leaves the page.
-    int lineLevel(const cv::Point2d& centre, const Side& s, double offset, double from,
-                  double to) const {
-        levels_.clear();
+    /// Visits the page pixels of the line `offset` outside side `s` (inside when negative),
+    /// from `from` to `to` along it, `every` pixels apart; false when the line leaves the page.
+    template <typename Visit>
+    bool walk(const cv::Point2d& centre, const Side& s, double offset, double from, double to,
+              double every, Visit&& visit) const {
         const cv::Point2d base = centre + s.normal * (s.distance + offset);
-        for (double t = from; t <= to; t += 2) {
+        for (double t = from; t <= to; t += every) {
             const cv::Point2d p = base + s.along * t;
-            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+            const int x = FloorToInt(p.x), y = FloorToInt(p.y);
             if (x < 0 || y < 0 || x >= page_.width() || y >= page_.height())
-                return -1;
-            levels_.push_back(Level(page_.pixel(x, y)));
+                return false;
+            visit(page_.pixel(x, y));
         }
-        if (levels_.size() < 8)
+        return true;
+    }
+
+    /// The median of the levels gathered, or -1 with fewer than `least`.
+    int medianLevel(std::size_t least) const {
+        if (levels_.size() < least)
             return -1;
         auto mid = levels_.begin() + static_cast<std::ptrdiff_t>(levels_.size() / 2);
         std::nth_element(levels_.begin(), mid, levels_.end());
         return *mid;
+    }
+
+    /// The median level of the line `offset` outside side `s`, from `from` to `to` along it;
+    /// -1 when the line leaves the page.
+    int lineLevel(const cv::Point2d& centre, const Side& s, double offset, double from,
+                  double to) const {
+        levels_.clear();
+        if (!walk(centre, s, offset, from, to, 2, [&](RGB32 p) { levels_.push_back(Level(p)); }))
+            return -1;
+        return medianLevel(8);
     }
 
     /// Whether the levels [a, b) hold steady; their median in `level`.
@@ -138,8 +134,8 @@ class PaleEdges {
     /// side out and the sign of paper minus page. Of several, the one whose far side comes
     /// nearest the page's dominant colour: the edge of a sheet, not the tint of its middle or
     /// the stamp's own margin on it.
-    std::optional<std::pair<double, int>> nearestStep(const cv::Point2d& centre,
-                                                      const Side& s, int dominant) const {
+    std::optional<std::pair<double, int>> nearestStep(const cv::Point2d& centre, const Side& s,
+                                                      int dominant) const {
         struct Candidate {
             int edge, paper, open;
         };
@@ -176,28 +172,23 @@ class PaleEdges {
         }
         if (!best)
             return std::nullopt;
-        return std::pair<double, int>(overTeeth(centre, s, best->edge * step_, best->paper,
-                                                best->open),
-                                      best->paper > best->open ? 1 : -1);
+        return std::pair<double, int>(
+            overTeeth(centre, s, best->edge * step_, best->paper, best->open),
+            best->paper > best->open ? 1 : -1);
     }
 
     /// The share of the line `offset` outside side `s` nearer the paper's level than the
     /// page's.
     double paperShare(const cv::Point2d& centre, const Side& s, double offset, int paper,
                       int open) const {
-        const cv::Point2d base = centre + s.normal * (s.distance + offset);
         const double span = 0.8 * s.half;
         int near = 0, total = 0;
-        for (double t = -span; t <= span; t += 2) {
-            const cv::Point2d p = base + s.along * t;
-            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-            if (x < 0 || y < 0 || x >= page_.width() || y >= page_.height())
-                return 0;
-            const int level = Level(page_.pixel(x, y));
+        const bool onPage = walk(centre, s, offset, -span, span, 2, [&](RGB32 p) {
+            const int level = Level(p);
             near += std::abs(level - paper) < std::abs(level - open);
             ++total;
-        }
-        return total > 0 ? static_cast<double>(near) / total : 0.0;
+        });
+        return onPage && total > 0 ? static_cast<double>(near) / total : 0.0;
     }
 
     /// The edge found at `edge` from the line medians lies where half of each line is paper:
@@ -220,19 +211,9 @@ class PaleEdges {
         levels_.clear();
         const double first = std::min(near, far), last = std::max(near, far);
         for (double d = first; d <= last; d += step_)
-            for (double t = from; t <= to; t += 1) {
-                const cv::Point2d p = centre + s.normal * (s.distance + d) + s.along * t;
-                const int x = static_cast<int>(std::floor(p.x)),
-                          y = static_cast<int>(std::floor(p.y));
-                if (x < 0 || y < 0 || x >= page_.width() || y >= page_.height())
-                    return -1;
-                levels_.push_back(Level(page_.pixel(x, y)));
-            }
-        if (levels_.empty())
-            return -1;
-        auto mid = levels_.begin() + static_cast<std::ptrdiff_t>(levels_.size() / 2);
-        std::nth_element(levels_.begin(), mid, levels_.end());
-        return *mid;
+            if (!walk(centre, s, d, from, to, 1, [&](RGB32 p) { levels_.push_back(Level(p)); }))
+                return -1;
+        return medianLevel(1);
     }
 
     /// Whether side `s` is a paper edge along most of its length: pieces of it with the paper

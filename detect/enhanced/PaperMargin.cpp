@@ -1,6 +1,7 @@
 #include "detect/enhanced/PaperMargin.h"
 
 #include "detect/enhanced/HistogramMedian.h"
+#include "detect/enhanced/RectSides.h"
 
 #include <algorithm>
 #include <array>
@@ -39,35 +40,17 @@ constexpr double kAlongStep = 3;
 /// Lines are looked at along the middle of each side (corners may be cut or touch others).
 constexpr double kSideShare = 0.8;
 
-/// std::floor for the coordinates met here; without SSE4.1 std::floor is a library call,
-/// which would cost most of the time of the walks along the lines.
-int FloorToInt(double v) {
-    const int t = static_cast<int>(v);
-    return t - (v < t);
-}
-
 int Distance(RGB32 p, const std::uint8_t* c) {
     return std::abs(p.B - c[0]) + std::abs(p.G - c[1]) + std::abs(p.R - c[2]);
 }
-
-/// One side of the rectangle: from the centre `distance` along `normal`, running `half`
-/// either way along `along`.
-struct Side {
-    cv::Point2d normal, along;
-    double distance, half;
-};
 
 } // namespace
 
 cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
                                const BackgroundModel& bg, const cv::RotatedRect& rect) {
-    const double angle = rect.angle * CV_PI / 180.0;
-    const cv::Point2d ux(std::cos(angle), std::sin(angle)), uy(-std::sin(angle), std::cos(angle));
-    const double hw = rect.size.width / 2, hh = rect.size.height / 2;
-    if (!(hw > 1 && hh > 1))
+    if (!(rect.size.width > 2 && rect.size.height > 2))
         return rect;
-    const std::array<Side, 4> sides{Side{ux, uy, hw, hh}, Side{-ux, uy, hw, hh},
-                                    Side{uy, ux, hh, hw}, Side{-uy, ux, hh, hw}};
+    const std::array<Side, 4> sides = SidesOf(rect);
     const cv::Point2d centre(rect.center.x, rect.center.y);
     const int longer = grid.pageLonger;
     // A margin of up to about 8 mm and teeth of up to about 1.2 mm on an A4 page.
@@ -208,12 +191,7 @@ cv::RotatedRect GrowOverMargin(const Bitmap24& page, const WorkingGrid& grid,
     if (std::count_if(std::begin(grow), std::end(grow), [](double g) { return g > 0; }) <
         kMinMarginSides)
         return rect;
-    const cv::Point2d shift = ux * ((grow[0] - grow[1]) / 2) + uy * ((grow[2] - grow[3]) / 2);
-    return cv::RotatedRect(
-        cv::Point2f(static_cast<float>(centre.x + shift.x), static_cast<float>(centre.y + shift.y)),
-        cv::Size2f(static_cast<float>(rect.size.width + grow[0] + grow[1]),
-                   static_cast<float>(rect.size.height + grow[2] + grow[3])),
-        rect.angle);
+    return GrownBy(rect, grow);
 }
 
 } // namespace tilvane::detect::enhanced
