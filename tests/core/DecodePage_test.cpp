@@ -1,9 +1,9 @@
 // Every decoder on real files written here through the same libraries, and on broken ones.
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PixelPrinting.h"
 #include "core/BmpCodec.h"
 #include "core/DecodePage.h"
 #include "core/JpegScans.h"
+#include "tests/support/JpegBytes.h"
+#include "tests/support/PixelPrinting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ constexpr RGB32 rgb(int r, int g, int b) {
 
 /// Six flat 16 x 16 blocks, 48 x 32 pixels: JPEG keeps flat blocks almost exactly.
 const RGB32 kBlocks[6] = {rgb(200, 30, 40),   rgb(20, 180, 60), rgb(30, 40, 220),
-                           rgb(250, 250, 250), rgb(10, 10, 10),  rgb(128, 200, 90)};
+                          rgb(250, 250, 250), rgb(10, 10, 10),  rgb(128, 200, 90)};
 RGB32 blockColour(int x, int y) {
     return kBlocks[(y / 16) * 3 + x / 16];
 }
@@ -82,7 +82,8 @@ QByteArray writeJpeg(int w, int h, J_COLOR_SPACE space, int components,
     return tilvane::testing::EncodeJpegRows(
         w, h, space, components,
         [&](int y) {
-            return samples.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w * components);
+            return samples.data() +
+                   static_cast<std::size_t>(y) * static_cast<std::size_t>(w * components);
         },
         options);
 }
@@ -360,8 +361,7 @@ TEST(DecodeJpeg, ColourGreyAndCmykBecomeBgr) {
                 else
                     cmyk.insert(cmyk.end(), {255, 255, 255, 128}); // half black
             }
-        const DecodedPage page =
-            decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk), PageLoader::LoadJPG);
+        const DecodedPage page = decode(writeJpeg(16, 16, JCS_CMYK, 4, cmyk), PageLoader::LoadJPG);
         ASSERT_EQ(page.status, DecodeStatus::Ok) << page.reason.toStdString();
         EXPECT_LE(maxDifference(page.bitmap.pixel(2, 2), rgb(255, 0, 0)), 4)
             << str(page.bitmap.pixel(2, 2));
@@ -743,9 +743,11 @@ QString writeTestFile(const QTemporaryDir& dir, const char* name, const QByteArr
 TEST(DecodePageFile, DamagedFilesSayWhyInPlainWords) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    PngFixture grey{64, 64, PNG_COLOR_TYPE_GRAY, 8, std::vector<unsigned char>(64 * 64, 99), {}, {}, false};
+    PngFixture grey{64, 64,   PNG_COLOR_TYPE_GRAY, 8, std::vector<unsigned char>(64 * 64, 99), {},
+                    {}, false};
     const QByteArray png = writePng(grey);
-    TiffFixture tiffFixture{64, 64, 3, 8, PHOTOMETRIC_RGB, std::vector<unsigned char>(64 * 64 * 3, 7), {}, false};
+    TiffFixture tiffFixture{
+        64, 64, 3, 8, PHOTOMETRIC_RGB, std::vector<unsigned char>(64 * 64 * 3, 7), {}, false};
     const QByteArray tiff = writeTiff(tiffFixture);
     const QByteArray gif = writeGif(64, 64, kGifColours, {patternFrame(64, 64, false)});
     const QByteArray jpeg = blocksJpeg();
@@ -787,7 +789,7 @@ TEST(DecodePageFile, DamagedFilesSayWhyInPlainWords) {
         {"huge.gif", hugeGif, DecodeFailure::TooLarge, large},
     };
     // What the libraries say; none of it may reach the user.
-    const char* libraryWords[] = {"IHDR",     "TIFFFetch",  "TIFFRead",      "scanline",
+    const char* libraryWords[] = {"IHDR",      "TIFFFetch",  "TIFFRead",      "scanline",
                                   "Premature", "Read error", "not supported", "Invalid",
                                   "marker",    "Bogus",      "Corrupt",       "Data"};
     for (const auto& c : cases) {
@@ -834,34 +836,17 @@ QByteArray manyScanJpeg(int side, int refinements) {
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<unsigned char>((i * 7 + i / std::size_t(side) * 3) & 0xFF);
 
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(side);
-    cinfo.image_height = static_cast<JDIMENSION>(side);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    if (refinements < 0) {
-        jpeg_simple_progression(&cinfo);
-    } else {
-        cinfo.scan_info = script.data();
-        cinfo.num_scans = static_cast<int>(script.size());
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = samples.data() + std::size_t{cinfo.next_scanline} * std::size_t(side);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    std::free(buffer);
-    return out;
+    tilvane::testing::JpegOptions options;
+    options.quality = 75; // the library's own default
+    options.progressive = refinements < 0;
+    if (refinements >= 0)
+        options.tune = [&](jpeg_compress_struct& cinfo) {
+            cinfo.scan_info = script.data();
+            cinfo.num_scans = static_cast<int>(script.size());
+        };
+    return tilvane::testing::EncodeJpegRows(
+        side, side, JCS_GRAYSCALE, 1,
+        [&](int y) { return samples.data() + std::size_t(y) * std::size_t(side); }, options);
 }
 
 } // namespace

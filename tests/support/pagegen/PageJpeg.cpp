@@ -1,5 +1,7 @@
 #include "tests/support/pagegen/PageJpeg.h"
 
+#include "tests/support/JpegEncode.h"
+
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -10,30 +12,11 @@ namespace tilvane::pagegen {
 using detect::Bitmap24;
 
 std::vector<unsigned char> EncodePageJpeg(const Bitmap24& page, int quality) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(page.width());
-    cinfo.image_height = static_cast<JDIMENSION>(page.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            reinterpret_cast<const JSAMPLE*>(page.row(static_cast<int>(cinfo.next_scanline))));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    tilvane::testing::JpegOptions options;
+    options.quality = quality;
+    return tilvane::testing::EncodeJpeg(
+        page.width(), page.height(), JCS_EXT_BGR, 3,
+        [&](int y) { return reinterpret_cast<const unsigned char*>(page.row(y)); }, options);
 }
 
 void DecodePageJpeg(const std::vector<unsigned char>& jpeg, Bitmap24& page) {
